@@ -1,0 +1,35 @@
+# The two commands a fresh machine needs:
+#   make demo   configure, build and run the demo analysis in examples/
+#   make test   configure, build with AddressSanitizer and UndefinedBehaviorSanitizer, run every test
+.PHONY: demo test setup build release bench clean update-golden
+
+JOBS ?= $(shell nproc)
+
+setup:
+	@bash tools/setup.sh
+
+release: setup
+	cmake --preset release >/dev/null
+	cmake --build build/release -j $(JOBS)
+
+build: setup
+	cmake --preset asan >/dev/null
+	cmake --build build/asan -j $(JOBS)
+
+demo: release
+	./build/release/torvek -o build/demo examples/demo.dat
+
+test: build
+	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
+	$(MAKE) release
+	ctest --test-dir build/release --output-on-failure -j $(JOBS) -R Golden
+
+bench: release
+	./build/release/bench/torvek_bench
+
+# Rewrites the golden reports from the current build; read the diff before committing it.
+update-golden: release
+	TORVEK_UPDATE_GOLDEN=1 ctest --test-dir build/release -R Golden --output-on-failure
+
+clean:
+	rm -rf build

@@ -1,0 +1,78 @@
+#include "input/problem_data.h"
+
+#include <cmath>
+#include <iostream>
+#include <new>
+
+#include "run/run_stop.h"
+
+namespace torvek {
+
+OutputChannel& RunFiles::channel(int unit) {
+  switch (unit) {
+    case 3: return plot;
+    case 4: return monitor;
+    default: return report;
+  }
+}
+
+std::ostream& RunFiles::err() { return errorStream ? *errorStream : std::cerr; }
+
+int32_t stationOfDepth(double depth, double h) {
+  double x = depth / h;
+  if (!std::isfinite(x)) return 0;
+  // Nearest integer, halves away from zero; clamped so a wild depth cannot
+  // overflow the conversion (callers check the station range).
+  double r = std::round(x);
+  if (r > 1.0e9) return 1000000000;
+  if (r < -1.0e9) return -1000000000;
+  return static_cast<int32_t>(r);
+}
+
+void clearStationArrays(ProblemData& pd) {
+  const int n = pd.geometry.numIncrements;
+  for (int s = -3; s <= n + 3; ++s) {
+    pd.EI[s] = pd.Q[s] = pd.S[s] = pd.T[s] = pd.R[s] = pd.P[s] = 0.0;
+  }
+  pd.solution.deflection[n + 2] = 0.0;
+  pd.solution.deflection[n + 3] = 0.0;
+  for (int s : {-3, -2}) pd.solution.A[s] = pd.solution.B[s] = pd.solution.C[s] = 0.0;
+}
+
+int32_t acquireWorkingStorage(ProblemData& pd, int32_t count) {
+  if (count < 0) count = 0;
+  WorkingStorage& w = pd.work;
+  for (int i = 0; i < kWorkingArrays; ++i) {
+    // An array already held cannot be obtained again.
+    if (w.held[i]) return 1;
+    try {
+      w.arrays[i].assign(static_cast<size_t>(count), 0.0);
+    } catch (const std::bad_alloc&) {
+      return 2;
+    } catch (const std::length_error&) {
+      return 2;
+    }
+    w.held[i] = true;
+  }
+  w.count = count;
+  w.acquiredThisProblem = true;
+  return 0;
+}
+
+int32_t releaseWorkingStorage(ProblemData& pd) {
+  WorkingStorage& w = pd.work;
+  for (int i = 0; i < kWorkingArrays; ++i) {
+    if (!w.held[i]) return 1;
+    std::vector<double>().swap(w.arrays[i]);
+    w.held[i] = false;
+  }
+  w.count = 0;
+  return 0;
+}
+
+void tooMuchData(ProblemData& pd) {
+  pd.files.report.write("(//'     TOO MUCH DATA FOR AVAILABLE STORAGE'//)");
+  endRun();
+}
+
+}  // namespace torvek

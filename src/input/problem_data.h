@@ -1,0 +1,172 @@
+#pragma once
+// The one data set of the engine. Every step of a run takes it by reference;
+// the entry point keeps the single instance, which outlives calls. Each
+// problem refills it; values a problem does not rewrite keep those of the
+// problem before (construction stages and long-term cases rely on that), so
+// nothing here is ever reset as a whole between problems.
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "input/free_format.h"
+#include "input/loads.h"
+#include "input/pycurve_store.h"
+#include "input/sections.h"
+#include "input/soil_data.h"
+#include "input/station_array.h"
+#include "pressure/earth_pressure_data.h"
+#include "pycurves/pygen_data.h"
+#include "results/results_data.h"
+#include "run/layout_writer.h"
+#include "run/unit_labels.h"
+#include "solver/solution_data.h"
+
+namespace torvek {
+
+// The program control record: 15 integers in record order.
+struct ProblemControl {
+  int32_t unitsCode = 0;            // 1 = US customary, 2 = SI
+  int32_t numSpecifiedPoints = 0;
+  int32_t numWallSections = 0;
+  int32_t numCrossSections = 0;
+  int32_t numPyModFactors = 0;
+  int32_t earthPressureOption = 0;
+  int32_t pyCurveOption = 0;        // 2 = generate from soil data
+  int32_t numUserPyCurves = 0;
+  int32_t stageOption = 0;
+  int32_t nonlinearEiCount = 0;
+  int32_t numTieBacks = 0;
+  int32_t hingeOption = 0;
+  int32_t walesOption = 0;
+  int32_t walesSupport = 0;
+  int32_t numStruts = 0;
+};
+
+// The wall geometry and solution-control record: 11 values in record order.
+struct WallGeometry {
+  int32_t numIncrements = 0;           // n
+  double incrementLength = 0.0;        // h (inches in US units, metres in SI)
+  double maxAllowableDeflection = 0.0;
+  double closureTolerance = 0.0;
+  double excavationDepth = 0.0;
+  double analysisWidth = 0.0;
+  double wallHeight = 0.0;             // for the echo only
+  int32_t maxIterations = 0;           // 0 = single solve, negative = end the run
+  int32_t ignored9 = 0;
+  int32_t ignored10 = 0;
+  int32_t adjustSectionOption = 0;
+  double wallLength = 0.0;             // n * h, derived when read
+};
+
+// A prescribed deflection and/or slope at a station.
+struct SpecifiedPoint {
+  int32_t station = 0;
+  double deflection = 0.0;
+  double slope = 0.0;
+};
+inline constexpr int kMaxSpecifiedPoints = 20;
+
+// Boundary code of a finite-difference row: 1 ordinary; 2 deflection fixed;
+// 3, 4, 5 the rows before, at and after a station whose slope (and for 4 also
+// deflection) is fixed.
+using StationCondition = int32_t;
+
+// Working storage of the earth-pressure profile: 21 arrays of equal length,
+// obtained and given back once per problem, in one fixed order.
+inline constexpr int kWorkingArrays = 21;
+struct WorkingStorage {
+  std::array<std::vector<double>, kWorkingArrays> arrays;
+  std::array<bool, kWorkingArrays> held{};
+  int32_t count = 0;
+  bool acquiredThisProblem = false;
+  bool isHeld() const {
+    for (bool h : held)
+      if (h) return true;
+    return false;
+  }
+};
+
+// Run state kept by the run driver.
+struct RunState {
+  int32_t problemCounter = 0;
+  std::string title;       // current title, 80 characters, blank-padded
+  std::string firstTitle;  // title of the first problem, 80 characters
+  int32_t EPgenFlag = 0;
+  int32_t PYgenFlag = 0;
+  int32_t failureFlag = 0;
+  int32_t continuationCode = 0;
+  int32_t plotIndicator = 0;
+  int32_t unitsSelector = 0;
+};
+
+// The control file's contents and the run files.
+struct RunFiles {
+  std::string versionText;               // 12 characters
+  std::string unusedText2, unusedText3;  // records 2 and 3, read and not used
+  int32_t unusedInteger4 = 0;            // record 4, read and not used
+  // The six file names: input, report, plot, monitor, p-y curve file,
+  // pressure file (trailing blanks removed).
+  std::array<std::string, 6> names;
+  const std::string& inputName() const { return names[0]; }
+  const std::string& reportName() const { return names[1]; }
+  const std::string& plotName() const { return names[2]; }
+  const std::string& monitorName() const { return names[3]; }
+  const std::string& pyCurveFileName() const { return names[4]; }
+  const std::string& pressureFileName() const { return names[5]; }
+
+  LineSource input;        // channel 5
+  OutputChannel report;    // channel 6
+  OutputChannel plot;      // channel 3
+  OutputChannel monitor;   // channel 4
+  std::ostream* errorStream = nullptr;  // the standard error stream (tests may redirect it)
+
+  // The channel numbers the system uses for its output files (3, 4, 6).
+  OutputChannel& channel(int unit);
+  std::ostream& err();
+};
+
+struct ProblemData {
+  ProblemControl control;
+  WallGeometry geometry;
+  RunState run;
+  RunFiles files;
+  UnitLabels labels;
+
+  // Per-station values of the finite-difference model.
+  StationArray<double> EI, Q, S, T, R, P;
+  StationArray<StationCondition> condition;
+
+  std::array<SpecifiedPoint, kMaxSpecifiedPoints> specifiedPoints{};
+
+  SectionData sections;          // wall sections, cross sections, nonlinear EI tables
+  LoadData loads;                // restraints, supports, wales, couples, input copies of Q and S
+  PyCurveStore pyCurves;         // user and generated p-y curves
+  SoilData soil;                 // reduction factors, wall information, surcharges, soil layers
+  EarthPressureData earthPressure;
+  PyGenData pyGen;
+  SolutionData solution;         // deflections, recursion coefficients, iteration history
+  ResultsData results;           // station and support results kept for the plot file
+
+  WorkingStorage work;
+};
+
+// Station of a depth: the nearest integer of depth / h, halves away from zero.
+int32_t stationOfDepth(double depth, double h);
+
+// Clears the station arrays of a new problem (stations -3 .. n+3) and the
+// solution values the recursion reads as zero.
+void clearStationArrays(ProblemData& pd);
+
+// Working storage of the earth-pressure profile. Both return a status: 0 on
+// success, non-zero on failure (an array could not be obtained, or one that
+// is not held was given back).
+int32_t acquireWorkingStorage(ProblemData& pd, int32_t count);
+int32_t releaseWorkingStorage(ProblemData& pd);
+
+// Writes the storage message "TOO MUCH DATA FOR AVAILABLE STORAGE" to the
+// report in the system's layout and ends the run.
+[[noreturn]] void tooMuchData(ProblemData& pd);
+
+}  // namespace torvek

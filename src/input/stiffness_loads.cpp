@@ -1,0 +1,7 @@
+#include "input/stiffness_loads.h"
+
+namespace torvek {
+
+void readStiffnessAndLoads(ProblemData&) {}
+
+}  // namespace torvek

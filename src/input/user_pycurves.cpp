@@ -1,0 +1,7 @@
+#include "input/user_pycurves.h"
+
+namespace torvek {
+
+void readPyCurves(ProblemData&) {}
+
+}  // namespace torvek

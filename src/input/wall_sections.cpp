@@ -1,0 +1,7 @@
+#include "input/wall_sections.h"
+
+namespace torvek {
+
+void readWallSections(ProblemData&) {}
+
+}  // namespace torvek

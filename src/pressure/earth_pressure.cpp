@@ -1,0 +1,7 @@
+#include "pressure/earth_pressure.h"
+
+namespace torvek {
+
+void generateEarthPressure(ProblemData&) {}
+
+}  // namespace torvek

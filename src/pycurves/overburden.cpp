@@ -1,0 +1,7 @@
+#include "pycurves/overburden.h"
+
+namespace torvek {
+
+void buildOverburdenTables(ProblemData&) {}
+
+}  // namespace torvek

@@ -1,0 +1,7 @@
+#include "pycurves/pygen.h"
+
+namespace torvek {
+
+void generatePyCurves(ProblemData&) {}
+
+}  // namespace torvek

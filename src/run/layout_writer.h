@@ -1,0 +1,103 @@
+#pragma once
+// The one writer of report, monitor and plot lines.
+//
+// A layout is the Fortran format of the line, written exactly as the system
+// defines it, with or without its outer parentheses:
+//     "(/6X,'Stage No :',I2,2X,A70)"     "5X,73('=')"
+// Quoted texts may use apostrophes or double quotes. The writer follows
+// Fortran formatted-output rules (nX, 'text', Iw, Iw.m, Fw.d, Ew.d, Dw.d, kP
+// scale factor that also scales F fields until changed, Aw, A, Lw, /,
+// trailing \ to leave the line open, r(...) groups and repeat counts, reuse of
+// the layout from its last group when values remain, early end at the first
+// field that needs a value, asterisks on overflow, three-digit exponents
+// without the letter). Each distinct layout text is parsed once.
+#include <cstdint>
+#include <fstream>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace torvek {
+
+// A Fortran LOGICAL value for an Lw field (kept apart from int so that a
+// pointer or a number never turns into one by accident).
+struct Logical {
+  bool value;
+};
+
+// One value handed to a layout.
+class FieldValue {
+ public:
+  enum class Kind { Integer, Real, Text, Logical };
+  FieldValue(int v) : kind_(Kind::Integer), i_(v) {}
+  FieldValue(long v) : kind_(Kind::Integer), i_(v) {}
+  FieldValue(long long v) : kind_(Kind::Integer), i_(v) {}
+  FieldValue(double v) : kind_(Kind::Real), d_(v) {}
+  FieldValue(const char* s) : kind_(Kind::Text), s_(s) {}
+  FieldValue(std::string_view s) : kind_(Kind::Text), s_(s) {}
+  FieldValue(const std::string& s) : kind_(Kind::Text), s_(s) {}
+  FieldValue(Logical b) : kind_(Kind::Logical), i_(b.value ? 1 : 0) {}
+
+  Kind kind() const { return kind_; }
+  long long integer() const { return i_; }
+  double real() const { return d_; }
+  std::string_view text() const { return s_; }
+  bool logical() const { return i_ != 0; }
+
+ private:
+  Kind kind_;
+  long long i_ = 0;
+  double d_ = 0.0;
+  std::string_view s_;  // valid for the duration of the write only
+};
+
+// The text one write produces: complete lines each end in '\n'; when the
+// layout ends with '\' the last line is left open (no '\n' after it) and
+// `leftOpen` is set.
+struct FormattedText {
+  std::string text;
+  bool leftOpen = false;
+};
+
+// Formats `values` through `layout`. Throws std::invalid_argument for a layout
+// the writer cannot parse (a programming error, never an input error) and
+// when a value's kind does not suit its field.
+FormattedText formatLayout(std::string_view layout, std::span<const FieldValue> values);
+inline FormattedText formatLayout(std::string_view layout, std::initializer_list<FieldValue> values = {}) {
+  return formatLayout(layout, std::span<const FieldValue>(values.begin(), values.size()));
+}
+
+// A sequential formatted output file (report, monitor, plot-data file, and
+// the two intermediate files). Keeps the open line of a write that ended with
+// '\' so that the next write continues it.
+class OutputChannel {
+ public:
+  // Opens (creating or truncating) the file. Returns false when it cannot be opened.
+  bool open(const std::string& path);
+  void close();  // ends an open line first
+  bool isOpen() const { return file_.is_open() || inMemory_; }
+
+  void write(std::string_view layout, std::initializer_list<FieldValue> values = {});
+  void write(std::string_view layout, std::span<const FieldValue> values);
+
+  // Appends raw text to the open line (used by the number output routines).
+  void append(std::string_view text);
+  // Ends the open line, if any.
+  void endOpenLine();
+
+  // Writes into memory instead of a file (for tests of report blocks); the
+  // text written so far is memory() (an open line is not included).
+  void openInMemory();
+  const std::string& memory() const { return memory_; }
+
+ private:
+  void emit(const FormattedText& t);
+  std::ofstream file_;
+  std::string openLine_;
+  bool lineOpen_ = false;
+  bool inMemory_ = false;
+  std::string memory_;
+};
+
+}  // namespace torvek

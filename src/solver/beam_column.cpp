@@ -1,0 +1,8 @@
+#include "solver/beam_column.h"
+
+namespace torvek {
+
+void solveWall(ProblemData&, DeflectionHandOver*) {}
+void extrapolateEnds(ProblemData&) {}
+
+}  // namespace torvek

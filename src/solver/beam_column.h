@@ -1,0 +1,26 @@
+#pragma once
+// The linear beam-column solver: five-term difference equations on the
+// station grid, solved by a forward recursion and a back substitution.
+#include "input/problem_data.h"
+
+namespace torvek {
+
+// Receives, for every station the back substitution reaches (toe to top),
+// the deflection before this solve and the new one.
+class DeflectionHandOver {
+ public:
+  virtual void handOver(int station, double oldDeflection, double newDeflection) = 0;
+ protected:
+  ~DeflectionHandOver() = default;
+};
+
+// Solves the wall with the current EI, Q, S, T, R, P (pd.EI ... pd.P are the
+// working copies), pd.condition and pd.specifiedPoints; overwrites
+// pd.solution.deflection for stations -1 .. N+1, handing each (old, new) pair
+// to `handOver` when it is not null.
+void solveWall(ProblemData& pd, DeflectionHandOver* handOver);
+
+// After the final iteration: w(-2) = 2 w(-1) - w(0), w(N+2) = 2 w(N+1) - w(N).
+void extrapolateEnds(ProblemData& pd);
+
+}  // namespace torvek

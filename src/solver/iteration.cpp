@@ -1,0 +1,7 @@
+#include "solver/iteration.h"
+
+namespace torvek {
+
+void solveProblem(ProblemData&) {}
+
+}  // namespace torvek
