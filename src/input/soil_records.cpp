@@ -1,8 +1,124 @@
 #include "input/soil_records.h"
 
+#include <string>
+
+#include "pycurves/overburden.h"
+#include "run/run_stop.h"
+
 namespace torvek {
 
-void readReductionFactors(ProblemData&) {}
-void readWallInformation(ProblemData&) {}
+namespace {
+
+// A count record that would overrun its table is stopped before any row is
+// read, so nothing is ever stored outside the table.
+void checkCount(const char* record, const char* what, int32_t count, int32_t capacity) {
+  if (count < 0 || count > capacity) {
+    inputError(std::string(record) + ": " + std::to_string(count) + " " + what +
+               " GIVEN; THE TABLE HOLDS 0 TO " + std::to_string(capacity));
+  }
+}
+
+// Values a soil type does not use are zeroed at the top and the bottom of the
+// layer, so that a clay never carries a friction angle into the earth-pressure
+// coefficients and a sand never carries a cohesion.
+void zeroUnusedValues(SoilLayer& layer) {
+  for (SoilValues* v : {&layer.top, &layer.bottom}) {
+    switch (layer.soilType) {
+      case SoftClay: v->PHI = 0.0; v->KPY = 0.0; break;
+      case StiffClayFreeWater: v->PHI = 0.0; break;
+      case StiffClayNoFreeWater: v->PHI = 0.0; v->KPY = 0.0; break;
+      case Sand: v->C = 0.0; v->E50 = 0.0; break;
+      case Silt: break;
+      case Rock: v->PHI = 0.0; v->E50 = 0.0; v->KPY = 0.0; break;
+      case WeakRock: v->PHI = 0.0; break;
+      default: break;  // generated as soft clay by the p-y generator, nothing zeroed
+    }
+  }
+}
+
+void readSixValues(LineSource& in, const char* group, SoilValues& v) {
+  readFree(in, group, {&v.gamma, &v.C, &v.PHI, &v.E50, &v.KPY, &v.RQD});
+}
+
+}  // namespace
+
+void readReductionFactors(ProblemData& pd) {
+  ReductionFactorTable& t = pd.soil.reductionFactors;
+  const int32_t nrf = pd.control.numPyModFactors;
+  checkCount("PROGRAM CONTROL RECORD", "P-Y MODIFICATION FACTOR ROWS", nrf, kMaxReductionFactors);
+  // RF0: spacingRuleFlag (1 = close-spacing rule applied together with the table).
+  readFree(pd.files.input, "P-Y REDUCTION FACTOR RECORD RF0", {&t.spacingRuleFlag});
+  // RF1..RFn: depth, pFactor, yFactor, in increasing depth.
+  for (int32_t i = 0; i < nrf; ++i) {
+    ReductionFactorRow& r = t.rows[static_cast<size_t>(i)];
+    readFree(pd.files.input, "P-Y REDUCTION FACTOR RECORD", {&r.depth, &r.pFactor, &r.yFactor});
+  }
+  t.count = nrf;
+}
+
+void readWallInformation(ProblemData& pd) {
+  SoilData& soil = pd.soil;
+  WallInformation& w = soil.wall;
+  LineSource& in = pd.files.input;
+
+  // W1, wall record: freeHeight H, widthActive WA, widthPassive WP,
+  // waterDepthBackfill, waterDepthExcavation, activeModifier,
+  // waterPressureMode (integer), backfillSlope, excavationSlope (degrees).
+  readFree(in, "WALL INFORMATION RECORD",
+           {&w.freeHeight, &w.widthActive, &w.widthPassive, &w.waterDepthBackfill, &w.waterDepthExcavation,
+            &w.activeModifier, &w.waterPressureMode, &w.backfillSlope, &w.excavationSlope});
+  soil.currentPressureWidth = w.widthActive;
+  soil.wallInformationRead = true;
+
+  // W2, surface-pressure record: uniform surface pressure q, then the single
+  // surcharge given in place: x, point load, line load, strip pressure, strip width.
+  SurfaceSurcharge& ss = w.surfaceSurcharge;
+  readFree(in, "SURFACE PRESSURE RECORD",
+           {&w.uniformSurfacePressure, &ss.x, &ss.pointLoad, &ss.lineLoad, &ss.stripPressure, &ss.stripWidth});
+
+  // W3, surcharge count NS; W4 x NS: kind (1 point, 2 line, 3 strip), load,
+  // x, strip width bs, zv (loaded surface above the wall top), factor.
+  int32_t ns = 0;
+  readFree(in, "SURCHARGE COUNT RECORD", {&ns});
+  checkCount("SURCHARGE COUNT RECORD", "SURCHARGES", ns, kMaxSurcharges);
+  for (int32_t i = 0; i < ns; ++i) {
+    Surcharge& s = soil.surcharges[static_cast<size_t>(i)];
+    readFree(in, "SURCHARGE RECORD", {&s.kind, &s.load, &s.x, &s.width, &s.zv, &s.factor});
+    if (pd.control.unitsCode == 2) {
+      // SI surcharge distances are entered in millimetres and held in metres.
+      s.x /= 1000.0;
+      s.width /= 1000.0;
+      s.zv /= 1000.0;
+    }
+  }
+  soil.numSurcharges = ns;
+
+  // S0: number of layers NL, loadingType (1 static, 0 cyclic), cycleCount.
+  int32_t nl = 0;
+  readFree(in, "SOIL LAYER COUNT RECORD", {&nl, &soil.loadingType, &soil.cycleCount});
+  checkCount("SOIL LAYER COUNT RECORD", "SOIL LAYERS", nl, kMaxSoilLayers);
+  if (soil.loadingType == 0 && soil.cycleCount < 1e-6) soil.cycleCount = 100.0;
+
+  for (int32_t l = 0; l < nl; ++l) {
+    SoilLayer& layer = soil.layers[static_cast<size_t>(l)];
+    // S1: soilType, xTop, xBottom.
+    readFree(in, "SOIL LAYER RECORD", {&layer.soilType, &layer.xTop, &layer.xBottom});
+    const int layerLine = in.lineNumber();
+    // S2 and S3: gamma, C, PHI, E50, KPY, RQD at the top, then at the bottom.
+    readSixValues(in, "SOIL PROPERTIES AT LAYER TOP", layer.top);
+    readSixValues(in, "SOIL PROPERTIES AT LAYER BOTTOM", layer.bottom);
+    layer.thickness = layer.xBottom - layer.xTop;
+    if (!(layer.thickness > 0.0)) {
+      // A layer of no or negative thickness would end (or corrupt) the layer
+      // walk of the earth-pressure and p-y generators without a word.
+      inputError("SOIL LAYER RECORD, LINE " + std::to_string(layerLine) + ": LAYER " +
+                 std::to_string(l + 1) + " HAS A BOTTOM DEPTH NOT BELOW ITS TOP DEPTH");
+    }
+    zeroUnusedValues(layer);
+  }
+  soil.numLayers = nl;
+
+  buildOverburdenTables(pd);
+}
 
 }  // namespace torvek
