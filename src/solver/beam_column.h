@@ -5,8 +5,9 @@
 
 namespace torvek {
 
-// Receives, for every station the back substitution reaches (toe to top),
-// the deflection before this solve and the new one.
+// Receives, for every station N down to 0 in the order the back substitution
+// writes them, the deflection before this solve and the new one. The
+// imaginary stations N+1 and -1 are solved too but not handed over.
 class DeflectionHandOver {
  public:
   virtual void handOver(int station, double oldDeflection, double newDeflection) = 0;
