@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <random>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -202,53 +204,88 @@ class FreeFormatOracle : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
   fs::path dir_;
+
+  // Runs every case through the reader and through gfortran and compares
+  // what the targets hold afterwards (or that both refused the record).
+  void compareWithGfortran(const std::vector<Case>& cases) {
+    const fs::path source = fs::path(TORVEK_SOURCE_DIR) / "tests/fortran/list_directed_reads.f90";
+    const fs::path exe = dir_ / "list_directed_reads";
+    int status = 0;
+    std::string compilerOutput =
+        runCommand("gfortran -O0 -o '" + exe.string() + "' '" + source.string() + "' 2>&1", status);
+    ASSERT_EQ(status, 0) << "gfortran could not build the oracle:\n" << compilerOutput;
+
+    const fs::path list = dir_ / "cases.lst";
+    {
+      std::ofstream lst(list);
+      int k = 0;
+      for (const Case& c : cases) {
+        fs::path f = dir_ / ("case" + std::to_string(++k) + ".txt");
+        std::ofstream(f, std::ios::binary) << c.text;
+        lst << c.sig << ' ' << f.string() << '\n';
+      }
+    }
+    std::string oracle = runCommand("'" + exe.string() + "' '" + list.string() + "'", status);
+    ASSERT_EQ(status, 0) << oracle;
+
+    // Split the oracle's output into its cases.
+    std::vector<ReadResult> expected;
+    std::istringstream in(oracle);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("CASE ", 0) == 0) {
+        expected.push_back({line.substr(line.rfind(' ') + 1), {}, {}});
+      } else {
+        ASSERT_FALSE(expected.empty()) << line;
+        expected.back().lines.push_back(normaliseOracleLine(line));
+      }
+    }
+    ASSERT_EQ(expected.size(), cases.size());
+
+    int k = 0;
+    for (const Case& c : cases) {
+      fs::path f = dir_ / ("case" + std::to_string(++k) + ".txt");
+      ReadResult got = readWithReader(c.sig, f);
+      const ReadResult& want = expected[static_cast<size_t>(k - 1)];
+      SCOPED_TRACE(std::string("case ") + std::to_string(k) + " [" + c.sig + "] text: " + c.text);
+      EXPECT_EQ(got.status, want.status) << got.message;
+      if (got.status == "OK" && want.status == "OK") {
+        EXPECT_EQ(got.lines, want.lines);
+      }
+    }
+  }
 };
 
 TEST_F(FreeFormatOracle, ReaderMatchesGfortranListDirectedRead) {
-  const fs::path source = fs::path(TORVEK_SOURCE_DIR) / "tests/fortran/list_directed_reads.f90";
-  const fs::path exe = dir_ / "list_directed_reads";
-  int status = 0;
-  std::string compilerOutput =
-      runCommand("gfortran -O0 -o '" + exe.string() + "' '" + source.string() + "' 2>&1", status);
-  ASSERT_EQ(status, 0) << "gfortran could not build the oracle:\n" << compilerOutput;
+  compareWithGfortran(std::vector<Case>(std::begin(kCases), std::end(kCases)));
+}
 
-  const fs::path list = dir_ / "cases.lst";
-  {
-    std::ofstream lst(list);
-    int k = 0;
-    for (const Case& c : kCases) {
-      fs::path f = dir_ / ("case" + std::to_string(++k) + ".txt");
-      std::ofstream(f, std::ios::binary) << c.text;
-      lst << c.sig << ' ' << f.string() << '\n';
+// Records put together at random from the pieces input files are made of
+// (numbers of every form, quoted and plain text, blanks, commas, slashes,
+// repeat counts, line ends), read both ways. A fixed seed keeps the run
+// repeatable.
+TEST_F(FreeFormatOracle, RandomRecordsMatchGfortran) {
+  const char* pieces[] = {"12",    "-3",    "+0",    "007",    "1.5",     ".5",    "5.",     "-1e3",   "2.5D-2",
+                          "1.5+3", "7E0",   "abc",   "x1",     "'a b'",   "'it''s'", "\"c,d\"", "' / '", "3*",
+                          "2*7",   "2*'q'", "1*",    "2*1.5",  "/",       "",      "1.0e",   ".",      "0*1"};
+  const char* separators[] = {" ", " ", ",", " , ", ",,", "\t", "\n", "\n\n", "\n  \n", ",\n"};
+  const char* signatures[] = {"IIIII", "RRRRR", "AAA"};
+  std::mt19937 rng(20240611);
+  auto pick = [&rng](auto& table) { return table[rng() % std::size(table)]; };
+  std::vector<std::string> texts;
+  std::vector<Case> cases;
+  texts.reserve(400);
+  for (int k = 0; k < 400; ++k) {
+    std::string text;
+    const int n = 1 + static_cast<int>(rng() % 8);
+    for (int j = 0; j < n; ++j) {
+      text += pick(pieces);
+      text += pick(separators);
     }
+    if (rng() % 4 != 0) text += "\nnext\n";
+    texts.push_back(text);
   }
-  std::string oracle = runCommand("'" + exe.string() + "' '" + list.string() + "'", status);
-  ASSERT_EQ(status, 0) << oracle;
-
-  // Split the oracle's output into its cases.
-  std::vector<ReadResult> expected;
-  std::istringstream in(oracle);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("CASE ", 0) == 0) {
-      expected.push_back({line.substr(line.rfind(' ') + 1), {}, {}});
-    } else {
-      ASSERT_FALSE(expected.empty()) << line;
-      expected.back().lines.push_back(normaliseOracleLine(line));
-    }
-  }
-  ASSERT_EQ(expected.size(), std::size(kCases));
-
-  int k = 0;
-  for (const Case& c : kCases) {
-    fs::path f = dir_ / ("case" + std::to_string(++k) + ".txt");
-    ReadResult got = readWithReader(c.sig, f);
-    const ReadResult& want = expected[static_cast<size_t>(k - 1)];
-    SCOPED_TRACE(std::string("case ") + std::to_string(k) + " [" + c.sig + "] text: " + c.text);
-    EXPECT_EQ(got.status, want.status) << got.message;
-    if (got.status == "OK" && want.status == "OK") {
-      EXPECT_EQ(got.lines, want.lines);
-    }
-  }
+  for (size_t k = 0; k < texts.size(); ++k) cases.push_back({signatures[k % 3], texts[k].c_str()});
+  compareWithGfortran(cases);
 }
 
 // Our messages: uppercase, naming the record group, the line and what was
