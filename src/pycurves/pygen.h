@@ -7,4 +7,13 @@ namespace torvek {
 // (user curves handed to the generator first).
 void generatePyCurves(ProblemData& pd);
 
+// The steps of the generator before anything is written, kept apart so that
+// they can be checked on their own: the layers below the excavation surface
+// with their strength, KPY and effective unit-weight profiles (cut two
+// increments below the toe), and the five generation depths of every layer
+// with their assignment to the layers. Both reject, with a clear message and
+// a clean end of the run, what the tables cannot hold.
+void buildPyLayers(ProblemData& pd);
+void assignGenerationDepths(ProblemData& pd);
+
 }  // namespace torvek
