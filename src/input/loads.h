@@ -51,8 +51,12 @@ struct LoadData {
   int32_t numWales = 0;
   std::array<WalesRecord, kMaxWales> wales{};
   std::vector<CoupleEntry> couples;  // one entry per load record, in record order
+  // Depths (station x h) of the first and the last single-station record of
+  // the load and restraint groups; the pressure diagrams hang from them.
   double firstSupportDepth = 0.0;
   double lastSupportDepth = 0.0;
+  // Load records + restraint records + tie-backs + struts of the problem.
+  int32_t numStiffnessRecords = 0;
 };
 
 }  // namespace torvek
