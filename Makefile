@@ -1,7 +1,7 @@
 # The two commands a fresh machine needs:
 #   make demo   configure, build and run the demo analysis in examples/
 #   make test   configure, build with AddressSanitizer and UndefinedBehaviorSanitizer, run every test
-.PHONY: demo test setup build release bench clean update-golden
+.PHONY: demo test setup build release bench clean update-golden fuzz
 
 JOBS ?= $(shell nproc)
 
@@ -30,6 +30,16 @@ bench: release
 # Rewrites the golden reports from the current build; read the diff before committing it.
 update-golden: release
 	TORVEK_UPDATE_GOLDEN=1 ctest --test-dir build/release -R Golden --output-on-failure
+
+# Runs the free-format reader's fuzzer for FUZZ_SECONDS (needs clang); new
+# inputs go to build/fuzz/corpus. Copy a crash into fuzz/corpus/free_format
+# once it is mended, so ctest replays it from then on.
+FUZZ_SECONDS ?= 60
+fuzz:
+	cmake --preset fuzz >/dev/null
+	cmake --build build/fuzz -j $(JOBS) --target free_format_fuzz
+	mkdir -p build/fuzz/corpus
+	./build/fuzz/fuzz/free_format_fuzz -max_total_time=$(FUZZ_SECONDS) build/fuzz/corpus fuzz/corpus/free_format
 
 clean:
 	rm -rf build
