@@ -38,6 +38,9 @@ Support makeSupport(const ProblemData& pd, const SupportRecord& r, const std::st
     s.springStiffness = r.area * r.modulus * c / (r.unbondedLength * r.spacing / w);
     s.horizontalPrestressLoad = -r.prestress * (w / r.spacing) * c;
   }
+  // A strut has no prestress: its load is zero, not a negative zero from
+  // the sign of the formula.
+  if (r.prestress == 0.0) s.horizontalPrestressLoad = 0.0;
   return s;
 }
 
