@@ -332,6 +332,12 @@ void generate(ProblemData& pd) {
   // hold is rejected here, before anything is written.
   buildPyLayers(pd);
   assignGenerationDepths(pd);
+  if (g.numPyLayers > 0 && !(soil.wall.widthPassive > 0.0)) {
+    // WP is the diameter b of every soil model: without it a curve has no
+    // resistance or divides by zero.
+    inputError("WALL INFORMATION RECORD: THE WIDTH OF WALL RESISTING THROUGH THE SOIL (WP) MUST BE "
+               "POSITIVE TO GENERATE P-Y CURVES");
+  }
 
   if (!g.curveFile.isOpen() && !g.curveFile.open(pd.files.pyCurveFileName())) {
     inputError("P-Y CURVE FILE " + pd.files.pyCurveFileName() + " CANNOT BE OPENED");
