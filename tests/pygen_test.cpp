@@ -3,6 +3,7 @@
 // the frame the soil models rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -392,6 +393,185 @@ TEST_F(PyGenFixture, SideFrameOfAGenerationDepth) {
   EXPECT_FALSE(e.firstDepth);
   EXPECT_TRUE(sideFrame(*pd, 2, 4, WallSide::Backfill).lastDepth);
   EXPECT_DOUBLE_EQ(e.bref, 12.0);
+}
+
+// ---- report echo and file start ----
+
+// Lines printed by gfortran from tests/fortran/pygen_echo.f90.
+constexpr const char* kEchoExpected = R"(
+
+      **************************************************
+      *        SOIL LAYERS AND STRENGTH DATA           *
+      **************************************************
+
+
+         X AT THE SURFACE OF EXCAVATION SIDE     =      10.00 FT
+
+         2 LAYER(S) OF SOIL
+
+         LAYER  1
+         THE SOIL IS A SOFT CLAY
+                       CYCLIC MODEL
+
+         LAYER  2
+         THE SOIL IS A SAND
+                       CYCLIC MODEL
+
+
+         DISTRIBUTION OF EFFECTIVE UNIT WEIGHT WITH DEPTH
+                            4 POINTS
+
+                X,FT   WEIGHT,LBS/IN**3
+             10.0000     6.5000E-02
+             12.5000     6.5000E-02
+             12.5000     3.4000E-02
+             33.3333     3.4000E-02
+
+
+         DISTRIBUTION OF STRENGTH PARAMETERS WITH DEPTH
+                            4 POINTS
+
+                X,FT     C,LBS/IN**2      PHI,DEGREE       E50      KPY,LBS/IN**3
+               10.00     2.0000E+00          0.000     1.0000E-02     0.0000E+00
+               15.00     3.0000E+00          0.000     1.0000E-02     0.0000E+00
+               15.00     0.0000E+00         30.000     0.0000E+00     6.0000E+01
+               22.00     0.0000E+00         32.291     0.0000E+00     6.0000E+01
+
+         REDUCTION FACTORS FOR CLOSELY-SPACED WALL ELEMENTS
+                                        
+             DEPTH     P-FACTOR     Y-FACTOR        
+
+              10.00      0.80        0.90
+              50.00      0.60        0.70
+
+
+        P-Y CURVES DATA
+
+)";
+
+TEST_F(PyGenFixture, EchoAndFileStartOfATwoLayerProblem) {
+  pd->files.errorStream = &err;
+  wall(120);
+  pd->soil.wall.widthActive = pd->soil.wall.widthPassive = 12.0;
+  pd->soil.wall.waterDepthBackfill = 150.0;  // inside the clay
+  pd->soil.loadingType = 0;
+  pd->soil.cycleCount = 0.0;
+  layer(0, 120);  // above the excavation
+  SoilLayer& clay = layer(120, 180, SoftClay);
+  clay.top.gamma = 0.065;
+  clay.top.C = 2;
+  clay.bottom.C = 3;
+  clay.top.E50 = clay.bottom.E50 = 0.01;
+  SoilLayer& sand = layer(180, 400, Sand);  // cut two increments below the toe, at X = 264
+  sand.top.gamma = 0.07;
+  sand.top.PHI = 30;
+  sand.bottom.PHI = 36;
+  sand.top.KPY = 60;
+  sand.bottom.KPY = 90;
+  pd->control.numPyModFactors = pd->soil.reductionFactors.count = 2;
+  pd->soil.reductionFactors.rows[0] = {10, 0.8, 0.9};
+  pd->soil.reductionFactors.rows[1] = {50, 0.6, 0.7};
+  pd->control.numUserPyCurves = 2;
+  GeneratorUserCurve& u1 = pd->pyGen.userCurves[0];
+  u1.station = 3;
+  u1.pointCount = 2;
+  u1.y = {0.0, 0.5};
+  u1.p = {0.0, -25.0};
+  GeneratorUserCurve& u2 = pd->pyGen.userCurves[1];
+  u2.station = 7;
+  u2.pointCount = 1;
+  u2.y = {1.25};
+  u2.p = {3.0};
+  pd->pyGen.curveFile.openInMemory();
+
+  try {
+    generatePyCurves(*pd);
+  } catch (const RunStop&) {
+    // A soil model may end the run; the echo and the file start come first.
+  }
+  const std::string report = pd->files.report.memory();
+  EXPECT_EQ(report.substr(0, std::string(kEchoExpected).size()), kEchoExpected);
+  EXPECT_DOUBLE_EQ(pd->geometry.excavationDepth, 120.0);
+  EXPECT_DOUBLE_EQ(pd->soil.cycleCount, 100.0);
+  EXPECT_NE(err.str().find(" READ SOIL DATA....\n"), std::string::npos);
+  EXPECT_FALSE(pd->pyGen.curveFile.isOpen());  // closed, also after a stop
+
+  // Count = NU + 5 NLI, then each user curve: station and count, then its points.
+  const std::string file = pd->pyGen.curveFile.memory();
+  const std::string start =
+      "      12\n"
+      "       3       2\n"
+      "    1   0.0000000000000000E+00   0.0000000000000000E+00\n"
+      "    2  -2.5000000000000000E+01   5.0000000000000000E-01\n"
+      "       7       1\n"
+      "    1   3.0000000000000000E+00   1.2500000000000000E+00\n";
+  EXPECT_EQ(file.substr(0, start.size()), start);
+}
+
+TEST_F(PyGenFixture, NoLayerBelowTheExcavationWritesTheCountAndTheUserCurvesOnly) {
+  wall(120);
+  pd->soil.wall.widthActive = pd->soil.wall.widthPassive = 12.0;
+  layer(0, 120);
+  pd->control.numUserPyCurves = 1;
+  pd->pyGen.userCurves[0].station = 4;
+  pd->pyGen.userCurves[0].pointCount = 1;
+  pd->pyGen.userCurves[0].y = {0.5};
+  pd->pyGen.userCurves[0].p = {2.0};
+  pd->pyGen.curveFile.openInMemory();
+  generatePyCurves(*pd);
+  EXPECT_EQ(pd->pyGen.numPyLayers, 0);
+  EXPECT_EQ(pd->pyGen.curveFile.memory(),
+            "       1\n"
+            "       4       1\n"
+            "    1   2.0000000000000000E+00   5.0000000000000000E-01\n");
+  EXPECT_NE(pd->files.report.memory().find("         0 LAYER(S) OF SOIL\n"), std::string::npos);
+}
+
+TEST_F(PyGenFixture, FrameWritesTheMultipliedPointsToTheReportAndTheFile) {
+  wall(120);
+  pd->soil.wall.widthActive = pd->soil.wall.widthPassive = 12.0;
+  layer(0, 240, SoftClay);
+  // A table giving pm = 0.5 and ym = 2 at every depth of the layer.
+  pd->control.numPyModFactors = pd->soil.reductionFactors.count = 2;
+  pd->soil.reductionFactors.rows[0] = {0, 0.5, 2.0};
+  pd->soil.reductionFactors.rows[1] = {1000, 0.5, 2.0};
+  buildPyLayers(*pd);
+  assignGenerationDepths(*pd);
+  pd->pyGen.curveFile.openInMemory();
+
+  SidePoints pts;
+  for (int k = 0; k < kPointsPerSide; ++k) {
+    pts.y[static_cast<size_t>(k)] = 0.1 * k;
+    pts.p[static_cast<size_t>(k)] = 10.0 * k;
+  }
+  pts.pointLayout = "(1X,20X,2F20.3)";
+  const SideFrame e = sideFrame(*pd, 1, 0, WallSide::Excavation);
+  EXPECT_DOUBLE_EQ(e.pm, 0.5);
+  EXPECT_DOUBLE_EQ(e.ym, 2.0);
+  beginSide(*pd, e);
+  writeSidePoints(*pd, e, pts);
+  const SideFrame b = sideFrame(*pd, 1, 0, WallSide::Backfill);
+  beginSide(*pd, b);
+  pts.multiplierLine = false;
+  pts.multiplyP[16] = false;
+  writeSidePoints(*pd, b, pts);
+
+  const std::string file = pd->pyGen.curveFile.memory();
+  // Header X = z + H = 0.1 + 120 (the nearest double lies just below 120.1),
+  // then (k, p', y') with the soft-clay record layout.
+  EXPECT_EQ(file.substr(0, file.find('\n') + 1), "  1.2009999999999999E+02   34\n");
+  EXPECT_NE(file.find("\n    3  1.000E+01  4.000E-01\n"), std::string::npos);
+  EXPECT_NE(file.find("\n   17  8.000E+01  3.200E+00\n"), std::string::npos);
+  EXPECT_NE(file.find("\n   17  1.600E+02  3.200E+00\n"), std::string::npos);  // backfill: p not multiplied
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 1 + 2 * kPointsPerSide);
+
+  const std::string report = pd->files.report.memory();
+  EXPECT_NE(report.find("\n\n         AT THE EXCAVATION SIDE\n"), std::string::npos);
+  EXPECT_NE(report.find("\n\n         AT THE BACKFILL SIDE\n"), std::string::npos);
+  EXPECT_NE(report.find("\n                                    0.400              10.000\n"), std::string::npos);
+  EXPECT_NE(report.find("\n                      P-Multiplier =  5.000E-01 Y-Multiplier =  2.000E+00\n"),
+            std::string::npos);
+  EXPECT_EQ(report.find("P-Multiplier"), report.rfind("P-Multiplier"));  // once: the excavation side only
 }
 
 }  // namespace
