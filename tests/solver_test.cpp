@@ -160,6 +160,40 @@ std::vector<ClosedFormCase> closedFormCases() {
          return std::pair{pd->solution.deflection[n / 2], exact};
        },
        1e-3, 1.5},
+      {"CantileverTopLoadRotationalSpring",
+       [L](int n) {
+         // A rotational spring k at the free top resists the end rotation:
+         // with k = EI/L the top turns by -P L^2/(4EI) and carries the moment
+         // -P L/4, so w(0) = (P L^3/3 - P L^3/8)/EI = 5 P L^3/(24 EI).
+         const double P = 1000.0;
+         auto pd = makeWall(n, L);
+         spreadUniform(pd->EI, n, kEI);
+         pd->Q[0] = P;
+         pd->R[0] = kEI / L;
+         fixBoth(*pd, n, 0.0, 0.0);
+         solveWall(*pd, nullptr);
+         return std::pair{pd->solution.deflection[0], 5.0 * P * L * L * L / (24.0 * kEI)};
+       },
+       2e-5, 3.5},
+      {"PinnedBeamOnRotationalRestraintUniformLoad",
+       [L](int n) {
+         // A distributed rotational restraint r resists w' as tension does:
+         // EI w'''' - r w'' = q, the closed form of the tension case with
+         // k^2 = r/EI; the station values are r h.
+         const double q = 10.0, r = 2.0e5;
+         auto pd = makeWall(n, L);
+         const double h = L / n;
+         spreadUniform(pd->EI, n, kEI);
+         spreadUniform(pd->Q, n, q * h);
+         for (int s = 0; s <= n; ++s) pd->R[s] = r * h;
+         fixDeflection(*pd, 0, 0.0);
+         fixDeflection(*pd, n, 0.0);
+         solveWall(*pd, nullptr);
+         const double k = std::sqrt(r / kEI);
+         const double exact = q / (r * k * k) * (1.0 / std::cosh(k * L / 2.0) - 1.0) + q * L * L / (8.0 * r);
+         return std::pair{pd->solution.deflection[n / 2], exact};
+       },
+       1e-3, 1.5},
   };
 }
 
