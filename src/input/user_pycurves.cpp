@@ -1,7 +1,249 @@
+// User p-y curves, and the reading back of the p-y curve file.
+//
+// The p-y curve file (written by the generator, read back here) holds
+// free-format records, from its beginning:
+//   count record:        K                     total number of curves (user curves + generated)
+//   per user curve i = 1 .. NU (first):
+//     header record:     station  m            the curve's station and its number of points
+//     m point records:   index  p  y           p and y already multiplied by the curve's
+//                                              p- and y-multipliers (p per unit length)
+//   per generated curve (after the user curves):
+//     header record:     X  34                 depth of the generation depth below the top of
+//                                              the wall (increment-length unit) and the count 34
+//     34 point records:  index  p  y           records 1-17 the excavation side, 18-34 the
+//                                              backfill side, each half in increasing deflection
+// The index field is not used when reading (records are counted). A generated
+// curve becomes 33 points from the most negative deflection to the most
+// positive: the backfill records 34 down to 18 with y negated, then the
+// excavation records 2 to 17 with p negated (record 1, the origin, is dropped).
 #include "input/user_pycurves.h"
+
+#include <cmath>
+#include <ostream>
+#include <string>
+
+#include "pycurves/pygen.h"
+#include "run/free_record.h"
+#include "run/run_stop.h"
 
 namespace torvek {
 
-void readPyCurves(ProblemData&) {}
+namespace {
+
+constexpr const char* kStationsNotInOrder = "(//'     ERROR STOP -- STATIONS NOT IN ORDER')";
+
+// Rejects a curve whose point count does not fit the store or cannot form a
+// segment. `what` names the curve for the message.
+void checkPointCount(ProblemData& pd, int32_t n, const std::string& what) {
+  if (n > kMaxPyPoints) tooMuchData(pd);
+  if (n < 2) {
+    inputError(what + " HAS " + std::to_string(n) +
+               " POINTS -- A P-Y CURVE NEEDS AT LEAST 2 POINTS");
+  }
+}
+
+// The curve count must fit the test the system makes (400) and the store (200).
+void checkCurveCount(ProblemData& pd, int32_t count) {
+  if (count > kPyCurveCountLimit || count > kMaxPyCurves) tooMuchData(pd);
+}
+
+// Stations must not decrease from one curve to the next: the ranges between
+// continued curves run downwards. Negative stations lie above the wall.
+void checkStation(ProblemData& pd, int32_t k, int32_t station, const std::string& what) {
+  if (station < 0) {
+    inputError(what + ": STATION " + std::to_string(station) + " LIES ABOVE THE TOP OF THE WALL");
+  }
+  if (k > 0 && station < pd.pyCurves.curves[k - 1].fromStation) {
+    pd.files.report.write(kStationsNotInOrder);
+    inputError(what + ": STATION " + std::to_string(station) + " LIES ABOVE STATION " +
+               std::to_string(pd.pyCurves.curves[k - 1].fromStation) + " OF THE CURVE BEFORE IT");
+  }
+}
+
+// Deflections must increase (equal neighbours give a segment without spring).
+void checkDeflectionsIncrease(const PyCurve& c, const std::string& what) {
+  for (int j = 1; j < c.pointCount; ++j) {
+    if (!(c.y[j] >= c.y[j - 1])) {
+      inputError(what + ": DEFLECTIONS DECREASE FROM POINT " + std::to_string(j) + " TO POINT " +
+                 std::to_string(j + 1));
+    }
+  }
+}
+
+std::string userCurveName(int32_t i, int32_t station) {
+  return "USER P-Y CURVE " + std::to_string(i) + " AT STATION " + std::to_string(station);
+}
+
+// Reads the user curves of the input file and echoes them. Without the
+// generator each curve goes to the store (p multiplied by h) and to the
+// plot-data file; with it each curve is handed to the generator.
+void readUserCurves(ProblemData& pd, bool withGenerator) {
+  const int32_t NU = pd.control.numUserPyCurves;
+  const double h = pd.geometry.incrementLength;
+  OutputChannel& rep = pd.files.report;
+  const UnitLabels& L = pd.labels;
+
+  rep.write(
+      "(//6X,'**************************************************'/6X,'*     INPUTTED  SOIL "
+      "RESISTANCE (P-Y) CURVES     *'/6X,'**************************************************'/)");
+  checkCurveCount(pd, NU);
+  if (!withGenerator) writeFreeRecord(pd.files.plot, {pd.control.unitsCode, NU});
+
+  int32_t previousFlag = 0;
+  for (int32_t i = 0; i < NU; ++i) {
+    // Curve record: station, number of points, p-multiplier, y-multiplier.
+    int32_t station = 0, n = 0;
+    double pMult = 0.0, yMult = 0.0;
+    readFree(pd.files.input, "USER P-Y CURVE RECORD", {&station, &n, &pMult, &yMult});
+    const std::string what = userCurveName(i + 1, station);
+    checkPointCount(pd, n, what);
+    checkStation(pd, i, station, what);
+
+    PyCurve& c = pd.pyCurves.curves[i];
+    c.pointCount = n;
+    c.fromStation = c.toStation = station;
+    // Curves at or below the excavation act over the range down to the next curve.
+    c.continued = withGenerator ? 1 : (station * h >= pd.geometry.excavationDepth ? 1 : 0);
+
+    rep.write("(//'     FROM TO CONTD      P-MULTIPLIER  Y-MULTIPLIER','      POINTS     ')");
+    if (withGenerator || previousFlag != 0) {
+      rep.write("(9X,I4,I3,5X,1P,2E14.3,(10X,I3))", {station, c.continued, pMult, yMult, n});
+    } else if (c.continued == 0) {
+      rep.write("(5X,2I4,I3,5X,2E14.3,(8X,I4))", {station, station, c.continued, pMult, yMult, n});
+    } else {
+      rep.write("(5X,I4,4X,I3,5X,1P,2E14.3,(10X,I3))", {station, c.continued, pMult, yMult, n});
+    }
+    previousFlag = c.continued;
+    rep.write("(/18X,'    Y    ',12X,'   P    '/18X,2X,A3,16X,A4,A1,A2/18X,'---------',12X,'--------')",
+              {L.lengthLabel3, L.forceLabel4, L.slashLabel, L.lengthLabel2});
+    if (!withGenerator) writeFreeRecord(pd.files.plot, {station, n});
+
+    GeneratorUserCurve& g = pd.pyGen.userCurves[i];
+    g.station = station;
+    g.pointCount = n;
+    for (int32_t j = 0; j < n; ++j) {
+      // Point record: y, p (unmultiplied).
+      double y = 0.0, p = 0.0;
+      readFree(pd.files.input, "USER P-Y CURVE POINT RECORD", {&y, &p});
+      rep.write("(17X,1P,E10.3,10X,1P,E10.3)", {y * yMult, p * pMult});
+      if (!withGenerator) writeFreeRecord(pd.files.plot, {y * yMult, p * pMult});
+      c.y[j] = yMult * y;
+      c.p[j] = h * pMult * p;
+      g.y[j] = y * yMult;
+      g.p[j] = p * pMult;
+    }
+    checkDeflectionsIncrease(c, what);
+  }
+  if (!withGenerator) pd.pyCurves.count = NU;
+}
+
+}  // namespace
+
+void readPyCurveFile(ProblemData& pd, int32_t numUser) {
+  const double h = pd.geometry.incrementLength;
+  const bool movementInput = pd.control.earthPressureOption == 4;
+  const bool withUser = numUser > 0;
+  OutputChannel& plot = pd.files.plot;
+
+  LineSource file;
+  if (!file.open(pd.files.pyCurveFileName())) {
+    inputError("THE P-Y CURVE FILE " + pd.files.pyCurveFileName() + " CANNOT BE OPENED");
+  }
+  int32_t K = 0;
+  readFree(file, "P-Y CURVE FILE COUNT RECORD", {&K});
+  pd.files.err() << freeRecordText({K}) << '\n';
+  writeFreeRecord(plot, {pd.control.unitsCode, withUser && movementInput ? K - numUser : K});
+
+  if (K < 0) endRun();
+  checkCurveCount(pd, K);
+  if (K == 0) pd.files.report.write("(/'                    ')");
+
+  for (int32_t k = 0; k < K; ++k) {
+    PyCurve& c = pd.pyCurves.curves[k];
+    c.continued = 1;
+    if (k < numUser) {
+      // User curve: header (station, m), m records (index, p, y), multiplied already.
+      int32_t station = 0, m = 0;
+      readFree(file, "P-Y CURVE FILE USER CURVE HEADER", {&station, &m});
+      const std::string what = userCurveName(k + 1, station);
+      checkPointCount(pd, m, what);
+      checkStation(pd, k, station, what);
+      c.pointCount = m;
+      c.fromStation = c.toStation = station;
+      const bool plotted = !movementInput;
+      // The header carries no depth; the depth of the curve's station stands in.
+      if (plotted) writeFreeRecord(plot, {station * h, m});
+      for (int32_t j = 0; j < m; ++j) {
+        int32_t index = 0;
+        double p = 0.0, y = 0.0;
+        readFree(file, "P-Y CURVE FILE POINT RECORD", {&index, &p, &y});
+        c.y[j] = y;
+        c.p[j] = p;
+        if (plotted) writeFreeRecord(plot, {c.y[j], c.p[j]});
+        c.p[j] *= h;
+      }
+      checkDeflectionsIncrease(c, what);
+    } else {
+      // Generated curve: header (X, 34), 34 records (index, p, y).
+      double X = 0.0;
+      int32_t count = 0;
+      readFree(file, "P-Y CURVE FILE GENERATED CURVE HEADER", {&X, &count});
+      const int32_t station = stationOfDepth(X, h);
+      const std::string what = "GENERATED P-Y CURVE " + std::to_string(k + 1 - numUser) + " AT STATION " +
+                               std::to_string(station);
+      checkStation(pd, k, station, what);
+      std::array<double, 35> a{}, b{};  // a(i) = p, b(i) = y of record i = 1 .. 34
+      for (int i = 1; i <= 34; ++i) {
+        int32_t index = 0;
+        readFree(file, "P-Y CURVE FILE POINT RECORD", {&index, &a[i], &b[i]});
+      }
+      c.pointCount = 33;
+      c.fromStation = c.toStation = station;
+      // Backfill half (records 34 down to 18), then the excavation half (2 to 17).
+      for (int j = 1; j <= 17; ++j) {
+        c.y[j - 1] = -b[35 - j];
+        c.p[j - 1] = a[35 - j];
+      }
+      for (int j = 18; j <= 33; ++j) {
+        c.y[j - 1] = b[j - 16];
+        c.p[j - 1] = -a[j - 16];
+      }
+      if (withUser) {
+        writeFreeRecord(plot, {X, 33});
+      } else {
+        plot.write("(1X,F10.2,1X,I5)", {X, 33});
+      }
+      for (int j = 0; j < 33; ++j) {
+        writeFreeRecord(plot, {c.y[j], c.p[j]});
+        c.p[j] *= h;
+      }
+      checkDeflectionsIncrease(c, what);
+    }
+    pd.pyCurves.count = k + 1;
+  }
+  file.close();
+}
+
+void readPyCurves(ProblemData& pd) {
+  const ProblemControl& ctl = pd.control;
+  const int32_t NU = ctl.numUserPyCurves;
+  pd.pyCurves.count = 0;
+
+  if (ctl.pyCurveOption == 2) {
+    if (NU < 0) inputError("PROGRAM CONTROL RECORD: THE NUMBER OF USER P-Y CURVES IS NEGATIVE");
+    // With the soil-movement option the user curves were read and handed to
+    // the generator with the earth-pressure input.
+    if (NU > 0 && ctl.earthPressureOption != 4) readUserCurves(pd, true);
+    generatePyCurves(pd);
+    readPyCurveFile(pd, NU);
+    return;
+  }
+  if (ctl.pyCurveOption > 2) return;
+  if (NU > 0) {
+    readUserCurves(pd, false);
+  } else if (ctl.pyCurveOption == 0 && NU == 0) {
+    writeFreeRecord(pd.files.plot, {ctl.unitsCode, 0});
+  }
+}
 
 }  // namespace torvek

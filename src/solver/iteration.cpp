@@ -1,7 +1,230 @@
+// Iteration of the wall on its p-y springs and nonlinear rigidity.
 #include "solver/iteration.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "results/results_report.h"
+#include "run/run_stop.h"
+#include "solver/beam_column.h"
+#include "solver/flexural_rigidity.h"
+#include "solver/linearisation.h"
+#include "solver/supports.h"
 
 namespace torvek {
 
-void solveProblem(ProblemData&) {}
+namespace {
+
+// Statistics of one solve over stations 0 .. N, taken while the back
+// substitution overwrites each deflection.
+class ChangeMonitor final : public DeflectionHandOver {
+ public:
+  ChangeMonitor(int N, double tolerance, double allowable) : N_(N), tol_(tolerance), allow_(allowable) {}
+  void handOver(int s, double w0, double w) override {
+    if (s < 0 || s > N_) return;
+    if (!std::isfinite(w)) nonFinite = true;
+    const double change = std::fabs(w - w0);
+    if (change > maxChange) maxChange = change;
+    if (std::fabs(w) > allow_) ++stationsOverAllowable;
+    if (change > tol_) ++stationsOverTolerance;
+  }
+  double maxChange = 0.0;
+  int stationsOverTolerance = 0;
+  int stationsOverAllowable = 0;
+  bool nonFinite = false;
+
+ private:
+  int N_;
+  double tol_, allow_;
+};
+
+// Zero rigidity at the tie-backs and struts after the first of each kind.
+void applyHinges(ProblemData& pd) {
+  const int N = pd.geometry.numIncrements;
+  const int nt = std::clamp<int>(pd.control.numTieBacks, 0, kMaxSupports);
+  const int ns = std::clamp<int>(pd.control.numStruts, 0, kMaxSupports - nt);
+  if (nt + ns < 1 || pd.control.hingeOption != 1) return;
+  auto hinge = [&](int entry) {
+    const int s = pd.loads.supports[entry].station;
+    if (s >= 0 && s <= N) pd.EI[s] = 0.0;
+  };
+  for (int i = 1; i < nt; ++i) hinge(i);
+  for (int i = 1; i < ns; ++i) hinge(nt + i);
+}
+
+// A deflection that is no number cannot be iterated on: say where, and end.
+[[noreturn]] void nonFiniteDeflection(ProblemData& pd, int iteration) {
+  const std::string text = "ERROR STOP -- A DEFLECTION IS NOT A FINITE NUMBER IN ITERATION " +
+                           std::to_string(iteration) + " (CHECK EI, SPRINGS AND SUPPORTS)";
+  pd.files.report.write("(//5X,A)", {text});
+  pd.files.monitor.write("(//5X,A)", {text});
+  pd.run.failureFlag = 1;
+  endRun();
+}
+
+void writeTitleLine(ProblemData& pd) {
+  const RunState& run = pd.run;
+  OutputChannel& rep = pd.files.report;
+  if (pd.control.stageOption >= 2) {
+    rep.write("(/6X,'Stage No :',I2,2X,A70)", {run.problemCounter, run.firstTitle});
+  } else if (run.problemCounter <= 1) {
+    rep.write("(/6X,A70)", {run.title});
+  } else {
+    rep.write("(/6X,'Long Term :',2X,A70)", {run.firstTitle});
+  }
+}
+
+}  // namespace
+
+double relaxationFactor(int32_t m, int32_t& n) {
+  if (m == 0) return 0.5;
+  if (m < 3) {
+    n = 2;
+  } else if (m < 7) {
+    n = 4;
+  } else if (m < 15) {
+    n = 8;
+  } else if (m < 31) {
+    n = 16;
+  } else if (m < 63) {
+    n = 32;
+  } else if (m < 127) {
+    n = 64;
+  }  // from 127 on the power of the previous relaxation stays
+  return (m - n + 1.5) / n;
+}
+
+IterationResult runIterations(ProblemData& pd) {
+  const WallGeometry& g = pd.geometry;
+  const int N = g.numIncrements;
+  const int maxIterations = g.maxIterations;
+  StationArray<double>& w = pd.solution.deflection;
+  StationArray<double> prev1, prev2, prev3;  // deflections 1, 2 and 3 iterations back
+  IterationResult result;
+  int32_t relaxN = 2;
+
+  for (int iteration = 1;; ++iteration) {
+    for (int s = -1; s <= N + 1; ++s) {
+      pd.Q[s] = pd.solution.inputQ[s];
+      pd.S[s] = pd.solution.inputS[s];
+      pd.solution.soilReaction[s] = 0.0;
+    }
+    if (pd.pyCurves.count > 0) linearisePyCurves(pd);
+
+    ChangeMonitor mon(N, g.closureTolerance, g.maxAllowableDeflection);
+    solveWall(pd, &mon);
+    if (mon.nonFinite) nonFiniteDeflection(pd, iteration);
+    result.stationsOverAllowable = mon.stationsOverAllowable;
+
+    if (maxIterations == 0) {
+      result.outcome = IterationOutcome::Completed;
+      result.iterations = 0;
+      return result;
+    }
+
+    // The columns are headed NODE 0 to NODE 3 but hold stations 1 to 4;
+    // beyond the toe's imaginary station a short wall prints zero.
+    auto monitored = [&](int s) { return s <= N + 1 ? w[s] : 0.0; };
+    pd.files.monitor.write("(3X,I4,6X,I4,6X,1P,5E12.3)",
+                           {iteration, mon.stationsOverTolerance, mon.maxChange, monitored(1), monitored(2),
+                            monitored(3), monitored(4)});
+
+    if (mon.stationsOverAllowable > 0) {
+      result.outcome = IterationOutcome::AllowableExceeded;
+      result.iterations = iteration;
+      return result;
+    }
+    if (iteration >= 3 && mon.stationsOverTolerance == 0) {
+      result.outcome = IterationOutcome::Closed;
+      result.iterations = iteration;
+      return result;
+    }
+
+    // A two-cycle oscillation: the deflections repeat every second iteration.
+    if (iteration > 40) {
+      bool oscillating = true;
+      for (int s = 0; s <= N && oscillating; ++s) {
+        oscillating = std::fabs(w[s] - prev2[s]) <= g.closureTolerance &&
+                      std::fabs(prev1[s] - prev3[s]) <= g.closureTolerance;
+      }
+      if (oscillating) {
+        const double lambda = relaxationFactor(result.relaxations, relaxN);
+        for (int s = 0; s <= N; ++s) w[s] = lambda * w[s] + (1.0 - lambda) * prev1[s];
+        result.relaxations += 1;
+        result.lastRelaxationFactor = lambda;
+      }
+    }
+
+    for (int s = 0; s <= N; ++s) {
+      if (iteration >= 4) prev3[s] = prev2[s];
+      if (iteration >= 3) prev2[s] = prev1[s];
+      prev1[s] = w[s];
+    }
+    evaluateFlexuralRigidity(pd, true);
+    applyHinges(pd);
+
+    if (iteration + 1 > maxIterations) {
+      result.outcome = mon.stationsOverTolerance > 0 ? IterationOutcome::NotClosed : IterationOutcome::Completed;
+      result.iterations = maxIterations;
+      return result;
+    }
+  }
+}
+
+void solveProblem(ProblemData& pd) {
+  const int N = pd.geometry.numIncrements;
+  OutputChannel& rep = pd.files.report;
+  OutputChannel& mon = pd.files.monitor;
+
+  checkSectionsForAnalysis(pd);
+  // The loads and springs of the input (stiffness and load data, supports,
+  // earth pressure): every pass starts again from them.
+  pd.solution.inputQ = pd.Q;
+  pd.solution.inputS = pd.S;
+  // The rigidity of nonlinear sections starts from the deflections left by
+  // the problem before (all zero in the first problem).
+  evaluateFlexuralRigidity(pd, false);
+  for (int s = -3; s <= N + 3; ++s) pd.solution.deflection[s] = 0.0;
+
+  writeTitleLine(pd);
+  mon.write(
+      "(//'     ITERATION MONITORING'/'     --------------------'//'    ITER     NODES      MAX. CHANGE     "
+      "DEF.  ','      DEF.        DEF.        DEF. '/'            EXC. TOL.    DEFLECTION    NODE 0 ','     "
+      "NODE 1      NODE 2      NODE 3'/'    ----    ---------   -----------    ------ ','     ------      "
+      "------      ------')");
+  if (pd.geometry.maxIterations == 0) mon.write("(/'                    ')");
+
+  const IterationResult r = runIterations(pd);
+
+  rep.write("(//'     RESULTS'/'     -------'/'     NUMBER OF ITERATIONS : ',I3)", {r.iterations});
+  switch (r.outcome) {
+    case IterationOutcome::Completed:
+    case IterationOutcome::Closed:
+      pd.run.failureFlag = 0;
+      rep.write("(/'     ***** ANALYSIS COMPLETED *****')");
+      mon.write("(/'     ***** ANALYSIS COMPLETED *****')");
+      writeResultsReport(pd);
+      writeSupportResults(pd);
+      break;
+    case IterationOutcome::AllowableExceeded: {
+      constexpr const char* kExceeded =
+          "(/'     ***** MAX ALLOWABLE DEFLECTION EXCEEDED AT ***',I4,'  *** STATIONS *****')";
+      pd.run.failureFlag = 1;
+      rep.write(kExceeded, {r.stationsOverAllowable});
+      mon.write(kExceeded, {r.stationsOverAllowable});
+      break;
+    }
+    case IterationOutcome::NotClosed: {
+      constexpr const char* kNotClosed =
+          "(/'     ***** MAXIMUM NUMBER OF ITERATIONS  REACHED *****'/'     ***** SOLUTION NOT CLOSED WITHIN "
+          "SPECIFIED',' TOLERANCE *****')";
+      pd.run.failureFlag = 1;
+      rep.write(kNotClosed);
+      mon.write(kNotClosed);
+      break;
+    }
+  }
+}
 
 }  // namespace torvek
