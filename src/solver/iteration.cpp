@@ -152,7 +152,7 @@ IterationResult runIterations(ProblemData& pd) {
         const double lambda = relaxationFactor(result.relaxations, relaxN);
         for (int s = 0; s <= N; ++s) w[s] = lambda * w[s] + (1.0 - lambda) * prev1[s];
         result.relaxations += 1;
-        result.lastRelaxationFactor = lambda;
+        result.relaxationFactors.push_back(lambda);
       }
     }
 

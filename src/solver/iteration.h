@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "input/problem_data.h"
 
 namespace torvek {
@@ -16,7 +18,7 @@ struct IterationResult {
   int32_t iterations = 0;             // as printed: NUMBER OF ITERATIONS
   int32_t stationsOverAllowable = 0;  // of the last solve
   int32_t relaxations = 0;            // relaxations of a two-cycle oscillation made
-  double lastRelaxationFactor = 0.0;
+  std::vector<double> relaxationFactors;  // the factor of each relaxation, in order
 };
 
 // The relaxation factor of relaxation number m + 1 (m relaxations made

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pressure/earth_pressure_data.h"  // kPi, the single-precision 3.1416 widened
+
 namespace torvek {
 
 namespace {
