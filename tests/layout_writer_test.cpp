@@ -287,6 +287,16 @@ TEST(LayoutWriter, MalformedLayoutsAreProgrammingErrors) {
   EXPECT_THROW(formatLayout("(-3P,E10.3)", {1.0}), std::invalid_argument);
 }
 
+TEST(LayoutWriter, WidestFieldsStayInBounds) {
+  // the largest widths and decimals a layout may hold, with the largest double
+  for (std::string_view layout : {"(F999.999)", "(E999.998)", "(999P,F999.999)", "(-998P,E999.999)"}) {
+    for (double v : {std::numeric_limits<double>::max(), -std::numeric_limits<double>::denorm_min(), 1.0}) {
+      EXPECT_EQ(formatLayout(layout, {v}).text.size(), 1000u) << layout << " of " << v;
+    }
+  }
+  EXPECT_THROW(formatLayout("(F1000.3)", {1.0}), std::invalid_argument);
+}
+
 TEST(LayoutWriter, HollerithAndLowerCaseDescriptors) {
   EXPECT_EQ(formatLayout("(3Habc,i3,1x,f5.1)", {4, 2.5}).text, "abc  4   2.5\n");
 }

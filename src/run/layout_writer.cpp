@@ -65,6 +65,11 @@ struct Layout {
   throw std::invalid_argument("layout " + std::string(layout) + ": " + std::string(why));
 }
 
+// Widths, decimals, counts and scale factors beyond this are not layouts but
+// mistakes; the bound also keeps every number rendering within kDigitBuffer.
+constexpr long kMaxNumber = 999;
+constexpr size_t kDigitBuffer = 2 * kMaxNumber + 320;  // 309 integer digits of the largest double
+
 class Parser {
  public:
   explicit Parser(std::string_view src) : src_(src) {}
@@ -114,7 +119,7 @@ class Parser {
     long v = 0;
     while (atDigit()) {
       v = v * 10 + (src_[pos_++] - '0');
-      if (v > 100000) fail("a number is too large");
+      if (v > kMaxNumber) fail("a number is too large");
     }
     return static_cast<int>(v);
   }
@@ -354,6 +359,10 @@ const Layout& parsedLayout(std::string_view text) {
   auto it = cache.find(text);
   if (it != cache.end()) return it->second;
   Layout parsed = Parser(text).parse();
+  // The engine's layouts are a few hundred fixed texts; a layout built from
+  // data at every call must not make the cache grow without end. A layout is
+  // only used within the call that looked it up, so emptying is safe here.
+  if (cache.size() >= 4096) cache.clear();
   return cache.emplace(std::string(text), std::move(parsed)).first->second;
 }
 
@@ -423,7 +432,7 @@ int exponentOf(const char* e, const char* end) {
 // The digits of round(ax / 10^q) (correct decimal rounding of the exact
 // binary value, halves to even), without leading zeros ("" for zero).
 std::string roundedDigits(double ax, int q) {
-  char buf[512];
+  char buf[kDigitBuffer];
   std::string digits;
   if (q <= 0) {
     auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::fixed, -q);
@@ -494,7 +503,7 @@ void formatExponent(std::string& out, double x, const Item& it, int scale, bool 
   if (ax == 0) {
     digits.assign(static_cast<size_t>(sig), '0');
   } else {
-    char buf[64];
+    char buf[kDigitBuffer];
     auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, sig - 1);
     char* epos = std::find(buf, r.ptr, 'e');
     for (char* p = buf; p != epos; ++p)

@@ -11,6 +11,24 @@
 // the layout from its last group when values remain, early end at the first
 // field that needs a value, asterisks on overflow, three-digit exponents
 // without the letter). Each distinct layout text is parsed once.
+//
+// Points worth knowing when writing a layout:
+//  - nX (and TRn) only moves the column: blanks appear when something is
+//    written after them in the same write, so a line never ends in blanks made
+//    by X, not even before '\'. Write trailing blanks as quoted text or with
+//    writeBlanks.
+//  - A text shorter than its Aw field is padded with blanks on the right (the
+//    fixed-length texts of the report: titles, names, labels); a longer one is
+//    cut to its first w characters. A prints the text at its own length.
+//  - The scale factor kP holds from where it stands to the end of the write,
+//    across the reuse of the layout, and scales F fields as well as E and D;
+//    0P ends it. SP prints '+' on positive numbers until S or SS.
+//  - A negative value keeps its sign when it rounds to zero ("-0.000").
+//    Numbers are rounded correctly from the exact binary value (halves to even).
+//  - The line is left open only when the '\' is reached: a write that ends
+//    early at a field without a value closes its line.
+//  - Also understood: Tn, TLn, ':', BN/BZ (ignored), SP/SS/S, nH text, Ew.dEe,
+//    Iw.m, I0 and F0.d, '$' as a synonym of '\'.
 #include <cstdint>
 #include <fstream>
 #include <initializer_list>
@@ -87,7 +105,9 @@ class OutputChannel {
   void endOpenLine();
 
   // Writes into memory instead of a file (for tests of report blocks); the
-  // text written so far is memory() (an open line is not included).
+  // text written so far is memory() (an open line is not included). The text
+  // stays readable after close(), so a test can read what a whole run wrote.
+  // A write, append or endOpenLine on a channel that is not open does nothing.
   void openInMemory();
   const std::string& memory() const { return memory_; }
 
