@@ -1,7 +1,41 @@
 #include "pressure/earth_pressure.h"
 
+#include <cmath>
+
+#include "pressure/earth_pressure_steps.h"
+#include "pressure/pressure_profile.h"
+#include "run/run_stop.h"
+
 namespace torvek {
 
-void generateEarthPressure(ProblemData&) {}
+void generateEarthPressure(ProblemData& pd) {
+  EarthPressureData& ep = pd.earthPressure;
+  ep.profileWritten = false;
+  ep.tableRows = 0;
+
+  buildLayerTable(pd);
+  echoWallSurchargeSoil(pd);
+
+  if (acquireWorkingStorage(pd, profilePointCapacity(pd)) != 0) {
+    // Without the storage no profile is written; reading back a profile file
+    // left by another problem would load the wall with foreign pressures, so
+    // the run ends here.
+    returnAtOnce();
+  }
+
+  for (int i = 1; i <= ep.numLayers; ++i) {
+    EarthPressureLayer& l = ep.layers[static_cast<size_t>(i)];
+    l.PA1 = l.PA2 = l.PA3 = l.PA4 = l.PW1 = l.PW2 = 0.0;
+    l.Z1 = l.Z2 = -1000.0;
+    l.Z3 = -kDepthTolerance;
+    l.zc = 0.0;
+    l.submerged = std::fabs(l.top - ep.zw) < kDepthTolerance || l.top > ep.zw;
+  }
+
+  computeOverburden(pd);
+  computeCoefficients(pd);
+  computeLayerResultants(pd);
+  generatePressureProfile(pd);
+}
 
 }  // namespace torvek
