@@ -25,6 +25,10 @@ struct PyCurve {
 
 struct PyCurveStore {
   int32_t count = 0;
+  // Soil-movement springs of earth-pressure option 4 occupy the first
+  // soilMovementCount curves (stations 1 .. count above the excavation); the
+  // curves of the input or the generator follow them. 0 for other options.
+  int32_t soilMovementCount = 0;
   std::array<PyCurve, kMaxPyCurves> curves{};
 };
 

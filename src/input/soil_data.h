@@ -88,6 +88,7 @@ struct SoilData {
   std::array<SoilLayer, kMaxSoilLayers> layers{};
   double currentPressureWidth = 0.0;  // set to WA after the wall record
   bool wallInformationRead = false;   // a wall record has been read in this run
+  int32_t wallInformationProblem = 0; // problem number whose wall-information group was read last
 };
 
 }  // namespace torvek

@@ -69,6 +69,7 @@ void readWallInformation(ProblemData& pd) {
             &w.activeModifier, &w.waterPressureMode, &w.backfillSlope, &w.excavationSlope});
   soil.currentPressureWidth = w.widthActive;
   soil.wallInformationRead = true;
+  soil.wallInformationProblem = pd.run.problemCounter;
 
   // W2, surface-pressure record: uniform surface pressure q, then the single
   // surcharge given in place: x, point load, line load, strip pressure, strip width.

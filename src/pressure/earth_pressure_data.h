@@ -80,9 +80,9 @@ struct EarthPressureData {
   bool profileWritten = false;     // the pressure file holds this problem's profile
 
   // Pressure table of the problem (specified or read back), in the working storage.
-  int32_t tableRows = 0;           // 0 = no table in this problem
+  int32_t tableRows = 0;           // rows of the table in the working storage
+  int32_t tableProblem = 0;        // problem number that filled the table (0 = none)
   double lastProfileLoad = 0.0;    // column 2 of the last row, before the multiplication by h
-  double widthRatio = 1.0;         // F2 = max(1, WA/WP)
 };
 
 }  // namespace torvek

@@ -11,3 +11,14 @@ void readSpecifiedPressureTable(ProblemData& pd);
 void applyEarthPressure(ProblemData& pd);
 
 }  // namespace torvek
+
+namespace torvek {
+
+// Load of the pressure table (column 2, already times h) at depth d, linear
+// between rows; 0 above the first row; `previous` when d lies below the last.
+double stationLoadAtDepth(const ProblemData& pd, double d, double previous);
+// Adds the table loads to Q at stations firstLoadedStation .. n_s - 1; returns
+// true when non-zero loads fall below station N + 2 (beyond the arrays).
+bool addPressureToStations(ProblemData& pd, int firstLoadedStation);
+
+}  // namespace torvek
