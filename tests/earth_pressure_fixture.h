@@ -33,6 +33,7 @@ struct EarthPressureFixture : ::testing::Test {
     WallInformation& w = pd.soil.wall;
     w.freeHeight = 120.0;
     w.widthActive = w.widthPassive = 12.0;
+    pd.soil.currentPressureWidth = 12.0;  // as the wall record sets it
     w.waterDepthBackfill = w.waterDepthExcavation = 1.0e4;
     w.activeModifier = 1.0;
     pd.geometry.excavationDepth = 120.0;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pressure/surcharge.h"
+#include "run/free_record.h"
 #include "run/run_stop.h"
 
 namespace torvek {
@@ -235,7 +236,7 @@ void generatePressureProfile(ProblemData& pd) {
     inputError("PRESSURE FILE: THE EARTH PRESSURE PROFILE FILE '" + pd.files.pressureFileName() +
                "' CANNOT BE OPENED FOR WRITING");
   }
-  file.write("(I12)", {announced});
+  writeFreeRecord(file, {announced});
   const int rows = std::min(announced, k);
   for (int p = 1; p <= rows; ++p) {
     file.write("(13(1X,E12.5))", {c(1, p), c(2, p), c(3, p), c(4, p), c(5, p), c(6, p), c(7, p), c(8, p), c(9, p),

@@ -11,6 +11,7 @@
 #include "pressure/pressure_profile.h"
 #include "pressure/soil_movement.h"
 #include "pressure/surcharge.h"
+#include "run/free_record.h"
 #include "run/run_stop.h"
 
 namespace torvek {
@@ -115,7 +116,7 @@ void writePressurePlotBlock(ProblemData& pd, bool specified) {
   const std::vector<int> rows = printedRows(pd, n, specified);
   const double h = pd.geometry.incrementLength;
   OutputChannel& plot = pd.files.plot;
-  plot.write("(2I12)", {static_cast<int>(rows.size()), 1});
+  writeFreeRecord(plot, {static_cast<int>(rows.size()), 1});
   double* col[kProfileColumns + 1];
   for (int j = 1; j <= kProfileColumns; ++j) col[j] = tableColumn(pd, j).data();
   for (int r : rows) {
@@ -215,7 +216,7 @@ void applyEarthPressure(ProblemData& pd) {
   if (option == 0) {
     // No earth pressure: the plot block says so, and no table of another
     // problem is used.
-    pd.files.plot.write("(I12)", {0});
+    writeFreeRecord(pd.files.plot, {0});
   } else if (option == 1 || (option >= 2 && option <= 6)) {
     bool haveTable = false;
     if (option == 1) {
