@@ -26,7 +26,9 @@ struct EarthPressureFixture : ::testing::Test {
     pd.files.monitor.openInMemory();
     pd.files.plot.openInMemory();
     pd.files.errorStream = &err;
-    pd.files.names[5] = ::testing::TempDir() + "earth_pressure_profile.txt";
+    // One pressure file per test: ctest runs the tests in parallel.
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    pd.files.names[5] = ::testing::TempDir() + "profile_" + info->test_suite_name() + "_" + info->name() + ".txt";
     pd.run.problemCounter = 1;
     // 30 ft wall in 3 in increments, excavation at 10 ft, dry.
     setWall(120, 3.0);
