@@ -3,6 +3,7 @@
 // and statics on problems set up directly in the problem data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -495,6 +496,96 @@ TEST(WallResults, ChainPastTheToeGivesTheSameWallAsOneStoppingAtIt) {
       EXPECT_NEAR(ra.soilReaction, -k * ra.deflection, 1e-9 * P) << "N " << c.n << " station " << s;
     }
   }
+}
+
+}  // namespace
+}  // namespace torvek
+
+namespace torvek {
+namespace {
+
+TEST(IterationReport, OutcomeLinesOnReportAndMonitor) {
+  struct Case {
+    int maxIterations;
+    double allowable;
+    std::vector<std::string> report, monitor;  // lines that must appear
+    bool table;
+    int failureFlag;
+  };
+  const std::string heading = "    ITER     NODES      MAX. CHANGE     DEF.        DEF.        DEF.        DEF. ";
+  const Case cases[] = {
+      {0, 1.0e-9, {"     NUMBER OF ITERATIONS :   0", "     ***** ANALYSIS COMPLETED *****"},
+       {heading, "                    ", "     ***** ANALYSIS COMPLETED *****"}, true, 0},
+      {100, 1.0e-9,
+       {"     NUMBER OF ITERATIONS :   1", "     ***** MAX ALLOWABLE DEFLECTION EXCEEDED AT ***  20  *** STATIONS *****"},
+       {"     ***** MAX ALLOWABLE DEFLECTION EXCEEDED AT ***  20  *** STATIONS *****"}, false, 1},
+      {1, 1.0e10,
+       {"     NUMBER OF ITERATIONS :   1", "     ***** MAXIMUM NUMBER OF ITERATIONS  REACHED *****",
+        "     ***** SOLUTION NOT CLOSED WITHIN SPECIFIED TOLERANCE *****"},
+       {"     ***** SOLUTION NOT CLOSED WITHIN SPECIFIED TOLERANCE *****"}, false, 1},
+      {100, 1.0e10, {"     NUMBER OF ITERATIONS :   3", "     ***** ANALYSIS COMPLETED *****"}, {}, true, 0},
+  };
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> v;
+    size_t a = 0;
+    while (a < text.size()) {
+      size_t b = text.find('\n', a);
+      v.push_back(text.substr(a, b - a));
+      a = b + 1;
+    }
+    return v;
+  };
+  auto has = [](const std::vector<std::string>& v, const std::string& l) {
+    return std::find(v.begin(), v.end(), l) != v.end();
+  };
+  for (const Case& c : cases) {
+    auto pd = makeWall(20, 0.5, 1.0e4);
+    addLinearCurve(*pd, 0, 300.0);
+    addLinearCurve(*pd, 20, 300.0);
+    fixDeflection(*pd, 20, 0.0);
+    pd->Q[0] = 25.0;
+    pd->loads.couples = {{0, 0.0}};
+    pd->geometry.maxIterations = c.maxIterations;
+    pd->geometry.maxAllowableDeflection = c.allowable;
+    solveProblem(*pd);
+    const auto rep = lines(pd->files.report.memory());
+    const auto mon = lines(pd->files.monitor.memory());
+    for (const auto& l : c.report) EXPECT_TRUE(has(rep, l)) << "max " << c.maxIterations << ": " << l;
+    for (const auto& l : c.monitor) EXPECT_TRUE(has(mon, l)) << "max " << c.maxIterations << ": " << l;
+    EXPECT_EQ(has(rep, "   STA I      X         DEFL.       SLOPE      MOMENT      SHEAR    SOIL_REACT NET_FORCE/STA    EI"),
+              c.table)
+        << "max " << c.maxIterations;
+    EXPECT_EQ(pd->run.failureFlag, c.failureFlag) << "max " << c.maxIterations;
+    // Monitoring lines: none for the single solve, one per pass otherwise.
+    int monitoring = 0;
+    for (const auto& l : mon) monitoring += l.size() == 79 && l.substr(0, 3) == "   " && l[6] != ' ';
+    if (c.maxIterations == 0) {
+      EXPECT_EQ(monitoring, 0);
+    }
+  }
+}
+
+TEST(IterationReport, SectionScalingNeedsAWallRecord) {
+  auto pd = makeWall(10, 0.5, 1.0e4);
+  pd->geometry.adjustSectionOption = 1;
+  pd->sections.crossSections[0].referenceDiameter = 24.0;
+  try {
+    solveProblem(*pd);
+    ADD_FAILURE() << "accepted";
+  } catch (const RunStop& s) {
+    EXPECT_NE(s.message.find("NO WALL INFORMATION RECORD"), std::string::npos) << s.message;
+  }
+  // With a wall record the rigidity is scaled by WA / reference diameter (x 1000 in SI).
+  pd = makeWall(10, 0.5, 1.0e4);
+  pd->geometry.adjustSectionOption = 1;
+  pd->geometry.maxIterations = 1;
+  pd->control.earthPressureOption = 2;
+  pd->soil.wallInformationRead = true;
+  pd->soil.wall.widthActive = 0.6;
+  pd->sections.crossSections[0].referenceDiameter = 0.3;
+  pd->Q[0] = 1.0;
+  solveProblem(*pd);
+  EXPECT_DOUBLE_EQ(pd->EI[5], 1.0e4 * 0.6 / 0.3 * 1000.0);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ constexpr const char* kStationsNotInOrder = "(//'     ERROR STOP -- STATIONS NOT
 void checkPointCount(ProblemData& pd, int32_t n, const std::string& what) {
   if (n > kMaxPyPoints) tooMuchData(pd);
   if (n < 2) {
-    inputError(what + " HAS " + std::to_string(n) +
+    inputError("ERROR -- " + what + " HAS " + std::to_string(n) +
                " POINTS -- A P-Y CURVE NEEDS AT LEAST 2 POINTS");
   }
 }
@@ -51,11 +51,11 @@ void checkCurveCount(ProblemData& pd, int32_t count) {
 // continued curves run downwards. Negative stations lie above the wall.
 void checkStation(ProblemData& pd, int32_t k, int32_t station, const std::string& what) {
   if (station < 0) {
-    inputError(what + ": STATION " + std::to_string(station) + " LIES ABOVE THE TOP OF THE WALL");
+    inputError("ERROR -- " + what + ": STATION " + std::to_string(station) + " LIES ABOVE THE TOP OF THE WALL");
   }
   if (k > 0 && station < pd.pyCurves.curves[k - 1].fromStation) {
     pd.files.report.write(kStationsNotInOrder);
-    inputError(what + ": STATION " + std::to_string(station) + " LIES ABOVE STATION " +
+    inputError("ERROR -- " + what + ": STATION " + std::to_string(station) + " LIES ABOVE STATION " +
                std::to_string(pd.pyCurves.curves[k - 1].fromStation) + " OF THE CURVE BEFORE IT");
   }
 }
@@ -64,14 +64,17 @@ void checkStation(ProblemData& pd, int32_t k, int32_t station, const std::string
 void checkDeflectionsIncrease(const PyCurve& c, const std::string& what) {
   for (int j = 1; j < c.pointCount; ++j) {
     if (!(c.y[j] >= c.y[j - 1])) {
-      inputError(what + ": DEFLECTIONS DECREASE FROM POINT " + std::to_string(j) + " TO POINT " +
+      inputError("ERROR -- " + what + ": DEFLECTIONS DECREASE FROM POINT " + std::to_string(j) + " TO POINT " +
                  std::to_string(j + 1));
     }
   }
 }
 
-std::string userCurveName(int32_t i, int32_t station) {
-  return "USER P-Y CURVE " + std::to_string(i) + " AT STATION " + std::to_string(station);
+// Names a curve for a message: its number, station and the line of its record.
+std::string curveName(const char* kind, int32_t i, int32_t station, const LineSource& source) {
+  return std::string(kind) + " " + std::to_string(i) + " AT STATION " + std::to_string(station) + " (" +
+         (source.name().empty() ? std::string("INPUT") : source.name()) + ", LINE " +
+         std::to_string(source.lineNumber()) + ")";
 }
 
 // Reads the user curves of the input file and echoes them. Without the
@@ -95,7 +98,7 @@ void readUserCurves(ProblemData& pd, bool withGenerator) {
     int32_t station = 0, n = 0;
     double pMult = 0.0, yMult = 0.0;
     readFree(pd.files.input, "USER P-Y CURVE RECORD", {&station, &n, &pMult, &yMult});
-    const std::string what = userCurveName(i + 1, station);
+    const std::string what = curveName("USER P-Y CURVE", i + 1, station, pd.files.input);
     checkPointCount(pd, n, what);
     checkStation(pd, i, station, what);
 
@@ -147,7 +150,7 @@ void readPyCurveFile(ProblemData& pd, int32_t numUser) {
 
   LineSource file;
   if (!file.open(pd.files.pyCurveFileName())) {
-    inputError("THE P-Y CURVE FILE " + pd.files.pyCurveFileName() + " CANNOT BE OPENED");
+    inputError("ERROR -- THE P-Y CURVE FILE " + pd.files.pyCurveFileName() + " CANNOT BE OPENED");
   }
   int32_t K = 0;
   readFree(file, "P-Y CURVE FILE COUNT RECORD", {&K});
@@ -165,7 +168,7 @@ void readPyCurveFile(ProblemData& pd, int32_t numUser) {
       // User curve: header (station, m), m records (index, p, y), multiplied already.
       int32_t station = 0, m = 0;
       readFree(file, "P-Y CURVE FILE USER CURVE HEADER", {&station, &m});
-      const std::string what = userCurveName(k + 1, station);
+      const std::string what = curveName("USER P-Y CURVE", k + 1, station, file);
       checkPointCount(pd, m, what);
       checkStation(pd, k, station, what);
       c.pointCount = m;
@@ -189,8 +192,7 @@ void readPyCurveFile(ProblemData& pd, int32_t numUser) {
       int32_t count = 0;
       readFree(file, "P-Y CURVE FILE GENERATED CURVE HEADER", {&X, &count});
       const int32_t station = stationOfDepth(X, h);
-      const std::string what = "GENERATED P-Y CURVE " + std::to_string(k + 1 - numUser) + " AT STATION " +
-                               std::to_string(station);
+      const std::string what = curveName("GENERATED P-Y CURVE", k + 1 - numUser, station, file);
       checkStation(pd, k, station, what);
       std::array<double, 35> a{}, b{};  // a(i) = p, b(i) = y of record i = 1 .. 34
       for (int i = 1; i <= 34; ++i) {
@@ -230,7 +232,7 @@ void readPyCurves(ProblemData& pd) {
   pd.pyCurves.count = 0;
 
   if (ctl.pyCurveOption == 2) {
-    if (NU < 0) inputError("PROGRAM CONTROL RECORD: THE NUMBER OF USER P-Y CURVES IS NEGATIVE");
+    if (NU < 0) inputError("ERROR -- PROGRAM CONTROL RECORD: THE NUMBER OF USER P-Y CURVES IS NEGATIVE");
     // With the soil-movement option the user curves were read and handed to
     // the generator with the earth-pressure input.
     if (NU > 0 && ctl.earthPressureOption != 4) readUserCurves(pd, true);

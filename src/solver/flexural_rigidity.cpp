@@ -23,23 +23,23 @@ void checkSectionsForAnalysis(ProblemData& pd) {
   const int nws = wallSectionCount(pd);
   const int ncs = std::min<int>(pd.control.numCrossSections, kMaxCrossSections);
   if (nws < 1) {
-    inputError("WALL SECTIONS: THE PROBLEM HAS NO WALL SECTION, SO THE WALL HAS NO FLEXURAL RIGIDITY");
+    inputError("ERROR -- WALL SECTIONS: THE PROBLEM HAS NO WALL SECTION, SO THE WALL HAS NO FLEXURAL RIGIDITY");
   }
   for (int k = 0; k < nws; ++k) {
     const WallSection& ws = pd.sections.wallSections[k];
     const int cs = ws.crossSectionNumber;
     if (cs < 1 || cs > ncs) {
-      inputError("WALL SECTION " + std::to_string(k + 1) + ": CROSS SECTION " + std::to_string(cs) +
+      inputError("ERROR -- WALL SECTION " + std::to_string(k + 1) + ": CROSS SECTION " + std::to_string(cs) +
                  " DOES NOT EXIST");
     }
     const CrossSection& c = pd.sections.crossSections[cs - 1];
     if (c.isNonlinear != 0 && std::isnan(nonlinearEiAt(pd, cs, 0.0))) {
-      inputError("CROSS SECTION " + std::to_string(cs) +
+      inputError("ERROR -- CROSS SECTION " + std::to_string(cs) +
                  ": THE NONLINEAR EI TABLE HAS FEWER THAN 2 POINTS (OR A ZERO CURVATURE AT POINT 2)");
     }
     if (sectionScalingApplies(pd)) {
       if (!(c.referenceDiameter > 0.0)) {
-        inputError("CROSS SECTION " + std::to_string(cs) +
+        inputError("ERROR -- CROSS SECTION " + std::to_string(cs) +
                    ": SECTION PROPERTIES CANNOT BE ADJUSTED FOR THE WALL WIDTHS WITHOUT A POSITIVE "
                    "REFERENCE DIAMETER");
       }
@@ -49,12 +49,12 @@ void checkSectionsForAnalysis(ProblemData& pd) {
     const bool readsWallRecord = pd.control.earthPressureOption >= 2 || pd.control.pyCurveOption == 2;
     if (!readsWallRecord || !pd.soil.wallInformationRead) {
       inputError(
-          "WALL GEOMETRY RECORD: SECTION PROPERTIES ARE TO BE ADJUSTED FOR THE WALL WIDTHS, BUT THE "
+          "ERROR -- WALL GEOMETRY RECORD: SECTION PROPERTIES ARE TO BE ADJUSTED FOR THE WALL WIDTHS, BUT THE "
           "PROBLEM READS NO WALL INFORMATION RECORD");
     }
     if (!(pd.soil.wall.widthActive > 0.0)) {
       inputError(
-          "WALL INFORMATION RECORD: SECTION PROPERTIES ARE TO BE ADJUSTED FOR THE WALL WIDTHS, BUT THE "
+          "ERROR -- WALL INFORMATION RECORD: SECTION PROPERTIES ARE TO BE ADJUSTED FOR THE WALL WIDTHS, BUT THE "
           "WIDTH FOR EARTH PRESSURE IS NOT POSITIVE");
     }
   }
