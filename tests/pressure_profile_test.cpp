@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "earth_pressure_fixture.h"
+#include "input/user_pycurves.h"
 #include "pressure/earth_pressure.h"
 #include "pressure/pressure_profile.h"
 #include "pressure/pressure_table.h"
@@ -372,6 +373,29 @@ TEST_F(ProfileTest, SoilMovementSpringsAboveTheExcavationAndLoadsBelow) {
   }
   EXPECT_EQ(pd.Q[41], 0.0);
   EXPECT_GT(pd.Q[42], 0.0);
+}
+
+}  // namespace
+}  // namespace torvek
+
+namespace torvek {
+namespace {
+
+TEST_F(ProfileTest, InputCurvesFollowTheSoilMovementSprings) {
+  pd.control.earthPressureOption = 4;
+  pd.control.pyCurveOption = 1;
+  pd.control.numUserPyCurves = 1;
+  addLayer(Sand, 0, 360, 0.07, 0, 30).top.KPY = 25.0;
+  generateEarthPressure(pd);
+  applyEarthPressure(pd);
+  const PyCurve spring = pd.pyCurves.curves[39];
+  pd.files.input.openText("60 2 1.0 1.0\n-1 10\n1 -10\n");
+  readPyCurves(pd);
+  ASSERT_EQ(pd.pyCurves.count, 41);
+  EXPECT_EQ(pd.pyCurves.curves[39].fromStation, 40);
+  EXPECT_EQ(pd.pyCurves.curves[39].p, spring.p);
+  EXPECT_EQ(pd.pyCurves.curves[40].fromStation, 60);
+  EXPECT_DOUBLE_EQ(pd.pyCurves.curves[40].p[0], 30.0);
 }
 
 }  // namespace

@@ -90,6 +90,10 @@ void readUserCurves(ProblemData& pd, bool withGenerator) {
       "(//6X,'**************************************************'/6X,'*     INPUTTED  SOIL "
       "RESISTANCE (P-Y) CURVES     *'/6X,'**************************************************'/)");
   checkCurveCount(pd, NU);
+  // Soil-movement springs (earth-pressure option 4) already hold the first
+  // places of the store; the input curves follow them.
+  const int32_t first = withGenerator ? 0 : pd.pyCurves.soilMovementCount;
+  checkCurveCount(pd, first + NU);
   if (!withGenerator) writeFreeRecord(pd.files.plot, {pd.control.unitsCode, NU});
 
   int32_t previousFlag = 0;
@@ -100,9 +104,9 @@ void readUserCurves(ProblemData& pd, bool withGenerator) {
     readFree(pd.files.input, "USER P-Y CURVE RECORD", {&station, &n, &pMult, &yMult});
     const std::string what = curveName("USER P-Y CURVE", i + 1, station, pd.files.input);
     checkPointCount(pd, n, what);
-    checkStation(pd, i, station, what);
+    checkStation(pd, first + i, station, what);
 
-    PyCurve& c = pd.pyCurves.curves[i];
+    PyCurve& c = pd.pyCurves.curves[first + i];
     c.pointCount = n;
     c.fromStation = c.toStation = station;
     // Curves at or below the excavation act over the range down to the next curve.
@@ -137,7 +141,7 @@ void readUserCurves(ProblemData& pd, bool withGenerator) {
     }
     checkDeflectionsIncrease(c, what);
   }
-  if (!withGenerator) pd.pyCurves.count = NU;
+  if (!withGenerator) pd.pyCurves.count = first + NU;
 }
 
 }  // namespace
@@ -229,7 +233,7 @@ void readPyCurveFile(ProblemData& pd, int32_t numUser) {
 void readPyCurves(ProblemData& pd) {
   const ProblemControl& ctl = pd.control;
   const int32_t NU = ctl.numUserPyCurves;
-  pd.pyCurves.count = 0;
+  pd.pyCurves.count = pd.pyCurves.soilMovementCount;
 
   if (ctl.pyCurveOption == 2) {
     if (NU < 0) inputError("ERROR -- PROGRAM CONTROL RECORD: THE NUMBER OF USER P-Y CURVES IS NEGATIVE");
