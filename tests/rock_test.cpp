@@ -153,6 +153,10 @@ TEST(RockModel, WeakRockWithoutStrengthStopsFromTheSecondDepth) {
   } catch (const RunStop& stop) {
     EXPECT_EQ(stop.kind, RunStop::Kind::ProgramStop);
     EXPECT_EQ(stop.stopCode, "");
+    const std::string expected = "\n       --------------------WARNING----------------------\n"
+                                 "       THE COHESIVE STRENGTH IS 0 FOR ROCK ACCORING TO THE INPUT\n"
+                                 "       DATA. PLEASE ENTER THE CORRECT VALUE AND RUN IT AGAIN.\n";
+    EXPECT_EQ(fx.err.str(), expected);
   }
 }
 

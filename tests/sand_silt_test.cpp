@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "pylayer_fixture.h"
 #include "pycurves/sand_silt.h"
@@ -440,6 +443,75 @@ TEST(SandSiltModel, LayerBelowTakesAnEquivalentDepthFromTheLayerAbove) {
   const double gAvg = averageUnitWeightExcavation(fx.data(), z);
   EXPECT_GT(L2.equivalentDepth, 0.0);
   EXPECT_DOUBLE_EQ(L2.equivalentDepth, sandEquivalentDepth(F1, radians(38.0), gAvg, 24.0, 24.0, false, z));
+}
+
+}  // namespace
+}  // namespace torvek
+
+namespace torvek {
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// The silt block heads its frictional resistance with "Pu" and the byte 0xED
+// (the letter phi of the report's code page), in the columns of its layout.
+TEST(SandSiltReport, SiltHeadingEndsWithPuPhi) {
+  SoilValues silt;
+  silt.gamma = 0.07;
+  silt.PHI = 28.0;
+  silt.C = 4.0;
+  testing::PyFixture fx(120.0, 48.0, 24.0, {testing::uniformLayer(Silt, 0.0, 240.0, silt)});
+  siltCurves(fx.data(), 1);
+  const std::string heading = std::string(3, ' ') + "DEPTH B GS" + std::string(3, ' ') + "DIAM" + std::string(6, ' ') +
+                              "PHI" + std::string(2, ' ') + "GAMMA AVG" + std::string(4, ' ') + "KPY" +
+                              std::string(12, ' ') + "A" + std::string(9, ' ') + "B" + std::string(5, ' ') + "Puc" +
+                              std::string(7, ' ') + "Pu\xED";
+  int found = 0;
+  for (const std::string& line : lines(fx.data().files.report.memory())) found += line == heading;
+  EXPECT_EQ(found, 10);  // five depths, two sides
+}
+
+// The p-y curve file carries, for every generation depth, the header and 34
+// point records: the excavation side, then the backfill side, each numbered
+// 1..17, with p multiplied by the p-multiplier of the depth.
+TEST(SandSiltReport, CurveFileRecordsCarryTheMultipliedPoints) {
+  SoilValues sand;
+  sand.gamma = 0.065;
+  sand.PHI = 36.0;
+  sand.KPY = 150.0;
+  testing::PyFixture fx(120.0, 48.0, 24.0, {testing::uniformLayer(Sand, 0.0, 240.0, sand)});
+  sandCurves(fx.data(), 1);
+  const std::vector<std::string> rec = lines(fx.data().pyGen.curveFile.memory());
+  ASSERT_EQ(rec.size(), 5u * 35u);
+  // First depth, excavation side, recomputed from the closed forms.
+  const double z = fx.depth(1, 0), b = 24.0, phi = 36.0 * 3.1415998935699463 / 180.0;
+  const WedgeAngles w = wedgeAngles(phi, kSandPi);
+  const double P = std::min(wedgeResistance(w, w.Ka, 0.065, z, b, 0.0), flowResistance(w, 0.065, z, b));
+  const SidePoints pts = sandCurvePoints(P, sandCoefficients(z / b, false), 150.0 * z, z, b);
+  const double pm = 0.64 * std::pow(2.0, 0.34);  // close spacing, WA / WP = 2
+  std::istringstream header(rec[0]);
+  double X = 0.0;
+  int count = 0;
+  header >> X >> count;
+  EXPECT_NEAR(X, z + 120.0, 1e-9);
+  EXPECT_EQ(count, 34);
+  for (int k = 1; k <= 34; ++k) {
+    std::istringstream in(rec[static_cast<size_t>(k)]);
+    int index = 0;
+    double p = 0.0, y = 0.0;
+    in >> index >> p >> y;
+    EXPECT_EQ(index, (k - 1) % 17 + 1);
+    if (k <= 17) {
+      const size_t i = static_cast<size_t>(k - 1);
+      EXPECT_NEAR(p, pts.p[i] * pm, 1e-3 * std::max(1e-6, pts.p[i] * pm)) << "record " << k;
+      EXPECT_NEAR(y, pts.y[i], 1e-3 * std::max(1e-9, pts.y[i])) << "record " << k;
+    }
+  }
 }
 
 }  // namespace
