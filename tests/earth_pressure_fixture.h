@@ -67,11 +67,7 @@ struct EarthPressureFixture : ::testing::Test {
   void buildThroughCoefficients() {
     buildLayerTable(pd);
     echoWallSurchargeSoil(pd);
-    for (int i = 1; i <= pd.earthPressure.numLayers; ++i) {
-      EarthPressureLayer& l = layer(i);
-      l.submerged = std::abs(l.top - pd.earthPressure.zw) < kDepthTolerance || l.top > pd.earthPressure.zw;
-      l.Z1 = l.Z2 = -1000.0;
-    }
+    clearLayerResultants(pd);
     computeOverburden(pd);
     computeCoefficients(pd);
   }

@@ -474,3 +474,43 @@ TEST_F(ResultantTest, SurchargeSlicesAddToTheUniformPart) {
 
 }  // namespace
 }  // namespace torvek
+
+namespace torvek {
+namespace {
+
+struct EarthPressureReportTest : testing_support::EarthPressureFixture {};
+
+TEST_F(EarthPressureReportTest, SandWarningGoesToMonitorAndReportForSandAboveTheExcavationOnly) {
+  // Backfill slope 35 degrees over sand of 30 degrees (above and below the
+  // excavation) and a clay of the same angle: one warning, for the sand layer
+  // above the excavation.
+  addLayer(Sand, 0, 60, 0.07, 0, 30);
+  addLayer(Silt, 60, 360, 0.07, 1, 30);
+  pd.soil.wall.backfillSlope = 35.0;
+  buildThroughCoefficients();
+  const std::string warning =
+      "\n\n**** WARNING ******\nTHE BACKFILL SLOPE ANGLE SHOULD BE LESS THAN THE 'INTERNAL FRICTION ANGLE OF SAND.\n";
+  const std::string& mon = pd.files.monitor.memory();
+  const std::string& rep = pd.files.report.memory();
+  EXPECT_EQ(mon, warning);
+  ASSERT_NE(rep.find(warning), std::string::npos);
+  EXPECT_EQ(rep.find(warning, rep.find(warning) + 1), std::string::npos);
+}
+
+TEST_F(EarthPressureReportTest, ResultantRowsAndNetForceMessage) {
+  addLayer(Sand, 0, 360, 0.07, 0, 30);
+  buildThroughCoefficients();
+  computeLayerResultants(pd);
+  const std::string& rep = pd.files.report.memory();
+  // Layer 1 of 10 ft: PA2 = 0.5 Ka (120)^2 0.07, at 2/3 of the layer (6.67 ft);
+  // PA3 of a cohesionless layer prints as -0.00 and the unset Z3 as -0.00.
+  const double pa2 = 0.5 * std::pow(std::tan(30 / kDeg), 2) * 120 * 120 * 0.07;
+  char row[128];
+  std::snprintf(row, sizeof row, "         1 %10.2f %6.2f %10.2f %6.2f %10.2f %6.2f %10.2f\n", 0.0, 5.0, pa2, 120 * 2.0 / 3 / 12,
+                -0.0, -0.0, 0.0);
+  EXPECT_NE(rep.find(row), std::string::npos) << rep;
+  EXPECT_EQ(rep.find("Net active pressure is negative."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace torvek

@@ -8,6 +8,18 @@
 
 namespace torvek {
 
+void clearLayerResultants(ProblemData& pd) {
+  EarthPressureData& ep = pd.earthPressure;
+  for (int i = 1; i <= ep.numLayers; ++i) {
+    EarthPressureLayer& l = ep.layers[static_cast<size_t>(i)];
+    l.PA1 = l.PA2 = l.PA3 = l.PA4 = l.PW1 = l.PW2 = 0.0;
+    l.Z1 = l.Z2 = -1000.0;
+    l.Z3 = -kDepthTolerance;  // printed for a layer without a crack
+    l.zc = 0.0;
+    l.submerged = std::fabs(l.top - ep.zw) < kDepthTolerance || l.top > ep.zw;
+  }
+}
+
 void generateEarthPressure(ProblemData& pd) {
   EarthPressureData& ep = pd.earthPressure;
   ep.profileWritten = false;
@@ -23,15 +35,7 @@ void generateEarthPressure(ProblemData& pd) {
     returnAtOnce();
   }
 
-  for (int i = 1; i <= ep.numLayers; ++i) {
-    EarthPressureLayer& l = ep.layers[static_cast<size_t>(i)];
-    l.PA1 = l.PA2 = l.PA3 = l.PA4 = l.PW1 = l.PW2 = 0.0;
-    l.Z1 = l.Z2 = -1000.0;
-    l.Z3 = -kDepthTolerance;
-    l.zc = 0.0;
-    l.submerged = std::fabs(l.top - ep.zw) < kDepthTolerance || l.top > ep.zw;
-  }
-
+  clearLayerResultants(pd);
   computeOverburden(pd);
   computeCoefficients(pd);
   computeLayerResultants(pd);

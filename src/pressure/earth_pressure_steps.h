@@ -18,6 +18,9 @@ void echoWallSurchargeSoil(ProblemData& pd);
 // Number of profile points the working storage must hold for the layer table.
 int32_t profilePointCapacity(const ProblemData& pd);
 
+// Clears the layer resultants and marks the layers below the water table.
+void clearLayerResultants(ProblemData& pd);
+
 // Effective overburden stress at every layer top, printed.
 void computeOverburden(ProblemData& pd);
 
