@@ -516,3 +516,49 @@ TEST(SandSiltReport, CurveFileRecordsCarryTheMultipliedPoints) {
 
 }  // namespace
 }  // namespace torvek
+
+namespace torvek {
+namespace {
+
+// A sloping excavation ground lowers the resistance of the excavation side
+// and leaves the backfill side as it is, for sand and silt, separate elements
+// and continuous walls.
+TEST(SandSiltReport, ExcavationSlopeChangesOnlyTheExcavationSide) {
+  struct Case {
+    int32_t type;
+    double WA;
+  } cases[] = {{Sand, 48.0}, {Sand, 24.0}, {Silt, 48.0}, {Silt, 24.0}};
+  for (const Case& c : cases) {
+    SoilValues soil;
+    soil.gamma = 0.068;
+    soil.PHI = 32.0;
+    soil.C = c.type == Silt ? 4.0 : 0.0;
+    std::vector<std::string> files[2];
+    for (int sloped = 0; sloped < 2; ++sloped) {
+      testing::PyFixture fx(120.0, c.WA, 24.0, {testing::uniformLayer(c.type, 0.0, 240.0, soil)});
+      fx.data().soil.wall.excavationSlope = sloped ? 12.0 : 0.0;
+      generateLayerCurves(fx.data(), 1);
+      files[sloped] = lines(fx.data().pyGen.curveFile.memory());
+    }
+    ASSERT_EQ(files[0].size(), 5u * 35u);
+    ASSERT_EQ(files[1].size(), files[0].size());
+    for (size_t r = 0; r < files[0].size(); ++r) {
+      const size_t k = r % 35;  // 0 header, 1..17 excavation side, 18..34 backfill side
+      if (k == 0 || k >= 18) {
+        EXPECT_EQ(files[1][r], files[0][r]) << "type " << c.type << " WA " << c.WA << " record " << r;
+      } else if (k == 17) {
+        // The last point carries the ultimate resistance A P of the side (the
+        // point lists themselves differ with the curves).
+        std::istringstream a(files[0][r]), b(files[1][r]);
+        int i = 0;
+        double pLevel = 0.0, pSloped = 0.0;
+        a >> i >> pLevel;
+        b >> i >> pSloped;
+        EXPECT_LT(pSloped, pLevel) << "type " << c.type << " WA " << c.WA << " record " << r;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace torvek

@@ -214,7 +214,8 @@ std::string fixed(double value, int decimals) {
 
 // Where the layer and depth are, for messages: "SAND LAYER 2 AT X = 12.50 FT".
 std::string where(const ProblemData& pd, const char* model, const SideFrame& f) {
-  return std::string(model) + " P-Y LAYER " + std::to_string(f.v) + " AT X = " + fixed(reportDepth(pd, f.X), 2) +
+  return std::string(model) + " P-Y LAYER " + std::to_string(f.v) + " (SOIL LAYER " +
+         std::to_string(pyLayer(pd, f.v).inputLayer) + ") AT X = " + fixed(reportDepth(pd, f.X), 2) +
          (pd.control.unitsCode == 2 ? " M" : " FT");
 }
 
