@@ -82,6 +82,7 @@ TEST_F(SoilRecordsTest, RejectsCountsBeyondTheTablesAndLayersWithoutThickness) {
       {"negative surcharge count", wall + "-1\n"},
       {"21 soil layers", wall + "0\n21 1 0\n" + layer},
       {"bottom above top", wall + "0\n1 1 0\n4 360 100\n0.07 0 30 0 25 0\n0.07 0 30 0 25 0\n"},
+      {"gap between layers", wall + "0\n2 1 0\n" + layer + "4 400 500\n0.07 0 30 0 25 0\n0.07 0 30 0 25 0\n"},
       {"file ends inside the group", wall + "0\n2 1 0\n" + layer},
   };
   for (const Case& c : cases) {

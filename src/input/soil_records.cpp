@@ -1,5 +1,6 @@
 #include "input/soil_records.h"
 
+#include <cmath>
 #include <string>
 
 #include "pycurves/overburden.h"
@@ -114,6 +115,15 @@ void readWallInformation(ProblemData& pd) {
       // walk of the earth-pressure and p-y generators without a word.
       inputError("SOIL LAYER RECORD, LINE " + std::to_string(layerLine) + ": LAYER " +
                  std::to_string(l + 1) + " HAS A BOTTOM DEPTH NOT BELOW ITS TOP DEPTH");
+    }
+    if (l > 0) {
+      // The layers lie one on another: the earth pressure walks them by their
+      // thicknesses, the p-y generator by their depths, and the two must agree.
+      const double above = soil.layers[static_cast<size_t>(l - 1)].xBottom;
+      if (std::fabs(layer.xTop - above) > 1e-5 * std::fmax(1.0, std::fabs(above))) {
+        inputError("SOIL LAYER RECORD, LINE " + std::to_string(layerLine) + ": LAYER " + std::to_string(l + 1) +
+                   " DOES NOT START AT THE BOTTOM OF THE LAYER ABOVE IT");
+      }
     }
     zeroUnusedValues(layer);
   }

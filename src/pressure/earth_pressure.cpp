@@ -1,6 +1,7 @@
 #include "pressure/earth_pressure.h"
 
 #include <cmath>
+#include <string>
 
 #include "pressure/earth_pressure_steps.h"
 #include "pressure/pressure_profile.h"
@@ -24,6 +25,10 @@ void generateEarthPressure(ProblemData& pd) {
   EarthPressureData& ep = pd.earthPressure;
   ep.profileWritten = false;
   ep.tableRows = 0;
+  if (pd.control.earthPressureOption > 6) {
+    inputError("PROGRAM CONTROL RECORD: EARTH PRESSURE OPTION " + std::to_string(pd.control.earthPressureOption) +
+               " IS NOT ONE OF 0 TO 6");
+  }
 
   buildLayerTable(pd);
   echoWallSurchargeSoil(pd);

@@ -213,6 +213,13 @@ void applyEarthPressure(ProblemData& pd) {
   EarthPressureData& ep = pd.earthPressure;
   bool beyondEnd = false;
   pd.pyCurves.soilMovementCount = 0;
+  if (option < 0 || option > 6) {
+    inputError("PROGRAM CONTROL RECORD: EARTH PRESSURE OPTION " + std::to_string(option) + " IS NOT ONE OF 0 TO 6");
+  }
+  if (option >= 1 && !(pd.geometry.incrementLength > 0.0)) {
+    inputError("WALL GEOMETRY RECORD: THE INCREMENT LENGTH MUST BE GREATER THAN ZERO TO LOAD THE WALL "
+               "WITH EARTH PRESSURE");
+  }
   if (option == 0) {
     // No earth pressure: the plot block says so, and no table of another
     // problem is used.
