@@ -78,7 +78,7 @@ TEST(SectionsEiLookup, NonlinearEiAtUsesSetOneOfTheNamedSection) {
 // input from the wall-section records on; the expected report lines are
 // written out from the layouts (numbers in the form writeNumber gives them
 // with 5 significant digits: 24 -> 24.0000, 2.9E7 ->
-// 2.90000E+07, 0.5 -> 0.50000).
+// 2.90000E+07, 0.5 -> 0.500000).
 
 struct SectionRun {
   std::unique_ptr<ProblemData> pd = std::make_unique<ProblemData>();
@@ -199,7 +199,7 @@ std::vector<EchoCase> echoCases() {
   const std::string youngs = " YOUNG MODULUS       : ";
   const std::string plainG = "0 7 0.375 0 7 7 0 0 7";
   std::vector<std::string> shapeLines = {V(" EXTERNAL WIDTH      : ", "16.0000", kIn), V(" EXTERNAL DEPTH      : ", "18.0000", kIn),
-                                         V(" FLANGE THICKNESS    : ", "0.75000", kIn), V(" WEB THICKNESS       : ", "0.50000", kIn)};
+                                         V(" FLANGE THICKNESS    : ", "0.750000", kIn), V(" WEB THICKNESS       : ", "0.500000", kIn)};
   auto cat = [](std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -214,8 +214,8 @@ std::vector<EchoCase> echoCases() {
     v.push_back(L(" SECTION NAME        : PZ22                            "));
     v.push_back(V(" WIDTH               : ", "16.0000", kIn));
     v.push_back(V(" DEPTH               : ", "18.0000", kIn));
-    v.push_back(V(" WEB THICKNESS       : ", "0.50000", kIn));
-    if (flange) v.push_back(V(" FLANGE THICKNESS    : ", "0.75000", kIn));
+    v.push_back(V(" WEB THICKNESS       : ", "0.500000", kIn));
+    if (flange) v.push_back(V(" FLANGE THICKNESS    : ", "0.750000", kIn));
     v.push_back(modulus);
     return v;
   };
@@ -226,10 +226,10 @@ std::vector<EchoCase> echoCases() {
   const std::vector<std::string> concrete = {V(" CONCRETE FC         : ", "4000.00", kPsi)};
   const std::vector<std::string> eqModulus = {V(" EQ. YOUNG MODULUS   : ", "4.00000E+06", kPsi)};
   const std::vector<std::string> steel = {V(" ES STEEL            : ", "2.90000E+07", kPsi), V(" FY STEEL            : ", "50000.0", kPsi)};
-  const std::vector<std::string> pipe = {V(" DIAMETER STEEL      : ", "12.0000", kIn), V(" THICKNESS STEEL     : ", "0.50000", kIn)};
+  const std::vector<std::string> pipe = {V(" DIAMETER STEEL      : ", "12.0000", kIn), V(" THICKNESS STEEL     : ", "0.500000", kIn)};
   const std::vector<std::string> shape = {V(" EXTERNAL WIDTH      : ", "24.0000", kIn), V(" EXTERNAL DEPTH      : ", "36.0000", kIn),
-                                          V(" FLANGE THICKNESS    : ", "0.75000", kIn), V(" WEB THICKNESS       : ", "0.50000", kIn)};
-  const std::vector<std::string> casing = {V(" DIAMETER CASING     : ", "32.0000", kIn), V(" THICKNESS CASING    : ", "0.50000", kIn),
+                                          V(" FLANGE THICKNESS    : ", "0.750000", kIn), V(" WEB THICKNESS       : ", "0.500000", kIn)};
+  const std::vector<std::string> casing = {V(" DIAMETER CASING     : ", "32.0000", kIn), V(" THICKNESS CASING    : ", "0.500000", kIn),
                                            V(" ES CASING           : ", "2.90000E+07", kPsi), V(" FY CASING           : ", "36000.0", kPsi)};
   const std::string rebarCoords = "      REINF. COORDS       : " + std::string(7, ' ') + " IN" + std::string(13, ' ') + " IN ";
   auto rebar = [](int n, const std::string& y, const std::string& z) {
@@ -318,7 +318,7 @@ std::vector<EchoCase> echoCases() {
       {"AISC pipe, external diameter (G's third integer)", elastic("5", "12 7 0.375 1 7 7 0 0 7"), "0 0\n",
        {elasticLine, typeLine(" AISC SECTION (PIPE)"), L(" AISC SECTION NAME   : PZ22                            "),
         V(" EXTERNAL DIAMETER   : ", "24.0000", kIn), V(" INTERNAL DIAMETER   : ", "23.0000", kIn),
-        V(" THICKNESS           : ", "0.37500", kIn), modulus}, 24.0},
+        V(" THICKNESS           : ", "0.375000", kIn), modulus}, 24.0},
       {"sheet piling USS", elastic("6", "0 7 0.375 0 7 7 0 1 7"), "0 0\n", sheet({L(src + "USS")}, false), 16.0},
       {"sheet piling NUCOR AZ", elastic("6", "0 7 0.375 0 7 7 1 1 7"), "0 0\n",
        sheet({L(src + "NUCOR"), L(typ + "AZ")}, true), 16.0},
@@ -338,24 +338,24 @@ std::vector<EchoCase> echoCases() {
        "0 0\n",
        {elasticLine, L(" TAPERED SECTION       " "         TOP                  BOTTOM"),
         T(eqd, "24.0000", "20.0000"), T(" EXTERNAL WIDTH      : ", "16.0000", "12.0000"),
-        T(" EXTERNAL DEPTH      : ", "18.0000", "14.0000"), T(" FLANGE THICKNESS    : ", "0.75000", "0.50000"),
-        T(" WEB THICKNESS       : ", "0.50000", "0.25000"), T(youngs, "2.90000E+07", "3.00000E+07")}, 16.0},
+        T(" EXTERNAL DEPTH      : ", "18.0000", "14.0000"), T(" FLANGE THICKNESS    : ", "0.750000", "0.500000"),
+        T(" WEB THICKNESS       : ", "0.500000", "0.250000"), T(youngs, "2.90000E+07", "3.00000E+07")}, 16.0},
 
       {"rectangular concrete, rectangular bars, confined, strain hardening", rect.text(), kUsableTable,
        cat(cat(cat({nonlinearLine, typeLine(" RECTANGULAR CONCRETE PILE  "), V(eqd, "30.0000", kIn),
                     V(" EXTERNAL WIDTH      : ", "24.0000", kIn), V(" EXTERNAL DEPTH      : ", "36.0000", kIn)},
                    concrete),
                {C(" NUMBER REBARS       : ", "2"), V(" DIAMETER REINF.     : ", "1.00000", kIn),
-                V(" AREA REINFORCEMENT  : ", "0.79000", kSqIn), V(" ES REINFORCEMENT    : ", "2.90000E+07", kPsi),
+                V(" AREA REINFORCEMENT  : ", "0.790000", kSqIn), V(" ES REINFORCEMENT    : ", "2.90000E+07", kPsi),
                 V(" FY REINFORCEMENT    : ", "60000.0", kPsi), "      REINF. LAYOUT       :       RECTANGULAR ",
                 V(" COVER               : ", "3.00000", kIn), rebarCoords, rebar(1, "-9.00000", "6.00000"),
                 rebar(2, "9.00000", "6.00000")}),
            cat(eqModulus,
                {L(" CONFINED SECTION      "), C(" NUMBER TR. REBARS   : ", "4"), C(" NUMBER LEGS Y       : ", "2"),
-                C(" NUMBER LEGS Z       : ", "3"), V(" DIAMETER TR. REINF. : ", "0.50000", kIn),
-                V(" AREA TRANSV. REINF. : ", "0.20000", kSqIn), V(" SPACING TR. REINF.  : ", "6.00000", kIn),
+                C(" NUMBER LEGS Z       : ", "3"), V(" DIAMETER TR. REINF. : ", "0.500000", kIn),
+                V(" AREA TRANSV. REINF. : ", "0.200000", kSqIn), V(" SPACING TR. REINF.  : ", "6.00000", kIn),
                 V(" FY TRANSV. REINF.   : ", "60000.0", kPsi), L(" USE STRAIN HARDENING MODEL "),
-                V(" ESH                 : ", "0.0200000", kNoUnit), V(" ESU                 : ", "0.12000", kNoUnit),
+                V(" ESH                 : ", "0.0200000", kNoUnit), V(" ESU                 : ", "0.120000", kNoUnit),
                 V(" FU/FY               : ", "1.50000", kNoUnit)})),
        30.0},
       {"round shaft, manual bars, spiral", round.text(), kUsableTable,
@@ -364,25 +364,25 @@ std::vector<EchoCase> echoCases() {
                cat({C(" NUMBER REBARS       : ", "2"), V(" ES REINFORCEMENT    : ", "2.90000E+07", kPsi),
                     V(" FY REINFORCEMENT    : ", "60000.0", kPsi), "      REINF. LAYOUT       :       MANUAL      ",
                     "       REBAR   " + tableHead[0]},
-                   {tableHead[1], tableRow(1, "1.00000", "0.79000", "-9.00000", "6.00000"),
+                   {tableHead[1], tableRow(1, "1.00000", "0.790000", "-9.00000", "6.00000"),
                     tableRow(2, "1.12800", "1.00000", "9.00000", "-6.00000")})),
            cat(eqModulus,
                {L(" CONFINED SECTION      "), "      TRANSV. REINF. TYPE :       SPIRAL      ",
-                C(" NUMBER TR. REBARS   : ", "4"), V(" DIAMETER TR. REINF. : ", "0.50000", kIn),
-                V(" AREA TRANSV. REINF. : ", "0.20000", kSqIn), V(" SPACING TR. REINF.  : ", "6.00000", kIn),
+                C(" NUMBER TR. REBARS   : ", "4"), V(" DIAMETER TR. REINF. : ", "0.500000", kIn),
+                V(" AREA TRANSV. REINF. : ", "0.200000", kSqIn), V(" SPACING TR. REINF.  : ", "6.00000", kIn),
                 V(" FY TRANSV. REINF.   : ", "60000.0", kPsi)})),
        28.0},
       {"round shaft, circular bars, hoops", hoop.text(), kUsableTable,
        cat(cat(cat({nonlinearLine, typeLine(" ROUND CONCRETE SHAFT       "), V(" EXTERNAL DIAMETER   : ", "28.0000", kIn)},
                    concrete),
                {C(" NUMBER REBARS       : ", "1"), V(" DIAMETER REINF.     : ", "1.00000", kIn),
-                V(" AREA REINFORCEMENT  : ", "0.79000", kSqIn), V(" ES REINFORCEMENT    : ", "2.90000E+07", kPsi),
+                V(" AREA REINFORCEMENT  : ", "0.790000", kSqIn), V(" ES REINFORCEMENT    : ", "2.90000E+07", kPsi),
                 V(" FY REINFORCEMENT    : ", "60000.0", kPsi), "      REINF. LAYOUT       :       CIRCULAR    ",
                 V(" COVER               : ", "3.00000", kIn), rebarCoords, rebar(1, "12.0000", "0.00000")}),
            cat(eqModulus,
                {L(" CONFINED SECTION      "), "      TRANSV. REINF. TYPE :       HOOP        ",
-                C(" NUMBER TR. REBARS   : ", "4"), V(" DIAMETER TR. REINF. : ", "0.50000", kIn),
-                V(" AREA TRANSV. REINF. : ", "0.20000", kSqIn), V(" SPACING TR. REINF.  : ", "6.00000", kIn),
+                C(" NUMBER TR. REBARS   : ", "4"), V(" DIAMETER TR. REINF. : ", "0.500000", kIn),
+                V(" AREA TRANSV. REINF. : ", "0.200000", kSqIn), V(" SPACING TR. REINF.  : ", "6.00000", kIn),
                 V(" FY TRANSV. REINF.   : ", "60000.0", kPsi)})),
        28.0},
       {"shaft with casing and embedded H", casedH.text(), kUsableTable,
@@ -423,8 +423,8 @@ std::vector<EchoCase> echoCases() {
        cat(cat(cat({nonlinearLine, typeLine(" ROUND PRESTRESSED PILE     "), V(" EXTERNAL DIAMETER   : ", "28.0000", kIn),
                     V(" VOID DIAMETER       : ", "6.00000", kIn)},
                    concrete),
-               {C(" NUMBER STRANDS      : ", "2"), V(" DIAMETER STRAND     : ", "0.50000", kIn),
-                V(" AREA STRAND         : ", "0.15300", kSqIn), V(" FU STRAND           : ", "2.70000E+05", kPsi),
+               {C(" NUMBER STRANDS      : ", "2"), V(" DIAMETER STRAND     : ", "0.500000", kIn),
+                V(" AREA STRAND         : ", "0.153000", kSqIn), V(" FU STRAND           : ", "2.70000E+05", kPsi),
                 V(" INITIAL PRESS. FORCE: ", "31000.0", kLbs), "      STRAND LAYOUT       :       CIRCULAR    ",
                 V(" COVER               : ", "2.00000", kIn),
                 "      STRAND COORDS       : " + std::string(7, ' ') + " IN" + std::string(13, ' ') + " IN ",
@@ -444,7 +444,7 @@ std::vector<EchoCase> echoCases() {
                    concrete),
                {C(" NUMBER STRANDS      : ", "1"), V(" FU STRAND           : ", "2.70000E+05", kPsi),
                 V(" INITIAL PRESS. FORCE: ", "31000.0", kLbs), "      STRAND LAYOUT       :       MANUAL      ",
-                "       STRAND  " + tableHead[0], tableHead[1], tableRow(1, "0.60000", "0.21700", "0.00000", "8.00000")}),
+                "       STRAND  " + tableHead[0], tableHead[1], tableRow(1, "0.600000", "0.217000", "0.00000", "8.00000")}),
            eqModulus),
        30.0},
       {"steel pipe", steelPipe.text(), kUsableTable,
@@ -535,7 +535,7 @@ TEST(SectionsEcho, WallSectionTableAndSiPropertiesTable) {
       L("  SECT" + std::string(11, ' ') + "DIAM, M" + std::string(5, ' ') + "  I, M**4"),
       "         1      " + rjust("600.000", 14) + rjust("1.00000", 14) + " ",
       "         2  TOP " + rjust("500.000", 14) + rjust("1.00000", 14) + " ",
-      "            BOT " + rjust("400.000", 14) + rjust("0.50000", 14) + " ",
+      "            BOT " + rjust("400.000", 14) + rjust("0.500000", 14) + " ",
       "",
       L("         NONLINEAR SECTIONS       "),
       "",

@@ -100,7 +100,8 @@ TEST(NumberOutput, FixedOrExponentFormAsTheReportShowsThem) {
       {14, 5, 1.5e200, "   1.50000+200"},  // three-digit exponent drops the E
       {13, 5, 5.0e-50, "  5.00000E-50"},
       {5, 5, 123.456, "*****"},           // too narrow: asterisks across the width
-      {13, 5, 0.5, "      0.50000"},      // between 0.1 and 1: k stays 0
+      {13, 5, 0.5, "     0.500000"},      // below 1 the leading digit's exponent is -1
+      {13, 5, 0.1, "    0.1000000"},      // log10 exactly -1: truncated -1, less one
   };
   for (const Row& r : rows) {
     EXPECT_EQ(number(r.width, r.digits, r.value), std::string(r.want) + "\n")

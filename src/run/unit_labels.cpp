@@ -76,8 +76,12 @@ void writeNumber(OutputChannel& channel, int width, int digits, double value) {
   if (t1 < a && a < t2) {
     // k: the logarithm truncated toward zero, one less when that is negative
     // (so values between 0.1 and 1 keep k = 0 and show `digits` decimals)
-    int k = static_cast<int>(std::log10(a));
-    if (k < 0) k -= 1;
+    // k is the decimal exponent of the leading digit: log10 truncated, one
+    // less for magnitudes below 1, so every fixed-form value shows the same
+    // number of significant digits (0.5 prints as 0.500000 like 5.0 as 5.00000).
+    const double l = std::log10(a);
+    int k = static_cast<int>(l);
+    if (l < 0.0) k -= 1;
     const int e = digits - k;
     if (e <= digits + 2) {
       std::snprintf(form, sizeof form, "(F%02d.%02d,\\)", width, e);

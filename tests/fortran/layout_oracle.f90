@@ -214,7 +214,7 @@ contains
     t2 = 10.0**ndig
     if (t1 < a .and. a < t2) then
       k = int(log10(a))
-      if (k < 0) k = k - 1
+      if (log10(a) < 0) k = k - 1
       ie = ndig - k
       if (ie <= ndig + 2) then
         write(form,'("(F",I2.2,".",I2.2,",$)")') iw, ie
