@@ -56,9 +56,11 @@ TEST(SectionsEiLookup, UnusableTablesGiveNaN) {
   EXPECT_TRUE(std::isnan(eiFromMomentCurvature(makeSet({}, {}), 1.0e-5)));
   EXPECT_TRUE(std::isnan(eiFromMomentCurvature(makeSet({1.0e-5}, {100.0}), 1.0e-5)));
   EXPECT_TRUE(std::isnan(eiFromMomentCurvature(makeSet({0.0, 0.0}, {0.0, 1.0}), 0.0)));
-  // Two points at one curvature: no division by a zero span.
-  const MomentCurvatureSet step = makeSet({0.0, 1.0e-5, 1.0e-5, 2.0e-5}, {0.0, 100.0, 120.0, 130.0});
-  EXPECT_DOUBLE_EQ(eiFromMomentCurvature(step, 1.0e-5), 100.0 / 1.0e-5);
+  // First two points at one curvature, looked up below them: no division by
+  // the zero span; the moment of the second point is used.
+  const MomentCurvatureSet step = makeSet({1.0e-5, 1.0e-5, 2.0e-5}, {80.0, 100.0, 150.0});
+  EXPECT_DOUBLE_EQ(eiFromMomentCurvature(step, 5.0e-6), 100.0 / 5.0e-6);
+  EXPECT_DOUBLE_EQ(eiFromMomentCurvature(step, 1.5e-5), 125.0 / 1.5e-5);
 }
 
 TEST(SectionsEiLookup, NonlinearEiAtUsesSetOneOfTheNamedSection) {

@@ -53,7 +53,9 @@ struct Reader {
 // tapered, E: d0..d7 and F: p0..p9 and one further value, for the bottom.
 // G: AISC subtype, one carried integer, the AISC pipe wall thickness (real),
 // then six integers: the AISC diameter marker, two carried, the sheet-pile
-// source, the sheet-pile type, one carried. H: the second name.
+// source, the sheet-pile type, one carried. Counting the record's eight
+// integers together, the marker is the third, the source the sixth and the
+// type the seventh. H: the second name.
 void readElastic(Reader& r, CrossSection& cs) {
   auto& d = cs.dimTop;
   auto& p = cs.propTop;
