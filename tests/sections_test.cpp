@@ -661,6 +661,21 @@ TEST(SectionsRecords, UserDefinedSetIsCopiedIntoTypeTenSections) {
   EXPECT_LT(r.find("     * INTERNALLY GENERATED NONLINEAR EI *"), 0);
 }
 
+TEST(SectionsRecords, UserSetsCarryOverToALaterProblem) {
+  // Problem 1 reads two user sets; problem 2 reads none, and its type-10
+  // section still finds set 2 where problem 1 left it.
+  NonlinearInput user;
+  user.type = "10";
+  user.eiIndexAndMarker = "2 0";
+  SectionRun r;
+  r.run("0 20 1\n" + user.text() + "0\n100\n0 2\n0 0\n2000 2.0E-5\n250\n0 2\n0 0\n3000 1.0E-5\n0 0\n", 1, 1, 1, 2);
+  ASSERT_FALSE(r.stopped) << r.stopMessage;
+  r.run("0 20 1\n" + user.text() + "0 0\n", 1, 1, 1, 0);
+  ASSERT_FALSE(r.stopped) << r.stopMessage;
+  EXPECT_DOUBLE_EQ(nonlinearEiAt(*r.pd, 1, 0.0), 3000.0 / 1.0e-5);
+  EXPECT_DOUBLE_EQ(r.pd->sections.eiTables[0].sets[0].axialThrust, 250.0);
+}
+
 TEST(SectionsRecords, BadInputEndsTheRunWithAMessage) {
   NonlinearInput user;
   user.type = "10";
