@@ -218,3 +218,138 @@ TEST_F(RunFixture, InputEndingInsideTheControlRecordNamesTheRecord) {
 
 }  // namespace
 }  // namespace torvek
+
+namespace torvek {
+namespace {
+
+// An example problem with its title, stage option and continuation code
+// replaced, so runs of several problems can be put together.
+std::string exampleProblem(const std::string& example, const std::string& title, int stageOption,
+                           int continuation) {
+  std::ifstream in(fs::path(TORVEK_SOURCE_DIR) / "examples" / (example + ".dat"));
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  // Title, then the control record: its ninth integer is the stage option.
+  lines[0] = title;
+  std::istringstream ctl(lines[1]);
+  std::vector<std::string> v;
+  std::string tok;
+  while (ctl >> tok) v.push_back(tok);
+  v.at(8) = std::to_string(stageOption);
+  lines[1].clear();
+  for (const auto& t : v) lines[1] += t + " ";
+  lines.back() = std::to_string(continuation);
+  std::string text;
+  for (const auto& l : lines) text += l + "\n";
+  return text;
+}
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+TEST_F(RunFixture, WrongGuardValuesLeaveTheReportAsItWas) {
+  writeNames(kNames);
+  writeInput(exampleProblem("demo", "ANY", 0, 0));
+  std::ofstream(dir / "out.txt") << "an earlier report\n";
+  EXPECT_EQ(runEntry(kGuardFirst, kGuardSecond + 1), 1);
+  EXPECT_EQ(readFile(dir / "out.txt"), "an earlier report\n");
+  EXPECT_FALSE(fs::exists(dir / "mon.txt"));
+  EXPECT_EQ(runEntry(kGuardFirst, kGuardSecond), 0);
+  EXPECT_NE(readFile(dir / "out.txt").find("END OF ANALYSIS"), std::string::npos);
+}
+
+TEST_F(RunFixture, LongTermProblemRepeatsTheHeaderAndCarriesTheFirstTitle) {
+  writeNames(kNames);
+  writeInput(exampleProblem("demo", "SHORT TERM", 1, 2) + exampleProblem("demo", "IGNORED TITLE", 1, 1) +
+             exampleProblem("demo", "NEVER READ", 1, 0));
+  run();
+  std::string report = readFile(dir / "out.txt");
+  std::string monitor = readFile(dir / "mon.txt");
+  EXPECT_EQ(count(report, "Time and Date of Analysis"), 2u);
+  EXPECT_EQ(count(report, "***** ANALYSIS COMPLETED *****"), 2u);
+  EXPECT_NE(report.find("\n\n\n      Long Term :  SHORT TERM"), std::string::npos);
+  EXPECT_NE(monitor.find("\n\n\n      Long Term :  SHORT TERM"), std::string::npos);
+  EXPECT_EQ(report.find("IGNORED TITLE"), std::string::npos);
+  EXPECT_EQ(report.find("NEVER READ"), std::string::npos);
+  // The second problem's header follows two empty lines.
+  size_t second = report.find("     =====", report.find("WALES RESULTS"));
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(report.substr(second - 3, 3), "\n\n\n");
+  EXPECT_EQ(count(report, "END OF ANALYSIS"), 1u);
+  EXPECT_EQ(count(monitor, "END OF ANALYSIS"), 1u);
+}
+
+TEST_F(RunFixture, ConstructionStagesNumberTheirHeadings) {
+  writeNames(kNames);
+  writeInput(exampleProblem("demo", "EXCAVATE", 3, 1) + exampleProblem("demo", "ANCHOR", 3, 2) +
+             exampleProblem("demo", "FINAL", 3, 3));
+  run();
+  std::string report = readFile(dir / "out.txt");
+  for (const char* stage : {"Stage No : 1  EXCAVATE", "Stage No : 2  EXCAVATE", "Stage No : 3  EXCAVATE"})
+    EXPECT_NE(report.find(stage), std::string::npos) << stage;
+  EXPECT_EQ(count(report, "Time and Date of Analysis"), 3u);
+  EXPECT_EQ(count(report, "END OF ANALYSIS"), 1u);
+}
+
+TEST_F(RunFixture, EarthPressureFlagStaysSetForLaterProblems) {
+  writeNames(kNames);
+  writeInput(exampleProblem("cantilever_sand", "GENERATED PRESSURE", 1, 2) +
+             exampleProblem("demo", "NO PRESSURE", 1, 0));
+  run();
+  std::string report = readFile(dir / "out.txt");
+  const std::string flag = "GENERATE EARTH PRESSURE INTERNALLY                 =  1";
+  EXPECT_EQ(count(report, flag), 2u) << report.substr(0, 4000);
+  EXPECT_EQ(count(report, "***** ANALYSIS COMPLETED *****"), 2u);
+}
+
+TEST_F(RunFixture, TwoProblemsWithoutWorkingStorageBothRun) {
+  writeNames(kNames);
+  writeInput(exampleProblem("demo", "FIRST", 1, 2) + exampleProblem("demo", "SECOND", 1, 0));
+  run();
+  std::string report = readFile(dir / "out.txt");
+  EXPECT_EQ(count(report, "***** ANALYSIS COMPLETED *****"), 2u);
+  EXPECT_FALSE(pd.work.isHeld());
+}
+
+TEST(WorkingStorage, AcquireReleaseAndReleasingTwiceFails) {
+  auto pd = std::make_unique<ProblemData>();
+  EXPECT_EQ(acquireWorkingStorage(*pd, 2000), 0);
+  EXPECT_TRUE(pd->work.isHeld());
+  for (const auto& a : pd->work.arrays) EXPECT_EQ(a.size(), 2000u);
+  EXPECT_NE(acquireWorkingStorage(*pd, 2000), 0);  // already held
+  EXPECT_EQ(releaseWorkingStorage(*pd), 0);
+  EXPECT_FALSE(pd->work.isHeld());
+  EXPECT_NE(releaseWorkingStorage(*pd), 0);
+  EXPECT_EQ(acquireWorkingStorage(*pd, -5), 0);  // a negative count is taken as 0
+  EXPECT_EQ(pd->work.arrays[0].size(), 0u);
+}
+
+TEST(StationArrays, ANewProblemClearsItsOwnStationsOnly) {
+  auto pd = std::make_unique<ProblemData>();
+  pd->geometry.numIncrements = 30;
+  for (int s = -4; s <= 411; ++s) pd->EI[s] = pd->Q[s] = pd->S[s] = pd->T[s] = pd->R[s] = pd->P[s] = 7.0;
+  pd->geometry.numIncrements = 10;
+  clearStationArrays(*pd);
+  for (int s = -3; s <= 13; ++s) {
+    EXPECT_EQ(pd->EI[s] + pd->Q[s] + pd->S[s] + pd->T[s] + pd->R[s] + pd->P[s], 0.0) << s;
+  }
+  EXPECT_EQ(pd->EI[14], 7.0);
+  EXPECT_EQ(pd->Q[-4], 7.0);
+}
+
+TEST(StationOfDepth, NearestStationHalvesAwayFromZero) {
+  struct Case {
+    double depth, h;
+    int station;
+  };
+  for (Case c : {Case{60.0, 6.0, 10}, Case{63.0, 6.0, 11}, Case{62.9, 6.0, 10}, Case{-3.0, 6.0, -1},
+                 Case{1.5, 1.0, 2}, Case{2.5, 1.0, 3}})
+    EXPECT_EQ(stationOfDepth(c.depth, c.h), c.station) << c.depth << "/" << c.h;
+}
+
+}  // namespace
+}  // namespace torvek
