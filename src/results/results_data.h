@@ -38,6 +38,11 @@ struct SupportResult {
 struct ResultsData {
   // Number of the last station stored (N+1 after a results pass; 0 before the first).
   int32_t resultStationCount = 0;
+  // Problem number (within the run) of the latest results pass, and of the
+  // latest results block written to the plot file: the plot file writes a
+  // problem's station rows only when they are that problem's own.
+  int32_t resultsProblem = 0;
+  int32_t plottedProblem = 0;
   std::array<StationResult, kStationSlots> stations{};  // index s = station s (0 .. N+1)
   std::array<SupportResult, kMaxSupports> supports{};
 };

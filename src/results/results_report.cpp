@@ -71,6 +71,7 @@ void writeResultsReport(ProblemData& pd) {
     }
   }
   pd.results.resultStationCount = N + 1;
+  pd.results.resultsProblem = pd.run.problemCounter;
 }
 
 }  // namespace torvek

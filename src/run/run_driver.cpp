@@ -130,6 +130,11 @@ void closeRun(ProblemData& pd) {
 void RunDriver(ProblemData& pd) {
   RunState& run = pd.run;
   try {
+    // Results of an earlier run are not this run's: the plot file's counts
+    // start again from no results pass.
+    pd.results.resultStationCount = 0;
+    pd.results.resultsProblem = 0;
+    pd.results.plottedProblem = 0;
     readControlFile(pd);
     run.problemCounter = 0;
     run.EPgenFlag = 0;
