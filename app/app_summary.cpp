@@ -1,8 +1,13 @@
 #include "app_summary.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "plot_reader.h"
 
 namespace torvek_app {
 
@@ -15,57 +20,192 @@ std::string trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+// Collapses runs of blanks, so "AT ***  12  *** STATIONS" reads as one phrase.
+std::string squeeze(const std::string& s) {
+  std::string out;
+  for (char c : trim(s)) {
+    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+    out += c;
+  }
+  return out;
+}
+
+// The report of one problem: its heading and how its solution ended. Every
+// problem's report starts with the full header, whose date block is the
+// mark used to split the report.
+struct ReportProblem {
+  std::string heading;
+  std::vector<std::string> outcome;  // solution outcome lines of the problem
+};
+
+struct ReportSummary {
+  std::vector<ReportProblem> problems;
+  std::vector<std::string> stops;  // error and stop lines of the run
+  bool ended = false;
+};
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+ReportSummary readReport(std::istream& in) {
+  ReportSummary r;
+  std::string line;
+  bool wantHeading = false, afterDate = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string t = trim(line);
+    if (t == "Time and Date of Analysis") {
+      r.problems.emplace_back();
+      afterDate = true;
+      continue;
+    }
+    if (afterDate && startsWith(t, "Date:")) {
+      afterDate = false;
+      wantHeading = true;
+      continue;
+    }
+    if (wantHeading && !t.empty()) {
+      r.problems.back().heading = squeeze(t);
+      wantHeading = false;
+      continue;
+    }
+    if (t == "END OF ANALYSIS") r.ended = true;
+    // The outcome texts of the iteration (report and monitor file alike),
+    // framed in asterisks.
+    if (startsWith(t, "*****") && (t.find("ANALYSIS COMPLETED") != std::string::npos ||
+        t.find("MAX ALLOWABLE DEFLECTION EXCEEDED") != std::string::npos ||
+        t.find("MAXIMUM NUMBER OF ITERATIONS") != std::string::npos ||
+        t.find("SOLUTION NOT CLOSED") != std::string::npos)) {
+      std::string s = squeeze(t);
+      while (startsWith(s, "*")) s = trim(s.substr(1));
+      while (!s.empty() && s.back() == '*') s = trim(s.substr(0, s.size() - 1));
+      if (!r.problems.empty()) r.problems.back().outcome.push_back(s);
+      continue;
+    }
+    if (startsWith(t, "ERROR") || startsWith(t, "TOO MUCH DATA") || startsWith(t, "RUN STOPPED") ||
+        startsWith(t, "INTERNAL ERROR")) {
+      r.stops.push_back(squeeze(t));
+    }
+  }
+  return r;
+}
+
+// Exponent form with the digits the plot file carries (the wale reaction
+// comes from a field of three decimals, the other values from four).
+std::string sci(double v, int decimals = 4) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.*E", decimals, v);
+  return buf;
+}
+
+std::string fixed(double v, int decimals) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+// Unit names of the results, by the units code of the plot file.
+struct Units {
+  const char* depth;       // depth of stations and supports
+  const char* deflection;  // increment-length unit
+  const char* moment;      // force x increment-length unit
+  const char* force;
+  const char* waleMoment;  // force x depth unit
+  double depthDivisor;     // station depth (increment-length unit) to depth unit
+};
+
+Units unitsOf(int code) {
+  if (code == 1) return {"FT", "IN", "LBS-IN", "LBS", "LBS-FT", 12.0};
+  if (code == 2) return {"M", "M", "KN-M", "KN", "KN-M", 1.0};
+  return {"(length)", "(length)", "(force x length)", "(force)", "(force x length)", 1.0};
+}
+
+// The station with the largest magnitude of the value `field` picks out.
+template <class F>
+size_t largest(const std::vector<StationPlotRow>& rows, F field) {
+  size_t k = 0;
+  for (size_t i = 1; i < rows.size(); ++i)
+    if (std::fabs(field(rows[i])) > std::fabs(field(rows[k]))) k = i;
+  return k;
+}
+
+void printSupports(std::ostream& os, const SupportGroupPlot& g, const char* kind, const Units& u) {
+  for (const SupportPlotRow& s : g.rows) {
+    os << "    " << kind << " " << s.number << " at " << fixed(s.depth, 2) << " " << u.depth << " (station "
+       << s.station << "): horizontal force/station " << sci(s.HF) << " " << u.force << ", force/station "
+       << sci(s.FS) << " " << u.force << ", force per " << (kind[0] == 'T' ? "tie-back " : "strut ") << sci(s.FA)
+       << " " << u.force << "\n";
+  }
+  for (const WalePlotRow& w : g.wales) {
+    os << "    Wale of " << kind << " " << w.number << " (" << (w.walesSupport == 1 ? "simply supported" : "continuous")
+       << "): reaction " << sci(w.HR, 3) << " " << u.force << ", maximum moment " << sci(w.maxMoment) << " "
+       << u.waleMoment << "\n";
+  }
+}
+
+void printResults(std::ostream& os, const ResultsPlotBlock& r) {
+  if (!r.hasResults || r.stations.empty()) {
+    os << "    No results in the plot file for this problem.\n";
+    return;
+  }
+  const Units u = unitsOf(r.unitsCode);
+  const auto& st = r.stations;
+  const size_t d = largest(st, [](const StationPlotRow& s) { return s.deflection; });
+  const size_t m = largest(st, [](const StationPlotRow& s) { return s.moment; });
+  os << "    Maximum deflection " << sci(st[d].deflection) << " " << u.deflection << " at depth "
+     << fixed(st[d].depth / u.depthDivisor, 2) << " " << u.depth << " (station " << d << ")\n";
+  os << "    Maximum moment     " << sci(st[m].moment) << " " << u.moment << " at depth "
+     << fixed(st[m].depth / u.depthDivisor, 2) << " " << u.depth << " (station " << m << ")\n";
+  if (r.tieBacks.rows.empty() && r.struts.rows.empty()) os << "    No tie-backs or struts.\n";
+  printSupports(os, r.tieBacks, "Tie-back", u);
+  printSupports(os, r.struts, "Strut", u);
+}
+
 }  // namespace
 
 bool printSummary(std::ostream& os, const std::filesystem::path& report, const std::filesystem::path& monitor,
-                  const std::filesystem::path&) {
-  std::ifstream in(report);
-  if (!in) {
+                  const std::filesystem::path& plot) {
+  (void)monitor;  // the report carries the same outcome lines and the stop messages besides
+  std::ifstream rep(report);
+  if (!rep) {
     os << "The report could not be read.\n";
     return false;
   }
-  // The monitor file holds, per problem, the heading lines and the outcome
-  // messages; the report holds the stop and error lines.
-  std::vector<std::string> lines;
-  std::string line;
-  bool ended = false;
-  std::string lastError;
-  while (std::getline(in, line)) {
-    std::string t = trim(line);
-    if (t == "END OF ANALYSIS") ended = true;
-    if (t.rfind("ERROR", 0) == 0 || t.rfind("TOO MUCH DATA", 0) == 0 || t.rfind("RUN STOPPED", 0) == 0 ||
-        t.rfind("INTERNAL ERROR", 0) == 0)
-      lastError = t;
-  }
-  std::ifstream mon(monitor);
-  int problem = 0;
-  std::string title, outcome;
-  auto flush = [&]() {
-    if (problem > 0) os << "Problem " << problem << ": " << title << "\n    " << (outcome.empty() ? "no solution" : outcome) << "\n";
-  };
-  bool expectTitle = false;
-  while (std::getline(mon, line)) {
-    std::string t = trim(line);
-    if (t.empty()) continue;
-    if (t == "END OF ANALYSIS") continue;
-    (void)expectTitle;
-    if (line.rfind("      ", 0) == 0 && problem >= 0 && outcome.empty() && title.empty()) {
-      ++problem;
-      title = t;
-      continue;
+  const ReportSummary rs = readReport(rep);
+
+  std::ifstream pl(plot);
+  PlotFileContents pf;
+  if (pl) pf = readPlotFile(pl);
+  else pf.error = "the plot-data file could not be opened";
+
+  // One results block per problem; a run that stopped before a problem's
+  // heading still closes with that problem's (failure) block.
+  const size_t n = std::max(rs.problems.size(), pf.problems.size());
+  for (size_t k = 0; k < n; ++k) {
+    os << "Problem " << (k + 1) << ": "
+       << (k < rs.problems.size() && !rs.problems[k].heading.empty() ? rs.problems[k].heading
+                                                                      : std::string("(no heading in the report)"))
+       << "\n";
+    const bool solved = k < rs.problems.size() && !rs.problems[k].outcome.empty();
+    if (solved) {
+      std::string o;
+      for (const auto& s : rs.problems[k].outcome) o += (o.empty() ? "" : "; ") + s;
+      os << "    Outcome: " << o << "\n";
+    } else {
+      os << "    Outcome: stopped before a solution" << (rs.stops.empty() ? "" : " (see the run message)") << "\n";
     }
-    if (t.find("COMPLETED") != std::string::npos || t.find("NOT CLOSE") != std::string::npos ||
-        t.find("EXCEED") != std::string::npos) {
-      outcome = t;
-      flush();
-      title.clear();
-      outcome.clear();
-    }
+    if (k < pf.problems.size()) printResults(os, pf.problems[k].results);
+    else os << "    No results block in the plot file.\n";
   }
-  if (!title.empty()) flush();
-  if (!lastError.empty()) os << "Run message: " << lastError << "\n";
-  os << (ended ? "The run ended normally (END OF ANALYSIS).\n" : "The run did not reach END OF ANALYSIS.\n");
-  return ended;
+  if (!pf.error.empty()) {
+    os << "The plot-data file could not be read completely: " << pf.error;
+    if (pf.errorLine > 0) os << " (line " << pf.errorLine << ")";
+    os << "\n";
+  }
+  for (const auto& s : rs.stops) os << "Run message: " << s << "\n";
+  if (!rs.ended) os << "The run did not reach END OF ANALYSIS.\n";
+  else if (rs.stops.empty()) os << "The run ended normally (END OF ANALYSIS).\n";
+  else os << "The run reached END OF ANALYSIS after the stop above.\n";
+  return rs.ended;
 }
 
 }  // namespace torvek_app
