@@ -315,6 +315,28 @@ TEST_F(RunFixture, TwoProblemsWithoutWorkingStorageBothRun) {
   EXPECT_FALSE(pd.work.isHeld());
 }
 
+// A wall section entered bottom first: its cross section is still echoed,
+// the stiffness block shows its from-line (station 60) and to-line (station
+// 0), and the rigidity build stops the run there.
+TEST_F(RunFixture, WallSectionEnteredBottomFirstStopsAfterItsRangeLines) {
+  writeNames(kNames);
+  std::string problem = exampleProblem("demo", "UPSIDE DOWN", 0, 0);
+  problem.replace(problem.find("\n0 30 1\n"), 8, "\n30 0 1\n");
+  writeInput(problem);
+  run();
+  const std::string report = readFile(dir / "out.txt");
+  EXPECT_NE(report.find("* CROSS SECTIONS PROPERTIES *"), std::string::npos);
+  // EI = 29000000 x 84.7 = 2.4563E+09 in 1P,E10.3; the other five columns zero.
+  const std::string values = " 2.456E+09" + std::string(" 0.000E+00") + " 0.000E+00" + " 0.000E+00" +
+                             " 0.000E+00" + " 0.000E+00";
+  const std::string fromLine = "     " + std::string("  60") + "    " + "  1" + " " + values;  // 5X,I4,4X,I3,1X
+  const std::string toLine = std::string(9, ' ') + "   0" + "  0" + " " + values;               // 9X,I4,I3,1X
+  const std::string stop = "\n\n\n     ERROR STOP -- STATIONS NOT IN ORDER\n";
+  EXPECT_NE(report.find(fromLine + "\n" + toLine + stop), std::string::npos) << report;
+  EXPECT_EQ(report.find("TIE BACK DATA"), std::string::npos);
+  EXPECT_NE(report.find("     END OF ANALYSIS"), std::string::npos);
+}
+
 TEST(WorkingStorage, AcquireReleaseAndReleasingTwiceFails) {
   auto pd = std::make_unique<ProblemData>();
   EXPECT_EQ(acquireWorkingStorage(*pd, 2000), 0);

@@ -693,7 +693,7 @@ TEST(SectionsRecords, BadInputEndsTheRunWithAMessage) {
       {"21 cross sections", "0 20 1\n", 1, 21, 0, true, ""},
       {"wall section names cross section 2 of 1", "0 20 2\n" + plain + "0 0\n", 1, 1, 0, false, "WALL SECTION 1"},
       {"wall section names cross section 0", "0 20 0\n" + plain + "0 0\n", 1, 1, 0, false, "CROSS SECTION 0"},
-      {"wall section bottom above top", "20 10 1\n" + plain + "0 0\n", 1, 1, 0, false, "BOTTOM DEPTH"},
+      {"wall section of no length", "20 20 1\n" + plain + "0 0\n", 1, 1, 0, false, "BOTTOM DEPTH"},
       {"elastic type 7", "0 20 1\n" + elastic("7", "0 0 0 0 0 0 0 0 0") + "0 0\n", 1, 1, 0, false, "RECORD A"},
       {"nonlinear type 11", "0 20 1\n" + [] { NonlinearInput n; n.type = "11"; return n.text(); }() + kUsableTable,
        1, 1, 0, false, "RECORD N2"},

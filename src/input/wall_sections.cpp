@@ -42,9 +42,12 @@ void readWallSectionRecords(ProblemData& pd) {
       inputError(where + ": CROSS SECTION " + std::to_string(ws.crossSectionNumber) +
                  " IS NOT ONE OF THE " + std::to_string(pd.control.numCrossSections) + " CROSS SECTIONS");
     }
-    // EI is interpolated over the depth range: it must have a length.
-    if (!(ws.bottomDepth > ws.topDepth)) {
-      inputError(where + ": BOTTOM DEPTH IS NOT BELOW TOP DEPTH");
+    // EI is interpolated over the depth range: it must have a length. A
+    // section whose bottom lies above its top is echoed in full and stops at
+    // the rigidity build ("ERROR STOP -- STATIONS NOT IN ORDER" after its
+    // range lines), where the engineer sees which stations are out of order.
+    if (ws.bottomDepth == ws.topDepth) {
+      inputError(where + ": BOTTOM DEPTH IS EQUAL TO TOP DEPTH");
     }
   }
 }

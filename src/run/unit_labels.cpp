@@ -74,8 +74,6 @@ void writeNumber(OutputChannel& channel, int width, int digits, double value) {
   const double t1 = singlePrecisionPowerOfTen(1 - digits);
   const double t2 = singlePrecisionPowerOfTen(digits);
   if (t1 < a && a < t2) {
-    // k: the logarithm truncated toward zero, one less when that is negative
-    // (so values between 0.1 and 1 keep k = 0 and show `digits` decimals)
     // k is the decimal exponent of the leading digit: log10 truncated, one
     // less for magnitudes below 1, so every fixed-form value shows the same
     // number of significant digits (0.5 prints as 0.500000 like 5.0 as 5.00000).
