@@ -446,6 +446,11 @@ TEST(WallResults, TieBackForceFollowsItsSpringAndPrestress) {
     EXPECT_NEAR(r.HR, P * spacing, 1e-9 * P);
     EXPECT_NEAR(r.q, P, 1e-9 * P);
     EXPECT_NEAR(r.maxMoment, P * spacing * spacing / (walesSupport == 1 ? 8.0 : 10.0), 1e-9 * P);
+    // The wales table rules all seven columns: number, type, depth, spacing,
+    // reaction, load, moment.
+    const std::string walesRule = std::string("   -----  -----------    --------------   ") +
+                                  "--------------   --------------   --------------   " + "--------------\n";
+    EXPECT_NE(pd->files.report.memory().find("\n" + walesRule), std::string::npos);
   }
 }
 

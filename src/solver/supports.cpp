@@ -43,7 +43,8 @@ void writeWales(ProblemData& pd, int firstEntry, int count) {
   rep.write(
       "(//'     WALES RESULTS'/'     -------------'//'     N       TYPE               X          ',' ANCHOR SPA.     "
       "HORIZ. REACT.       EQ. DL      ','   MAX. MOMENT'/'               ',15X,A3,14X,A3,15X,A3,12X,A3,'/',A3,10X,"
-      "A3,'-',A3/'   -----  -----------    --------------   ','--------------   --------------   ','--------------')",
+      "A3,'-',A3/'   -----  -----------    --------------   ','--------------   --------------   --------------   ',"
+      "'--------------')",
       {d3, d3, L.forceLabel3, L.forceLabel3, d3, L.forceLabel3, d3});
   for (int i = 0; i < count; ++i) {
     const Support& sp = pd.loads.supports[firstEntry + i];
