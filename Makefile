@@ -1,7 +1,7 @@
 # The two commands a fresh machine needs:
 #   make demo   configure, build and run the demo analysis in examples/
 #   make test   configure, build with AddressSanitizer and UndefinedBehaviorSanitizer, run every test
-.PHONY: demo test setup build release bench clean update-golden fuzz
+.PHONY: demo test setup build release bench clean update-golden fuzz fuzz-run
 
 JOBS ?= $(shell nproc)
 
@@ -40,6 +40,22 @@ fuzz:
 	cmake --build build/fuzz -j $(JOBS) --target free_format_fuzz
 	mkdir -p build/fuzz/corpus
 	./build/fuzz/fuzz/free_format_fuzz -max_total_time=$(FUZZ_SECONDS) build/fuzz/corpus fuzz/corpus/free_format
+
+# Runs the whole-run fuzzer (an input data file per execution) for
+# FUZZ_SECONDS on FUZZ_JOBS processes (needs clang). A run over 10 s counts as
+# a hang. New inputs go to build/fuzz/whole_run_corpus, crashes and hangs to
+# build/fuzz/whole_run_artifacts/; once mended, minimise a finding
+# (whole_run_fuzz -minimize_crash=1 -runs=10000 FILE) and add it to
+# fuzz/corpus/whole_run, so ctest replays it from then on.
+FUZZ_JOBS ?= 4
+fuzz-run:
+	cmake --preset fuzz >/dev/null
+	cmake --build build/fuzz -j $(JOBS) --target whole_run_fuzz
+	mkdir -p build/fuzz/whole_run_corpus build/fuzz/whole_run_artifacts
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ./build/fuzz/fuzz/whole_run_fuzz \
+	  -fork=$(FUZZ_JOBS) -ignore_crashes=1 -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	  -max_len=8192 -artifact_prefix=build/fuzz/whole_run_artifacts/ \
+	  build/fuzz/whole_run_corpus fuzz/corpus/whole_run
 
 clean:
 	rm -rf build

@@ -102,6 +102,19 @@ bool readGeometryRecord(ProblemData& pd) {
     inputError("ERROR -- WALL GEOMETRY RECORD, LINE " + std::to_string(line) + ": INCREMENT LENGTH " +
                formatValue(g.incrementLength) + " MUST BE GREATER THAN ZERO");
   }
+  // Each iteration writes a monitor line whose count field has four digits;
+  // a larger limit is a typing error, and on a problem that does not close it
+  // would run for days and fill the disk with monitor lines.
+  if (g.maxIterations > kMaxIterationLimit) {
+    inputError("ERROR -- WALL GEOMETRY RECORD, LINE " + std::to_string(line) + ": MAXIMUM NUMBER OF ITERATIONS " +
+               std::to_string(g.maxIterations) + " IS BEYOND " + std::to_string(kMaxIterationLimit));
+  }
+  // A negative tolerance can never be met: every iteration up to the limit
+  // would be spent for nothing.
+  if (g.maxIterations > 0 && !(g.closureTolerance >= 0.0)) {
+    inputError("ERROR -- WALL GEOMETRY RECORD, LINE " + std::to_string(line) + ": DEFLECTION CLOSURE TOLERANCE " +
+               formatValue(g.closureTolerance) + " IS NEGATIVE");
+  }
   return g.maxIterations < 0;
 }
 

@@ -5,6 +5,10 @@
 
 namespace torvek {
 
+// The largest maximum number of iterations the geometry record accepts (the
+// monitor file's iteration field has four digits).
+inline constexpr int32_t kMaxIterationLimit = 9999;
+
 // Reads the title (first 70 characters of one line, kept blank-padded to 80)
 // into pd.run.title.
 void readTitle(ProblemData& pd);

@@ -1,0 +1,79 @@
+// Fuzz target of a whole run. The fuzzer's bytes are the input data file of a
+// run: they are written into a scratch directory next to a NAMES.dat that
+// names it, and the run driver analyses them on a fresh problem data set of
+// its own (never the library's lasting one), so every run starts from the same
+// state and one input cannot leave a trap for the next. Whatever the input,
+// the run must end through its normal end: the report closes with
+// "END OF ANALYSIS". A crash, a sanitizer report, a hang (libFuzzer's
+// -timeout) or a run that ends any other way is a fault.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "input/problem_data.h"
+#include "run/run_driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The scratch directory, one per process. The engine reads NAMES.dat from
+// the current directory, so each run works from there and then goes back
+// (libFuzzer reads its corpus by relative paths between runs).
+const fs::path& scratchDirectory() {
+  static const fs::path dir = [] {
+    fs::path d = fs::temp_directory_path() / ("torvek-whole-run-fuzz-" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    std::ofstream names(d / "NAMES.dat");
+    names << "fuzz\nwhole run\nwhole run\n0\n"
+          << "input.dat\nreport.out\nplot.plt\nmonitor.mon\ncurves.pyc\nprofile.prs\n";
+    return d;
+  }();
+  return dir;
+}
+
+std::string readFile(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace torvek;
+  const fs::path home = fs::current_path();
+  fs::current_path(scratchDirectory());
+  {
+    std::ofstream input("input.dat", std::ios::binary | std::ios::trunc);
+    input.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  std::remove("report.out");
+
+  // The standard error stream's messages are not wanted here: a stream
+  // without a buffer swallows them.
+  std::ostream quiet(nullptr);
+  auto pd = std::make_unique<ProblemData>();
+  pd->files.errorStream = &quiet;
+  RunDriver(*pd);
+  pd.reset();
+
+  // The closing line must be the report's last: a title that happens to hold
+  // the words does not count.
+  const std::string report = readFile("report.out");
+  fs::current_path(home);
+  const size_t end = report.rfind("     END OF ANALYSIS");
+  if (end == std::string::npos || report.find_first_not_of(" \n", end + 20) != std::string::npos) {
+    std::fprintf(stderr, "whole-run fuzz: the run did not end through END OF ANALYSIS\n");
+    std::abort();
+  }
+  return 0;
+}

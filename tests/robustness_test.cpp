@@ -1,0 +1,108 @@
+// Inputs that once crashed, hung or corrupted a run. Each is run whole, on a
+// fresh problem data set in a scratch directory, and must end through the
+// normal end of the run ("END OF ANALYSIS" as the report's last line) after a
+// message that names the record and what was wrong.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "input/problem_data.h"
+#include "run/run_driver.h"
+
+namespace fs = std::filesystem;
+
+namespace torvek {
+namespace {
+
+std::string readText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream os;
+  os << in.rdbuf();
+  return os.str();
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
+
+// An example's input with one record line (0-based) replaced.
+std::string exampleWithLine(const char* example, size_t line, const char* replacement) {
+  auto lines = splitLines(readText(fs::path(TORVEK_SOURCE_DIR) / "examples" / (std::string(example) + ".dat")));
+  if (line < lines.size()) lines[line] = replacement;
+  return joinLines(lines);
+}
+
+struct RunOutcome {
+  std::string report;
+  std::string monitor;
+};
+
+// Runs one input text as a whole run, the way the front end does.
+RunOutcome runWhole(const std::string& input) {
+  const fs::path dir = fs::temp_directory_path() / ("torvek-robust-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "NAMES.dat") << "1.0\nx\ny\n0\nin.dat\nout.txt\nplot.txt\nmon.txt\npy.txt\nprs.txt\n";
+  std::ofstream(dir / "in.dat", std::ios::binary) << input;
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir);
+  std::ostringstream err;
+  auto pd = std::make_unique<ProblemData>();
+  pd->files.errorStream = &err;
+  RunDriver(*pd);
+  fs::current_path(previous);
+  RunOutcome out{readText(dir / "out.txt"), readText(dir / "mon.txt")};
+  fs::remove_all(dir);
+  return out;
+}
+
+struct Case {
+  const char* name;
+  std::string input;
+  const char* message;  // must stand on the report before its end
+};
+
+TEST(Robustness, BadInputsEndTheRunWithAMessage) {
+  const Case cases[] = {
+      // A tolerance that can never be met with a limit of two thousand
+      // million iterations: days of solving and a monitor file of a hundred
+      // gigabytes.
+      {"iteration limit beyond the monitor field",
+       exampleWithLine("sheet_pile_sand_static", 2, "80 4.5 12.0 0.0001 180.0 12.0 360.0 2000000000 0 0 0"),
+       "ERROR -- WALL GEOMETRY RECORD, LINE 3: MAXIMUM NUMBER OF ITERATIONS 2000000000 IS BEYOND 9999"},
+      {"negative closure tolerance",
+       exampleWithLine("sheet_pile_sand_static", 2, "80 4.5 12.0 -1 180.0 12.0 360.0 100 0 0 0"),
+       "ERROR -- WALL GEOMETRY RECORD, LINE 3: DEFLECTION CLOSURE TOLERANCE -1 IS NEGATIVE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunOutcome out = runWhole(c.input);
+    const auto lines = splitLines(out.report);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "     END OF ANALYSIS                             ");
+    const size_t message = out.report.find(c.message);
+    EXPECT_NE(message, std::string::npos) << out.report.substr(out.report.size() > 2000 ? out.report.size() - 2000 : 0);
+    EXPECT_LT(message, out.report.rfind("END OF ANALYSIS"));
+    EXPECT_NE(out.monitor.find("END OF ANALYSIS"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace torvek
