@@ -2,6 +2,7 @@
 // the p-y curve file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "input/problem_data.h"
 #include "input/user_pycurves.h"
 #include "run/run_stop.h"
+#include "solver/linearisation.h"
 
 namespace torvek {
 namespace {
@@ -118,8 +120,6 @@ TEST(UserPyCurves, BadCurvesEndTheRunWithAMessage) {
       {"one point", 1, "10 1 1 1\n0 0\n", "", "HAS 1 POINTS -- A P-Y CURVE NEEDS AT LEAST 2"},
       {"deflections decrease", 1, "10 3 1 1\n0 0\n1 -1\n0.5 -2\n", "", "DEFLECTIONS DECREASE FROM POINT 2 TO POINT 3"},
       {"negative y-multiplier reverses the curve", 1, "10 2 1 -1\n0 0\n1 -1\n", "", "DEFLECTIONS DECREASE"},
-      {"stations out of order", 2, "20 2 1 1\n0 0\n1 -1\n10 2 1 1\n0 0\n1 -1\n",
-       "ERROR STOP -- STATIONS NOT IN ORDER", "STATION 10 LIES ABOVE STATION 20"},
       {"station above the wall", 1, "-2 2 1 1\n0 0\n1 -1\n", "", "LIES ABOVE THE TOP OF THE WALL"},
   };
   for (const Case& c : cases) {
@@ -133,6 +133,42 @@ TEST(UserPyCurves, BadCurvesEndTheRunWithAMessage) {
       EXPECT_NE(r.stopMessage.find(c.expectMessage), std::string::npos) << c.why << ": " << r.stopMessage;
       EXPECT_NE(r.stopMessage.find("LINE"), std::string::npos) << c.why << ": " << r.stopMessage;
     }
+  }
+}
+
+TEST(UserPyCurves, StationOrderIsLeftToTheIteration) {
+  // Stations 20 then 10 (h = 6, excavation 60: both continued) are read and
+  // echoed in full; the iteration stops the problem when it walks the range.
+  // Stations 8 then 4 (both above the excavation) each act at their own
+  // station, so their order does not matter.
+  struct Case {
+    std::string input;
+    bool rangeStops;
+  };
+  const Case cases[] = {
+      {"20 2 1 1\n0 0\n1 -1\n10 2 1 1\n0 0\n1 -1\n", true},
+      {"8 2 1 1\n0 0\n1 -1\n4 2 1 1\n0 0\n1 -1\n", false},
+  };
+  for (const Case& c : cases) {
+    CurveRun r(2);
+    r.run(c.input);
+    ASSERT_FALSE(r.stopped) << r.stopMessage;
+    EXPECT_EQ(r.pd->pyCurves.count, 2);
+    EXPECT_EQ(r.pd->pyCurves.curves[1].fromStation, c.rangeStops ? 10 : 4);
+    EXPECT_EQ(r.pd->files.report.memory().find("NOT IN ORDER"), std::string::npos);
+    // Both curves echo their two points.
+    const auto rep = r.lines(r.pd->files.report);
+    EXPECT_EQ(std::count(rep.begin(), rep.end(), "                  1.000E+00          -1.000E+00"), 2);
+    r.pd->files.monitor.openInMemory();
+    bool stopped = false;
+    try {
+      linearisePyCurves(*r.pd);
+    } catch (const RunStop&) {
+      stopped = true;
+    }
+    EXPECT_EQ(stopped, c.rangeStops);
+    EXPECT_EQ(r.pd->files.report.memory().find("\n     ERROR STOP -- STATIONS NOT IN ORDER\n") != std::string::npos,
+              c.rangeStops);
   }
 }
 

@@ -30,8 +30,6 @@ namespace torvek {
 
 namespace {
 
-constexpr const char* kStationsNotInOrder = "(//'     ERROR STOP -- STATIONS NOT IN ORDER')";
-
 // Rejects a curve whose point count does not fit the store or cannot form a
 // segment. `what` names the curve for the message.
 void checkPointCount(ProblemData& pd, int32_t n, const std::string& what) {
@@ -47,16 +45,14 @@ void checkCurveCount(ProblemData& pd, int32_t count) {
   if (count > kPyCurveCountLimit || count > kMaxPyCurves) tooMuchData(pd);
 }
 
-// Stations must not decrease from one curve to the next: the ranges between
-// continued curves run downwards. Negative stations lie above the wall.
-void checkStation(ProblemData& pd, int32_t k, int32_t station, const std::string& what) {
+// A curve above the top of the wall would put its springs outside the station
+// arrays. The order of the stations is left to the iteration: curves that act
+// at their own station only may come in any order, and a continued curve
+// followed by one above it stops the problem there with "ERROR STOP --
+// STATIONS NOT IN ORDER", once the whole input has been echoed.
+void checkStation(int32_t station, const std::string& what) {
   if (station < 0) {
     inputError("ERROR -- " + what + ": STATION " + std::to_string(station) + " LIES ABOVE THE TOP OF THE WALL");
-  }
-  if (k > 0 && station < pd.pyCurves.curves[k - 1].fromStation) {
-    pd.files.report.write(kStationsNotInOrder);
-    inputError("ERROR -- " + what + ": STATION " + std::to_string(station) + " LIES ABOVE STATION " +
-               std::to_string(pd.pyCurves.curves[k - 1].fromStation) + " OF THE CURVE BEFORE IT");
   }
 }
 
@@ -104,7 +100,7 @@ void readUserCurves(ProblemData& pd, bool withGenerator) {
     readFree(pd.files.input, "USER P-Y CURVE RECORD", {&station, &n, &pMult, &yMult});
     const std::string what = curveName("USER P-Y CURVE", i + 1, station, pd.files.input);
     checkPointCount(pd, n, what);
-    checkStation(pd, first + i, station, what);
+    checkStation(station, what);
 
     PyCurve& c = pd.pyCurves.curves[first + i];
     c.pointCount = n;
@@ -174,7 +170,7 @@ void readPyCurveFile(ProblemData& pd, int32_t numUser) {
       readFree(file, "P-Y CURVE FILE USER CURVE HEADER", {&station, &m});
       const std::string what = curveName("USER P-Y CURVE", k + 1, station, file);
       checkPointCount(pd, m, what);
-      checkStation(pd, k, station, what);
+      checkStation(station, what);
       c.pointCount = m;
       c.fromStation = c.toStation = station;
       const bool plotted = !movementInput;
@@ -197,7 +193,7 @@ void readPyCurveFile(ProblemData& pd, int32_t numUser) {
       readFree(file, "P-Y CURVE FILE GENERATED CURVE HEADER", {&X, &count});
       const int32_t station = stationOfDepth(X, h);
       const std::string what = curveName("GENERATED P-Y CURVE", k + 1 - numUser, station, file);
-      checkStation(pd, k, station, what);
+      checkStation(station, what);
       std::array<double, 35> a{}, b{};  // a(i) = p, b(i) = y of record i = 1 .. 34
       for (int i = 1; i <= 34; ++i) {
         int32_t index = 0;
