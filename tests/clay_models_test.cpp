@@ -355,7 +355,6 @@ TEST(ClayEquivalentDepth, ReproducesTheResistanceOfTheLayersAbove) {
   };
   const std::vector<Case> cases{
       {"soft clay static", softStatic, [&](double F) { return softClayEquivalentDepth(F, b, c, g, false); }, false},
-      {"soft clay cyclic", softCyclic, [&](double F) { return softClayEquivalentDepth(F, b, c, g, true); }, false},
       {"stiff clay without free water", stiffDry,
        [&](double F) { return stiffClayNoFreeWaterEquivalentDepth(F, b, c, caStiff, g); }, false},
       {"stiff clay with free water static", stiffWet(false),
@@ -384,6 +383,21 @@ TEST(ClayEquivalentDepth, ReproducesTheResistanceOfTheLayersAbove) {
     }
     EXPECT_EQ(k.hv(0.0), 0.0) << k.what;
   }
+
+  // Soft clay, cyclic: while F stays within the cyclic resistance down to xr
+  // the depth is read off the static integral (the same closed form as for
+  // static loading); beyond it the cyclic strength 0.72 * 9 c b carries the rest.
+  const double Icyc = simpson(softCyclic, 0, xr);
+  const double a = 0.5 * g * b + 0.25 * c;
+  for (double F : {0.02 * Icyc, 0.6 * Icyc, 0.999 * Icyc}) {
+    const double expected = (std::sqrt(9 * c * c * b * b + 4 * F * a) - 3 * c * b) / (2 * a);
+    EXPECT_NEAR(softClayEquivalentDepth(F, b, c, g, true), expected, 1e-9 * expected) << "F = " << F;
+    EXPECT_NEAR(simpson(softStatic, 0, expected), F, 1e-7 * F) << "F = " << F;
+  }
+  const double Fbeyond = 2.5 * Icyc;
+  EXPECT_NEAR(softClayEquivalentDepth(Fbeyond, b, c, g, true), xr + (Fbeyond - Icyc) / (0.72 * 9 * c * b),
+              1e-7 * xr);
+  EXPECT_EQ(softClayEquivalentDepth(0.0, b, c, g, true), 0.0);
 }
 
 // ---- whole layers through the generator and the p-y curve file ----

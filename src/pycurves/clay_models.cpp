@@ -51,21 +51,6 @@ double quadraticDepth(double a, double k, double F) {
   return denominator > 0.0 ? 2.0 * F / denominator : 0.0;
 }
 
-// The depth in [0, top] where the increasing function G reaches F.
-template <typename Fn>
-double bisectDepth(Fn G, double F, double top) {
-  double lo = 0.0, hi = top;
-  for (int i = 0; i < 200 && hi - lo > 1e-15 * top; ++i) {
-    const double mid = 0.5 * (lo + hi);
-    if (G(mid) < F) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
-  }
-  return 0.5 * (lo + hi);
-}
-
 double passivePressureResistance(const ClaySideValues& s) { return (s.sigma + 2.0 * s.c) * s.b * s.sf; }
 
 double y50Width(const ClaySideValues& s) { return s.continuousWall ? s.bref : s.b; }
@@ -161,27 +146,20 @@ ClayCurve softClayCurve(const ClaySideValues& s) {
 }
 
 double softClayEquivalentDepth(double F, double b, double c, double gammaAvg, bool cyclic) {
-  // Without cohesion the layer has no resistance to match (and its curves
-  // are flat at zero whatever the depth).
-  if (!(F > 0.0) || !(c > 0.0) || !(b > 0.0)) return 0.0;
+  if (!(F > 0.0) || !(b > 0.0)) return 0.0;
   const double xr = softClayTransitionDepth(b, c, gammaAvg);
-  const double k = 3.0 * c * b;              // Pu(0)
+  const double k = 3.0 * c * b;                    // Pu(0)
   const double a = 0.5 * gammaAvg * b + 0.25 * c;  // half the slope of Pu(s)
-  const double full = 9.0 * c * b;
-  if (!cyclic) {
-    const double I = (k + a * xr) * xr;
-    if (F <= I) return quadraticDepth(a, k, F);
-    return xr + (F - I) / full;
-  }
-  // Cyclic: 0.72 Pu(s) s / xr up to xr, 0.72 * 9 c b beyond. Within xr the
-  // integral is a cubic in the depth; the static quadratic does not invert it,
-  // so it is solved as it stands.
-  const double I = 0.72 * (b * xr * xr * gammaAvg / 3.0 + 1.5 * xr * b * c + xr * xr * c / 6.0);
-  if (F <= I) {
-    const auto G = [&](double h) { return 0.72 / xr * (1.5 * c * b * h * h + 2.0 * a * h * h * h / 3.0); };
-    return bisectDepth(G, F, xr);
-  }
-  return xr + (F - I) / (0.72 * full);
+  // Integral of the residual resistance down to xr: static Pu(s); cyclic
+  // 0.72 Pu(s) s / xr.
+  const double I = cyclic ? 0.72 * (b * xr * xr * gammaAvg / 3.0 + 1.5 * xr * b * c + xr * xr * c / 6.0)
+                          : (k + a * xr) * xr;
+  // Within xr the depth is taken from the static integral in both loading
+  // cases; beyond xr the full (or cyclic 0.72) strength carries the rest.
+  if (F <= I) return quadraticDepth(a, k, F);
+  const double full = (cyclic ? 0.72 : 1.0) * 9.0 * c * b;
+  // Without cohesion nothing beyond xr resists.
+  return full > 0.0 ? xr + (F - I) / full : xr;
 }
 
 // ---- stiff clay without free water ----
