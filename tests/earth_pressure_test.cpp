@@ -455,7 +455,9 @@ TEST_F(ResultantTest, ExcavationAtTheFirstLayerTop) {
   computeLayerResultants(pd);
   EXPECT_EQ(pd.earthPressure.excavationLayer, 1);
   EXPECT_EQ(pd.earthPressure.netActiveForce, 0.0);
-  EXPECT_NE(err.str().find("Net active pressure is negative."), std::string::npos);
+  // The error stream carries the message in its report layout (//5X,...,/).
+  EXPECT_EQ(err.str(), "\n\n     Net active pressure is negative.\n\n");
+  EXPECT_NE(pd.files.report.memory().find("\n\n     Net active pressure is negative.\n\n"), std::string::npos);
 }
 
 TEST_F(ResultantTest, SurchargeSlicesAddToTheUniformPart) {

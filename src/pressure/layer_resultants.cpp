@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "pressure/earth_pressure_steps.h"
+#include "run/layout_writer.h"
 
 namespace torvek {
 
@@ -122,8 +123,10 @@ void computeLayerResultants(ProblemData& pd) {
   }
   ep.netActiveForce = F;
   if (F < kDepthTolerance) {
-    pd.files.err() << "Net active pressure is negative.\n";
-    rep.write("(//5X,'Net active pressure is negative.'/)");
+    // The same message, in the same layout, on the error stream and the report.
+    static constexpr const char* kNegativeNet = "(//5X,'Net active pressure is negative.'/)";
+    pd.files.err() << formatLayout(kNegativeNet).text;
+    rep.write(kNegativeNet);
   }
 }
 
