@@ -90,6 +90,11 @@ TEST(Robustness, BadInputsEndTheRunWithAMessage) {
       {"negative closure tolerance",
        exampleWithLine("sheet_pile_sand_static", 2, "80 4.5 12.0 -1 180.0 12.0 360.0 100 0 0 0"),
        "ERROR -- WALL GEOMETRY RECORD, LINE 3: DEFLECTION CLOSURE TOLERANCE -1 IS NEGATIVE"},
+      // 1E308 ft is beyond the double range once turned into inches: the
+      // tie-back used to land on station 0 and the analysis "completed".
+      {"tie-back depth beyond the double range in inches",
+       exampleWithLine("demo", 16, "1E308 1.5 29000000 20 15 8 20000"),
+       "TIE BACK RECORD 1, LINE 17: STATION 1000000000 IS OUTSIDE THE WALL (STATIONS 0 TO 60)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -20,7 +20,10 @@ std::ostream& RunFiles::err() { return errorStream ? *errorStream : std::cerr; }
 
 int32_t stationOfDepth(double depth, double h) {
   double x = depth / h;
-  if (!std::isfinite(x)) return 0;
+  // A depth beyond every wall (or no number at all) gives a station far
+  // outside every wall, never station 0, so the callers' range checks reject
+  // it rather than place a load or support at the top of the wall.
+  if (std::isnan(x)) return 1000000000;
   // Nearest integer, halves away from zero; clamped so a wild depth cannot
   // overflow the conversion (callers check the station range).
   double r = std::round(x);
