@@ -11,6 +11,7 @@
 
 #include "input/problem_data.h"
 #include "run/run_stop.h"
+#include "solver/flexural_rigidity.h"
 #include "solver/iteration.h"
 #include "solver/linearisation.h"
 
@@ -591,6 +592,102 @@ TEST(IterationReport, SectionScalingNeedsAWallRecord) {
   pd->Q[0] = 1.0;
   solveProblem(*pd);
   EXPECT_DOUBLE_EQ(pd->EI[5], 1.0e4 * 0.6 / 0.3 * 1000.0);
+}
+
+}  // namespace
+}  // namespace torvek
+
+namespace torvek {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Rigidity of the stations from the wall sections, and the hinge model.
+
+TEST(FlexuralRigidity, ElasticSectionsByDepthWithTaperAndEnds) {
+  // US units, h = 12 in: station s lies at s ft. Section 1 from 0 to 5 ft,
+  // tapered from EI 100 to 200; section 2 from 5 to 10 ft, EI 300; the wall
+  // runs on to 12 ft, where the last section's bottom value holds.
+  auto pd = makeWall(12, 12.0, 1.0);
+  pd->control.unitsCode = 1;
+  pd->control.numWallSections = 2;
+  pd->control.numCrossSections = 2;
+  pd->sections.wallSections[0] = {0.0, 5.0, 1};
+  pd->sections.wallSections[1] = {5.0, 10.0, 2};
+  CrossSection& a = pd->sections.crossSections[0];
+  a.modulusTop = a.modulusBottom = 10.0;
+  a.inertiaTop = 10.0;
+  a.inertiaBottom = 20.0;
+  CrossSection& b = pd->sections.crossSections[1];
+  b.modulusTop = b.modulusBottom = 30.0;
+  b.inertiaTop = b.inertiaBottom = 10.0;
+  evaluateFlexuralRigidity(*pd, false);
+  for (int s = 0; s <= 12; ++s) {
+    const double expected = s <= 5 ? 100.0 + (s - 0.0) * (200.0 - 100.0) / (5.0 - 0.0) : 300.0;
+    EXPECT_NEAR(pd->EI[s], expected, 1e-12 * expected) << "station " << s;
+  }
+}
+
+TEST(FlexuralRigidity, NonlinearTableAtTheCurvatureAndSectionScaling) {
+  // SI, h = 1: w(s) = c s^2 gives the curvature 2c at every station.
+  // Table (M, phi): (0, 0), (100, 0.001), (150, 0.003).
+  struct Case {
+    double curvature, ei;
+    const char* why;
+  };
+  const Case cases[] = {
+      {0.0, 100.0 / 0.001, "no curvature: M2 / phi2"},
+      {0.002, (100.0 + (0.002 - 0.001) * (150.0 - 100.0) / (0.003 - 0.001)) / 0.002, "between points 2 and 3"},
+      {0.0005, (0.0 + 0.0005 * 100.0 / 0.001) / 0.0005, "between points 1 and 2"},
+      {0.005, 150.0 / 0.005, "beyond the last point: Mn / phi"},
+  };
+  for (const Case& c : cases) {
+    auto pd = makeWall(6, 1.0, 1.0);
+    CrossSection& cs = pd->sections.crossSections[0];
+    cs.isNonlinear = 1;
+    cs.referenceDiameter = 0.8;
+    pd->sections.eiTables[0].sets = {MomentCurvatureSet{0.0, 0.0, {0.0, 100.0, 150.0}, {0.0, 0.001, 0.003}}};
+    for (int s = -1; s <= 7; ++s) pd->solution.deflection[s] = 0.5 * c.curvature * s * s;
+    evaluateFlexuralRigidity(*pd, false);
+    for (int s = 0; s <= 6; ++s) EXPECT_NEAR(pd->EI[s], c.ei, 1e-9 * c.ei) << c.why << ", station " << s;
+    // Scaled for the width for earth pressure over the reference diameter,
+    // and by 1000 in SI units.
+    pd->geometry.adjustSectionOption = 1;
+    pd->soil.wall.widthActive = 2.0;
+    evaluateFlexuralRigidity(*pd, true);
+    EXPECT_NEAR(pd->EI[3], c.ei * 2.0 / 0.8 * 1000.0, 1e-9 * c.ei * 2500.0) << c.why;
+  }
+}
+
+TEST(FlexuralRigidity, HingesFromTheSecondSupportOnAfterTheFirstPass) {
+  // Two tie-backs and two struts, hinge option 1: the second of each kind
+  // loses its rigidity once the first pass is done; the first keeps it.
+  for (int hinge : {0, 1}) {
+    auto pd = makeWall(20, 0.5, 1.0e4);
+    addLinearCurve(*pd, 0, 300.0);
+    addLinearCurve(*pd, 20, 300.0);
+    pd->solution.inputQ[0] = 25.0;
+    pd->control.hingeOption = hinge;
+    pd->control.numTieBacks = 2;
+    pd->control.numStruts = 2;
+    const int stations[] = {2, 6, 10, 14};
+    for (int i = 0; i < 4; ++i) pd->loads.supports[i].station = stations[i];
+    pd->geometry.maxIterations = 1;
+    runIterations(*pd);
+    for (int s = 0; s <= 20; ++s) {
+      const bool hinged = hinge == 1 && (s == 6 || s == 14);
+      EXPECT_EQ(pd->EI[s], hinged ? 0.0 : 1.0e4) << "hinge " << hinge << ", station " << s;
+    }
+    // The first pass ran on the full rigidity: the same deflections either way.
+    if (hinge == 1) {
+      auto ref = makeWall(20, 0.5, 1.0e4);
+      addLinearCurve(*ref, 0, 300.0);
+      addLinearCurve(*ref, 20, 300.0);
+      ref->solution.inputQ[0] = 25.0;
+      ref->geometry.maxIterations = 1;
+      runIterations(*ref);
+      for (int s = 0; s <= 20; ++s) EXPECT_EQ(pd->solution.deflection[s], ref->solution.deflection[s]);
+    }
+  }
 }
 
 }  // namespace
