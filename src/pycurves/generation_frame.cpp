@@ -1,6 +1,7 @@
 // The frame every soil model runs in for one generation depth: the values of
 // the two sides, the file header and side headings, and the 17 points with
 // their multipliers, written to the report and to the p-y curve file.
+#include <cstdio>
 #include <string>
 
 #include "pycurves/soil_model.h"
@@ -138,6 +139,18 @@ void generateLayerCurves(ProblemData& pd, int v) {
 void soilModelNotYetSupported(ProblemData&, int v, std::string_view modelName) {
   inputError("P-Y LAYER " + std::to_string(v) + ": P-Y CURVES FOR " + std::string(modelName) +
              " ARE NOT YET SUPPORTED -- NO CURVE IS GENERATED");
+}
+
+std::string fixedText(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string modelPlace(const ProblemData& pd, const char* model, const SideFrame& f) {
+  return std::string(model) + " P-Y LAYER " + std::to_string(f.v) + " (SOIL LAYER " +
+         std::to_string(pyLayer(pd, f.v).inputLayer) + ") AT X = " + fixedText(reportDepth(pd, f.X), 2) +
+         (pd.control.unitsCode == 2 ? " M" : " FT");
 }
 
 }  // namespace torvek

@@ -84,21 +84,9 @@ double depthIntoRock(const ProblemData& pd, int v, double sideDepth) {
 
 namespace {
 
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
-std::string where(const ProblemData& pd, const char* model, const SideFrame& f) {
-  return std::string(model) + " P-Y LAYER " + std::to_string(f.v) + " (SOIL LAYER " +
-         std::to_string(pyLayer(pd, f.v).inputLayer) + ") AT X = " + fixed(reportDepth(pd, f.X), 2) +
-         (pd.control.unitsCode == 2 ? " M" : " FT");
-}
-
 void requireWidth(const ProblemData& pd, const char* model, const SideFrame& f) {
   if (!(f.b > 0.0)) {
-    inputError(where(pd, model, f) + ": THE WIDTH FOR SOIL RESISTANCE WP MUST BE GREATER THAN 0 TO GENERATE P-Y CURVES");
+    inputError(modelPlace(pd, model, f) + ": THE WIDTH FOR SOIL RESISTANCE WP MUST BE GREATER THAN 0 TO GENERATE P-Y CURVES");
   }
 }
 
@@ -124,8 +112,8 @@ void strongRockCurves(ProblemData& pd, int v) {
         const double qu = cohesionAt(pd, f.z);
         if (!(qu > 0.0)) {
           // The break of the curve at y2 divides by the strength.
-          inputError(where(pd, "ROCK", f) + ": ROCK NEEDS A UNIAXIAL COMPRESSIVE STRENGTH C GREATER THAN 0 (C = " +
-                     fixed(qu, 4) + ")");
+          inputError(modelPlace(pd, "ROCK", f) + ": ROCK NEEDS A UNIAXIAL COMPRESSIVE STRENGTH C GREATER THAN 0 (C = " +
+                     fixedText(qu, 4) + ")");
         }
         s = qu / 2.0;
       }
@@ -180,8 +168,8 @@ void weakRockCurves(ProblemData& pd, int v) {
         krm = e50At(pd, f.z);
         if (!(krm > 0.0)) {
           // The deflections of the curve are multiples of krm b: with none, every point lies at y = 0.
-          inputError(where(pd, "WEAK ROCK", f) + ": WEAK ROCK NEEDS A STRAIN FACTOR E50 GREATER THAN 0 (E50 = " +
-                     fixed(krm, 6) + ")");
+          inputError(modelPlace(pd, "WEAK ROCK", f) + ": WEAK ROCK NEEDS A STRAIN FACTOR E50 GREATER THAN 0 (E50 = " +
+                     fixedText(krm, 6) + ")");
         }
         qur = v == 1 ? cohesionAverage(pd, f.z, v) : (qu + cohesionAt(pd, layer.zTop + 1e-8)) / 2.0;
       }

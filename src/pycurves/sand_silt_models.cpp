@@ -206,24 +206,11 @@ double siltEquivalentDepth(double F, double phi, double gammaAvg, double b, doub
 
 namespace {
 
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
-// Where the layer and depth are, for messages: "SAND LAYER 2 AT X = 12.50 FT".
-std::string where(const ProblemData& pd, const char* model, const SideFrame& f) {
-  return std::string(model) + " P-Y LAYER " + std::to_string(f.v) + " (SOIL LAYER " +
-         std::to_string(pyLayer(pd, f.v).inputLayer) + ") AT X = " + fixed(reportDepth(pd, f.X), 2) +
-         (pd.control.unitsCode == 2 ? " M" : " FT");
-}
-
 // A curve that is not a number anywhere must never reach the analysis.
 void requireFiniteCurve(const ProblemData& pd, const char* model, const SideFrame& f, const SidePoints& pts) {
   for (size_t k = 0; k < pts.y.size(); ++k) {
     if (!std::isfinite(pts.y[k]) || !std::isfinite(pts.p[k])) {
-      inputError(where(pd, model, f) + (f.excavation() ? " (EXCAVATION SIDE)" : " (BACKFILL SIDE)") +
+      inputError(modelPlace(pd, model, f) + (f.excavation() ? " (EXCAVATION SIDE)" : " (BACKFILL SIDE)") +
                  ": THE P-Y CURVE IS NOT DEFINED FOR THESE SOIL VALUES -- CHECK PHI, C, KPY, THE UNIT "
                  "WEIGHTS AND THE EXCAVATION SLOPE");
     }
@@ -232,7 +219,7 @@ void requireFiniteCurve(const ProblemData& pd, const char* model, const SideFram
 
 void requireWidth(const ProblemData& pd, const char* model, const SideFrame& f) {
   if (!(f.b > 0.0)) {
-    inputError(where(pd, model, f) + ": THE WIDTH FOR SOIL RESISTANCE WP MUST BE GREATER THAN 0 TO GENERATE P-Y CURVES");
+    inputError(modelPlace(pd, model, f) + ": THE WIDTH FOR SOIL RESISTANCE WP MUST BE GREATER THAN 0 TO GENERATE P-Y CURVES");
   }
 }
 
@@ -310,7 +297,7 @@ void frictionalCurves(ProblemData& pd, int v, bool silt) {
           c = cohesionAt(pd, f.z);
           if (!(c > 0.0)) {
             // The cohesive part of silt divides by c: a silt without cohesion is a sand.
-            inputError(where(pd, model, f) + ": SILT NEEDS A COHESION C GREATER THAN 0 (C = " + fixed(c, 4) +
+            inputError(modelPlace(pd, model, f) + ": SILT NEEDS A COHESION C GREATER THAN 0 (C = " + fixedText(c, 4) +
                        ") -- GIVE C, OR DESCRIBE THE LAYER AS SAND (SOIL TYPE 4)");
           }
         }
@@ -330,7 +317,7 @@ void frictionalCurves(ProblemData& pd, int v, bool silt) {
             layer.equivalentDepth = silt ? siltEquivalentDepth(F, phi, gammaAvg, f.b, bw, c, f.cyclic, f.z)
                                          : sandEquivalentDepth(F, phi, gammaAvg, f.b, bw, f.cyclic, f.z);
             if (!std::isfinite(layer.equivalentDepth)) {
-              inputError(where(pd, model, f) + ": NO EQUIVALENT DEPTH UNDER THE LAYERS ABOVE -- THE LAYER NEEDS A "
+              inputError(modelPlace(pd, model, f) + ": NO EQUIVALENT DEPTH UNDER THE LAYERS ABOVE -- THE LAYER NEEDS A "
                          "FRICTION ANGLE AND A UNIT WEIGHT GREATER THAN 0");
             }
           }
@@ -343,8 +330,8 @@ void frictionalCurves(ProblemData& pd, int v, bool silt) {
       const double thetaSide = exc ? theta : 0.0;
       const WedgeAngles w = wedgeAngles(phi, pi);
       if (thetaSide > phi && (f.continuousWall || (silt && thetaSide > 1e-10))) {
-        inputError(where(pd, model, f) + ": THE EXCAVATION SLOPE OF " + fixed(std::abs(beta), 2) +
-                   " DEGREES IS STEEPER THAN THE FRICTION ANGLE OF " + fixed(degrees(phi), 2) + " DEGREES");
+        inputError(modelPlace(pd, model, f) + ": THE EXCAVATION SLOPE OF " + fixedText(std::abs(beta), 2) +
+                   " DEGREES IS STEEPER THAN THE FRICTION ANGLE OF " + fixedText(degrees(phi), 2) + " DEGREES");
       }
 
       // Wedge, flow-around, and for a continuous wall the passive resistance.

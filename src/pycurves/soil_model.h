@@ -72,6 +72,7 @@
 // produce one it ends the run through RunStop.
 #include <array>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "input/problem_data.h"
@@ -156,6 +157,12 @@ void beginSide(ProblemData& pd, const SideFrame& f, bool sideHeading = true);
 
 // The 17 points of one side: report lines, file records, multiplier line.
 void writeSidePoints(ProblemData& pd, const SideFrame& f, const SidePoints& points);
+
+// Where a model's curve is, for messages:
+// "SAND P-Y LAYER 2 (SOIL LAYER 3) AT X = 12.50 FT".
+std::string modelPlace(const ProblemData& pd, const char* model, const SideFrame& f);
+// A value in fixed form with `decimals` decimals, for messages.
+std::string fixedText(double value, int decimals);
 
 // A depth as the report prints it: feet in US units (inches / 12), else as is.
 double reportDepth(const ProblemData& pd, double depth);
