@@ -95,6 +95,11 @@ TEST(Robustness, BadInputsEndTheRunWithAMessage) {
       {"tie-back depth beyond the double range in inches",
        exampleWithLine("demo", 16, "1E308 1.5 29000000 20 15 8 20000"),
        "TIE BACK RECORD 1, LINE 17: STATION 1000000000 IS OUTSIDE THE WALL (STATIONS 0 TO 60)"},
+      // A sand layer 4 million feet thick: 21 working arrays of 48 million
+      // points (8 GB) and a minute and a half of profile points below the wall.
+      {"soil layer thickness beyond any profile", exampleWithLine("sheet_pile_sand_static", 17, "4 0.0 4.8E7"),
+       "SOIL LAYER RECORDS: THE LAYERS ARE TOO THICK -- THE EARTH PRESSURE PROFILE WOULD NEED MORE THAN 2000000 "
+       "POINTS (ONE PER INCH OF LAYER THICKNESS)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -33,7 +33,13 @@ void generateEarthPressure(ProblemData& pd) {
   buildLayerTable(pd);
   echoWallSurchargeSoil(pd);
 
-  if (acquireWorkingStorage(pd, profilePointCapacity(pd)) != 0) {
+  const int32_t points = profilePointCapacity(pd);
+  if (points > kMaxPressureProfilePoints) {
+    inputError(std::string("SOIL LAYER RECORDS: THE LAYERS ARE TOO THICK -- THE EARTH PRESSURE PROFILE WOULD NEED ") +
+               "MORE THAN " + std::to_string(kMaxPressureProfilePoints) + " POINTS (ONE PER " +
+               (pd.control.unitsCode == 1 ? "INCH" : "0.05 M") + " OF LAYER THICKNESS)");
+  }
+  if (acquireWorkingStorage(pd, points) != 0) {
     // Without the storage no profile is written; reading back a profile file
     // left by another problem would load the wall with foreign pressures, so
     // the run ends here.

@@ -18,6 +18,12 @@ void echoWallSurchargeSoil(ProblemData& pd);
 // Number of profile points the working storage must hold for the layer table.
 int32_t profilePointCapacity(const ProblemData& pd);
 
+// The most profile points a layer table may ask for: 2,000,000 points (a
+// layer 166,000 ft or 100 km thick) already take 21 arrays of 16 MB. A count
+// beyond it is a typing error in a thickness, and would tie up gigabytes and
+// minutes on points below the wall that are never used.
+inline constexpr int32_t kMaxPressureProfilePoints = 2000000;
+
 // Clears the layer resultants and marks the layers below the water table.
 void clearLayerResultants(ProblemData& pd);
 

@@ -142,7 +142,7 @@ int32_t profilePointCapacity(const ProblemData& pd) {
   for (int i = 1; i <= ep.numLayers; ++i) sum += std::round(f * ep.layers[static_cast<size_t>(i)].thickness);
   sum += 10.0;
   if (sum < 2000.0) sum = 2000.0;
-  if (sum > 2.0e8) sum = 2.0e8;  // beyond any wall; the storage request then fails cleanly
+  if (sum > 2.0e8) sum = 2.0e8;  // kept within an int; the caller rejects more than kMaxPressureProfilePoints
   return static_cast<int32_t>(sum);
 }
 
