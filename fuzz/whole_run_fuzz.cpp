@@ -5,7 +5,8 @@
 // state and one input cannot leave a trap for the next. Whatever the input,
 // the run must end through its normal end: the report closes with
 // "END OF ANALYSIS". A crash, a sanitizer report, a hang (libFuzzer's
-// -timeout) or a run that ends any other way is a fault.
+// -timeout), an internal error on the report or a run that ends any other
+// way is a fault.
 #include <unistd.h>
 
 #include <cstddef>
@@ -73,6 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t end = report.rfind("     END OF ANALYSIS");
   if (end == std::string::npos || report.find_first_not_of(" \n", end + 20) != std::string::npos) {
     std::fprintf(stderr, "whole-run fuzz: the run did not end through END OF ANALYSIS\n");
+    std::abort();
+  }
+  // An exception other than a run stop reached the driver: a fault of the
+  // engine, even though the run was closed properly.
+  if (report.find("INTERNAL ERROR --") != std::string::npos) {
+    std::fprintf(stderr, "whole-run fuzz: the run ended on an internal error\n");
     std::abort();
   }
   return 0;

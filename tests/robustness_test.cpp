@@ -100,6 +100,10 @@ TEST(Robustness, BadInputsEndTheRunWithAMessage) {
       {"soil layer thickness beyond any profile", exampleWithLine("sheet_pile_sand_static", 17, "4 0.0 4.8E7"),
        "SOIL LAYER RECORDS: THE LAYERS ARE TOO THICK -- THE EARTH PRESSURE PROFILE WOULD NEED MORE THAN 2000000 "
        "POINTS (ONE PER INCH OF LAYER THICKNESS)"},
+      // The tie-back and strut counts were added before either was tested:
+      // a signed overflow.
+      {"strut count at the integer limit", exampleWithLine("demo", 1, "1 0 1 1 0 0 0 5 0 0 1 0 1 1 2147483647"),
+       "PROGRAM CONTROL RECORD: 1 TIE BACKS AND 2147483647 STRUTS GIVEN; THE TABLE HOLDS 0 TO 20 TOGETHER"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

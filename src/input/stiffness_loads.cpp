@@ -127,7 +127,8 @@ int readRestraintGroup(ProblemData& pd) {
   const double h = pd.geometry.incrementLength;
   const int numTieBacks = pd.control.numTieBacks;
   const int numStruts = pd.control.numStruts;
-  if (numTieBacks < 0 || numStruts < 0 || numTieBacks + numStruts > kMaxSupports) {
+  // Each count is tested alone first: the sum of two wild counts would overflow.
+  if (numTieBacks < 0 || numStruts < 0 || numTieBacks > kMaxSupports || numStruts > kMaxSupports - numTieBacks) {
     inputError("PROGRAM CONTROL RECORD: " + std::to_string(numTieBacks) + " TIE BACKS AND " +
                std::to_string(numStruts) + " STRUTS GIVEN; THE TABLE HOLDS 0 TO " + std::to_string(kMaxSupports) +
                " TOGETHER");
