@@ -54,7 +54,7 @@ fuzz-run:
 	mkdir -p build/fuzz/whole_run_corpus build/fuzz/whole_run_artifacts
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ./build/fuzz/fuzz/whole_run_fuzz \
 	  -fork=$(FUZZ_JOBS) -ignore_crashes=1 -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
-	  -max_len=8192 -artifact_prefix=build/fuzz/whole_run_artifacts/ \
+	  -max_len=8192 -dict=fuzz/whole_run.dict -artifact_prefix=build/fuzz/whole_run_artifacts/ \
 	  build/fuzz/whole_run_corpus fuzz/corpus/whole_run
 
 clean:

@@ -5,8 +5,8 @@
 // state and one input cannot leave a trap for the next. Whatever the input,
 // the run must end through its normal end: the report closes with
 // "END OF ANALYSIS". A crash, a sanitizer report, a hang (libFuzzer's
-// -timeout), an internal error on the report or a run that ends any other
-// way is a fault.
+// -timeout), an internal error (an exception other than a run stop) or a run
+// that ends any other way is a fault.
 #include <unistd.h>
 
 #include <cstddef>
@@ -18,6 +18,7 @@
 #include <iterator>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "input/problem_data.h"
@@ -59,11 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::remove("report.out");
 
-  // The standard error stream's messages are not wanted here: a stream
-  // without a buffer swallows them.
-  std::ostream quiet(nullptr);
+  // The standard error stream's messages are kept: an engine fault shows
+  // there as a line of its own.
+  std::ostringstream err;
   auto pd = std::make_unique<ProblemData>();
-  pd->files.errorStream = &quiet;
+  pd->files.errorStream = &err;
   RunDriver(*pd);
   pd.reset();
 
@@ -77,8 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   // An exception other than a run stop reached the driver: a fault of the
-  // engine, even though the run was closed properly.
-  if (report.find("INTERNAL ERROR --") != std::string::npos) {
+  // engine, even though the run was closed properly. (Only a line that starts
+  // so counts: the words inside a title or an echoed input text do not.)
+  const std::string errText = "\n" + err.str();
+  if (errText.find("\nINTERNAL ERROR -- ") != std::string::npos || errText.find("\nTORVEK: ") != std::string::npos) {
     std::fprintf(stderr, "whole-run fuzz: the run ended on an internal error\n");
     std::abort();
   }

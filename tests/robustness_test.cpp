@@ -104,6 +104,12 @@ TEST(Robustness, BadInputsEndTheRunWithAMessage) {
       // a signed overflow.
       {"strut count at the integer limit", exampleWithLine("demo", 1, "1 0 1 1 0 0 0 5 0 0 1 0 1 1 2147483647"),
        "PROGRAM CONTROL RECORD: 1 TIE BACKS AND 2147483647 STRUTS GIVEN; THE TABLE HOLDS 0 TO 20 TOGETHER"},
+      // Soil movement with the excavation above the wall top: a negative
+      // spring count, and the user curves were stored before the store's start.
+      {"soil movement with the excavation above the wall",
+       exampleWithLine("soil_movement", 2, "60 6.0 12.0 0.0001 -1E30 12.0 360.0 100 0 0 0"),
+       "WALL GEOMETRY RECORD: THE EXCAVATION DEPTH LIES ABOVE THE TOP OF THE WALL; SOIL-MOVEMENT SPRINGS CANNOT BE "
+       "PLACED"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -31,6 +31,11 @@ SoilMovementCurve soilMovementCurve(double pp, double p0, double pa, double k, d
 void buildSoilMovementSprings(ProblemData& pd, int na) {
   const int count = na - 1;
   const int N = pd.geometry.numIncrements;
+  if (count < 0) {
+    // A negative count would shift the store's first free place above its start.
+    inputError("WALL GEOMETRY RECORD: THE EXCAVATION DEPTH LIES ABOVE THE TOP OF THE WALL; "
+               "SOIL-MOVEMENT SPRINGS CANNOT BE PLACED");
+  }
   if (count > kMaxPyCurves) tooMuchData(pd);
   if (count > N) {
     inputError("WALL GEOMETRY RECORD: THE EXCAVATION DEPTH LIES BELOW THE BOTTOM OF THE WALL; "
