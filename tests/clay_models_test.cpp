@@ -16,6 +16,7 @@
 #include "pycurves/profiles.h"
 #include "pycurves/pygen.h"
 #include "run/run_stop.h"
+#include "soil_problem_fixture.h"
 
 namespace torvek {
 namespace {
@@ -407,17 +408,13 @@ struct FileCurve {
   std::vector<std::pair<double, double>> excavation, backfill;  // (y, p)
 };
 
-struct ClayLayerFixture : ::testing::Test {
-  std::unique_ptr<ProblemData> pd = std::make_unique<ProblemData>();
-  std::ostringstream err;
+struct ClayLayerFixture : testing::SoilProblemTest {
 
   // A wall of 40 increments of 12 in excavated to H = 240 in, with WA / WP =
   // 4 (separate elements, no close-spacing factor); dry soil; the profiles
   // end at z = 480 + 24 - 240 = 264.
   void SetUp() override {
-    pd->control.unitsCode = 1;
-    pd->files.report.openInMemory();
-    pd->files.errorStream = &err;
+    SoilProblemTest::SetUp();
     pd->pyGen.curveFile.openInMemory();
     pd->geometry.numIncrements = 40;
     pd->geometry.incrementLength = 12.0;
@@ -428,15 +425,7 @@ struct ClayLayerFixture : ::testing::Test {
     w.waterDepthBackfill = w.waterDepthExcavation = 1000;
     pd->soil.loadingType = 1;
   }
-  SoilLayer& layer(double xTop, double xBottom, int type) {
-    SoilLayer& l = pd->soil.layers[static_cast<size_t>(pd->soil.numLayers++)];
-    l.soilType = type;
-    l.xTop = xTop;
-    l.xBottom = xBottom;
-    l.thickness = xBottom - xTop;
-    l.top.gamma = l.bottom.gamma = 0.07;
-    return l;
-  }
+  SoilLayer& layer(double xTop, double xBottom, int type) { return addLayer(xTop, xBottom, type, 0.07, 0.07); }
   void generate() {
     buildOverburdenTables(*pd);
     generatePyCurves(*pd);

@@ -11,30 +11,15 @@
 #include "pycurves/overburden.h"
 #include "pycurves/profiles.h"
 #include "run/run_stop.h"
+#include "soil_problem_fixture.h"
 
 namespace torvek {
 namespace {
 
 constexpr double kGw = 0.036;  // water, lb/in^3
 
-struct OverburdenFixture : ::testing::Test {
-  std::unique_ptr<ProblemData> pd = std::make_unique<ProblemData>();
-  std::ostringstream err;
-
-  void SetUp() override {
-    pd->control.unitsCode = 1;
-    pd->files.report.openInMemory();
-    pd->files.errorStream = &err;
-  }
-  void layer(double xTop, double xBottom, double gTop, double gBottom) {
-    SoilLayer& l = pd->soil.layers[static_cast<size_t>(pd->soil.numLayers++)];
-    l.soilType = Sand;
-    l.xTop = xTop;
-    l.xBottom = xBottom;
-    l.thickness = xBottom - xTop;
-    l.top.gamma = gTop;
-    l.bottom.gamma = gBottom;
-  }
+struct OverburdenFixture : testing::SoilProblemTest {
+  void layer(double xTop, double xBottom, double gTop, double gBottom) { addLayer(xTop, xBottom, Sand, gTop, gBottom); }
   // Two layers: 0-10 (0.07 -> 0.08) and 10-30 (0.10 -> 0.12).
   void twoLayers(double H, double waterBackfill, double waterExcavation) {
     layer(0, 10, 0.07, 0.08);

@@ -14,28 +14,13 @@
 #include "pycurves/pygen.h"
 #include "pycurves/soil_model.h"
 #include "run/run_stop.h"
+#include "soil_problem_fixture.h"
 
 namespace torvek {
 namespace {
 
-struct PyGenFixture : ::testing::Test {
-  std::unique_ptr<ProblemData> pd = std::make_unique<ProblemData>();
-  std::ostringstream err;
-
-  void SetUp() override {
-    pd->control.unitsCode = 1;
-    pd->files.report.openInMemory();
-    pd->files.errorStream = &err;
-  }
-  SoilLayer& layer(double xTop, double xBottom, int type = Sand) {
-    SoilLayer& l = pd->soil.layers[static_cast<size_t>(pd->soil.numLayers++)];
-    l.soilType = type;
-    l.xTop = xTop;
-    l.xBottom = xBottom;
-    l.thickness = xBottom - xTop;
-    l.top.gamma = l.bottom.gamma = 0.07;
-    return l;
-  }
+struct PyGenFixture : testing::SoilProblemTest {
+  SoilLayer& layer(double xTop, double xBottom, int type = Sand) { return addLayer(xTop, xBottom, type, 0.07, 0.07); }
   // A wall of 20 increments of 12 in, excavated to H: the profiles end two
   // increments below the toe, at z = 264 - H.
   void wall(double H) {

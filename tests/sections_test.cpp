@@ -724,7 +724,9 @@ TEST(SectionsRecords, BadInputEndsTheRunWithAMessage) {
     r.run(c.input, c.numWall, c.numCross, 1, c.userSets);
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.tooMuch, c.tooMuch);
-    if (!c.tooMuch) EXPECT_NE(r.stopMessage.find(c.messagePart), std::string::npos) << r.stopMessage;
+    if (!c.tooMuch) {
+      EXPECT_NE(r.stopMessage.find(c.messagePart), std::string::npos) << r.stopMessage;
+    }
   }
 }
 }  // namespace
