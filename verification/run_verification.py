@@ -69,7 +69,7 @@ class CaseRun:
 
 
 def evaluate(expr, names):
-    env = {"__builtins__": {"abs": abs, "min": min, "max": max, "range": range, "len": len}}
+    env = {"__builtins__": {"abs": abs, "min": min, "max": max, "range": range, "len": len, "round": round}}
     env.update({k: getattr(math, k) for k in dir(math) if not k.startswith("_")})
     env.update({k: getattr(published, k) for k in published.__all__})
     env.update(names)
