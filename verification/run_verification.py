@@ -158,7 +158,7 @@ def run_case(folder, torvek, work):
                 ok = dev <= tolerance
                 all_ok &= ok
                 score = dev / tolerance if tolerance > 0 else (0.0 if dev == 0 else math.inf)
-                if worst is None or score > worst[0]:
+                if worst is None or (score, abs(exp)) > (worst[0], abs(worst[3])):
                     worst = (score, k, y, exp, p)
             _, k, y, exp, p = worst
             ratio = p / exp if exp != 0 else float("nan")
