@@ -1,7 +1,7 @@
 # The two commands a fresh machine needs:
 #   make demo   configure, build and run the demo analysis in examples/
 #   make test   configure, build with AddressSanitizer and UndefinedBehaviorSanitizer, run every test
-.PHONY: demo test setup build release bench clean update-golden fuzz fuzz-run
+.PHONY: demo test setup build release bench clean update-golden fuzz fuzz-run verify
 
 JOBS ?= $(shell nproc)
 
@@ -23,6 +23,13 @@ test: build
 	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
 	$(MAKE) release
 	ctest --test-dir build/release --output-on-failure -j $(JOBS) -R Golden
+
+# Runs every verification case (verification/*) on the optimised build and
+# writes the verification manual, docs/verification.md; fails when a case
+# leaves its tolerance. make test runs the same cases through ctest.
+verify: release
+	/usr/bin/python3 verification/run_verification.py --torvek build/release/torvek \
+	  --work build/release/verification --doc docs/verification.md
 
 bench: release
 	./build/release/bench/torvek_bench

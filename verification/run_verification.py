@@ -199,7 +199,9 @@ def write_doc(path, results, failures):
            "Each case runs the engine on the deck in its folder under `verification/` and compares",
            "what the engine writes with a published solution. *Ratio* is computed / published;",
            "where the engine follows its own formulation on purpose the check states the expected",
-           "difference (\"about x\" in the tolerance column) instead of a wider tolerance.", ""]
+           "difference (\"about x\" in the tolerance column) instead of a wider tolerance.",
+           "For an order check, *published* is the order the case expects and *computed* the order",
+           "observed between the two finest meshes (the relative errors of every mesh are listed).", ""]
     total = sum(len(r) for _, _, r in results)
     passed = sum(1 for _, _, rows in results for r in rows if r.ok)
     out += [f"**Summary: {len(results)} cases, {total} checks, {passed} passed, "
