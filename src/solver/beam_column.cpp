@@ -8,6 +8,27 @@ namespace {
 // -4 .. 411 by plain offsets (one array object; no bounds clamp per access).
 double* atStationZero(StationArray<double>& a) { return &a[0]; }
 
+// What the deflections leave over in the ordinary difference equation of
+// station j (its left side less its right side): zero wherever the
+// equation holds as written.
+double equationResidual(const ProblemData& pd, int j) {
+  const double h = pd.geometry.incrementLength;
+  const double h2 = h * h;
+  const double quarterH = 0.25 * h;
+  const StationArray<double>& EI = pd.EI;
+  const StationArray<double>& P = pd.P;
+  const StationArray<double>& R = pd.R;
+  const StationArray<double>& w = pd.solution.deflection;
+  const double a = EI[j - 1] - quarterH * (h * P[j - 1] + R[j - 1]);
+  const double b = -2.0 * (EI[j - 1] + EI[j]);
+  const double c = EI[j - 1] + 4.0 * EI[j] + EI[j + 1] + h2 * h * pd.S[j] +
+                   quarterH * (h * (P[j - 1] + P[j + 1]) + R[j - 1] + R[j + 1]);
+  const double d = -2.0 * (EI[j] + EI[j + 1]);
+  const double e = EI[j + 1] - quarterH * (h * P[j + 1] + R[j + 1]);
+  const double f = h2 * h * pd.Q[j] - 0.5 * h2 * (pd.T[j - 1] - pd.T[j + 1]);
+  return a * w[j - 2] + b * w[j - 1] + c * w[j] + d * w[j + 1] + e * w[j + 2] - f;
+}
+
 }  // namespace
 
 // The wall as a beam-column on springs, one five-term equation per station
@@ -56,6 +77,8 @@ void solveWall(ProblemData& pd, DeflectionHandOver* handOver) {
   // The normal coefficients of the row before a slope point (code 3), kept
   // until the row after it (code 5) folds that equation back in.
   double keptA = 0.0, keptB = 0.0, keptC = 0.0, keptPhi = 0.0;
+  // The stations whose slope is held, in the order their rows are folded.
+  sol.numSlopeRestraints = 0;
 
   // The coefficients of the two stations before j ride along in registers:
   // the recursion is a chain through them, and reading them back from the
@@ -111,6 +134,9 @@ void solveWall(ProblemData& pd, DeflectionHandOver* handOver) {
         Cj = Cj * K;
         Bj = (Bj + C1 * keptB * r) * K;
         Aj = (Aj + (twoH * current().slope + keptA + A1 * keptB) * r) * K;
+        if (sol.numSlopeRestraints < kMaxSlopeRestraints) {
+          sol.slopeRestraintStation[sol.numSlopeRestraints++] = j - 1;
+        }
         ++point;
         break;
       }
@@ -141,6 +167,16 @@ void solveWall(ProblemData& pd, DeflectionHandOver* handOver) {
     w1 = next;
   }
   w[-1] = A[-1] + B[-1] * w1 + C[-1] * w2;
+
+  // A held slope holds the wall with a couple T at its station, which the
+  // equations of the stations above and below take as +h^2 T/2 and -h^2 T/2
+  // on their right sides; folding the two rows eliminated it. Whatever the
+  // solved deflections leave over in the ordinary equation of the station
+  // above is therefore h^2 T/2.
+  for (int i = 0; i < sol.numSlopeRestraints; ++i) {
+    const int station = sol.slopeRestraintStation[i];
+    sol.slopeRestraintCouple[i] = h2 > 0.0 ? 2.0 * equationResidual(pd, station - 1) / h2 : 0.0;
+  }
 }
 
 void extrapolateEnds(ProblemData& pd) {

@@ -1,8 +1,14 @@
 #pragma once
 // Solution values of the finite-difference model and the iteration history.
+#include <array>
+#include <cstdint>
+
 #include "input/station_array.h"
 
 namespace torvek {
+
+// At most one slope restraint per specified point.
+inline constexpr int kMaxSlopeRestraints = 20;
 
 struct SolutionData {
   StationArray<double> deflection;
@@ -13,6 +19,12 @@ struct SolutionData {
   // linearised p-y curves.
   StationArray<double> inputQ, inputS;
   StationArray<double> soilReaction;  // per unit length, for the results
+  // The couples with which the specified slopes hold the wall, one per slope
+  // point in station order, found from the deflections of the latest solve.
+  // Positive as an applied couple T at the station would be.
+  int32_t numSlopeRestraints = 0;
+  std::array<int32_t, kMaxSlopeRestraints> slopeRestraintStation{};
+  std::array<double, kMaxSlopeRestraints> slopeRestraintCouple{};
 };
 
 }  // namespace torvek
