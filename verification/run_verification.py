@@ -206,6 +206,16 @@ def write_doc(path, results, failures):
     passed = sum(1 for _, _, rows in results for r in rows if r.ok)
     out += [f"**Summary: {len(results)} cases, {total} checks, {passed} passed, "
             f"{total - passed} failed{', ' + str(len(failures)) + ' cases could not be run' if failures else ''}.**", ""]
+    orders = [(folder, r) for folder, _, rows in results for r in rows if r.what.endswith(")") and ": order (" in r.what]
+    if orders:
+        out += ["### Order of convergence", "",
+                "Observed between the two finest meshes of each mechanical case (a held slope is",
+                "first order in this engine; everything else second order).", "",
+                "| case | quantity | expected | observed | result |", "|---|---|---|---|---|"]
+        for folder, r in orders:
+            out.append(f"| {folder} | {r.what.split(': order (')[0]} | {fmt(r.published)} | "
+                       f"{r.computed:.2f} | {'pass' if r.ok else '**FAIL**'} |")
+        out.append("")
     for folder, spec, rows in results:
         src = spec["source"]
         out += [f"## {spec['title']}", "", f"`verification/{folder}` — {spec.get('summary', '').strip()}", "",
