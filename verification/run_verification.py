@@ -87,7 +87,8 @@ def run_engine(torvek, deck_text, workdir, base):
         raise RuntimeError(f"torvek exited with {proc.returncode}: {proc.stderr.strip()}")
     outcomes = torvek_files.report_outcomes(workdir / f"{base}.out")
     if not outcomes or any("COMPLETED" not in o for o in outcomes):
-        raise RuntimeError("the engine did not complete the analysis: " + "; ".join(outcomes))
+        said = "; ".join(outcomes) or "no outcome line in the report"
+        raise RuntimeError(f"the engine did not complete the analysis of {deck}: {said}")
     return CaseRun(workdir, base)
 
 

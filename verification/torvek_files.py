@@ -94,10 +94,14 @@ def read_prs(path):
 
 def report_outcomes(path):
     """The outcome lines of each problem in the report."""
-    keys = ("ANALYSIS COMPLETED", "EXCEEDED", "NOT CLOSED", "ERROR")
+    keys = ("ANALYSIS COMPLETED", "EXCEEDED", "NOT CLOSED", "ERROR", "TOO MUCH DATA")
     out = []
+    last = ""
     with open(path, encoding="latin-1") as f:
         for ln in f:
             if any(k in ln for k in keys):
                 out.append(ln.strip())
-    return out
+            if ln.strip() and "END OF ANALYSIS" not in ln:
+                last = ln.strip()
+    # A run stopped by an input message of its own: that message is the outcome.
+    return out or ([last] if last else [])
