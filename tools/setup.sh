@@ -7,6 +7,7 @@ command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 command -v gfortran >/dev/null || need+=(gfortran)
 [ -x /usr/bin/python3 ] || need+=(python3)  # the verification runner (standard library only)
+/usr/bin/python3 -c "import pytest" 2>/dev/null || need+=(python3-pytest)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev libgmock-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 if [ ${#need[@]} -gt 0 ]; then

@@ -7,7 +7,7 @@ every check compares a computed value with its published value within the
 tolerance the case justifies. Writes docs/verification.md; exits 1 when a case
 leaves its tolerance or cannot be run.
 
-usage: run_verification.py --torvek PATH [--work DIR] [--doc PATH] [CASE...]
+usage: run_verification.py --torvek PATH [--work DIR] [--doc PATH] [--cases-dir DIR] [CASE...]
 """
 
 import argparse
@@ -243,9 +243,10 @@ def main():
     ap.add_argument("--torvek", required=True)
     ap.add_argument("--work", default="build/verification")
     ap.add_argument("--doc", default=None)
+    ap.add_argument("--cases-dir", default=str(HERE), help="folder holding the case folders")
     ap.add_argument("cases", nargs="*")
     a = ap.parse_args()
-    folders = sorted(p for p in HERE.iterdir() if (p / "case.toml").exists())
+    folders = sorted(p for p in pathlib.Path(a.cases_dir).iterdir() if (p / "case.toml").exists())
     if a.cases:
         folders = [f for f in folders if f.name in a.cases]
     results, failures = [], []
