@@ -485,6 +485,61 @@ TEST_F(PlotRun, ALaterRunStartsWithoutTheResultsOfAnEarlierOne) {
   EXPECT_EQ(plotText, " 0 0 1\n");
 }
 
+TEST_F(PlotRun, HeldHeadSlopeShowsTheFixingMomentInReportAndPlotFile) {
+  // A pile 1200 in long on linear springs k = 5000 lb/in^2 (restraint
+  // records, k h per station), head load P = 1000 lb, head slope held at zero
+  // (a point of case 2 at station 0), one solve, on 100, 200 and 400
+  // increments. Hetenyi's fixed-head solution of the long pile: M(0) =
+  // -P/(2 beta), shear P e^(-beta x) cos(beta x), beta = (k/4EI)^(1/4); the
+  // pile is about ten 1/beta long. The rigidity evaluated from the section
+  // is full at the end stations, which leaves an error of first order in h.
+  const double EI = 3.6e6 * 82448.0, k = 5000.0, P = 1000.0, length = 1200.0;
+  const double beta = std::pow(k / (4.0 * EI), 0.25);
+  const double headMoment = -P / (2.0 * beta);
+  double previousError = INFINITY;
+  for (int n : {100, 200, 400}) {
+    SCOPED_TRACE("n = " + std::to_string(n));
+    const double h = length / n;
+    std::ostringstream input;
+    input << "FIXED-HEAD PILE ON LINEAR SPRINGS\n"
+          << "1 1 1 1 0 0 0 0 0 0 0 0 0 0 0\n"
+          << n << " " << h << " 12.0 0.0001 0 12.0 1200.0 0 0 0 0\n"
+          << "2 0 0.0 0.0\n"
+          << "0 100 1\n"
+          << "1 1 0 0\n'36 IN SHAFT'\n36 0 0 0 0 0 0 0\n0 0 0 82448.0 0 0 0 0 3.6E6 0 0 0\n"
+          << "0 0 0 0 0 0 0 0 0\n'NONE'\n0 0\n"
+          << "1\n1 0 0 1000.0 0 0\n"
+          << "1\n0 " << n << " 1 " << k * h << " 0\n"
+          << "0\n0\n";
+    pd = std::make_unique<ProblemData>();
+    auto pf = run(input.str());
+    ASSERT_TRUE(pf.error.empty()) << pf.error << " line " << pf.errorLine;
+    ASSERT_NE(report.find("ANALYSIS COMPLETED"), std::string::npos) << report;
+    ASSERT_EQ(pf.problems.size(), 1u);
+    const auto& res = pf.problems[0].results;
+    ASSERT_TRUE(res.hasResults);
+    ASSERT_EQ(res.stations.size(), static_cast<size_t>(n + 1));
+    const double error = std::fabs(res.stations[0].moment - headMoment) / std::fabs(headMoment);
+    EXPECT_GT(previousError / error, 1.8);
+    previousError = error;
+    if (n == 400) {
+      EXPECT_LT(error, 1e-2);
+    }
+    EXPECT_NEAR(res.stations[0].shear, P, 1e-9 * P);
+    const double x = 2 * h;
+    EXPECT_NEAR(res.stations[2].shear, P * std::exp(-beta * x) * std::cos(beta * x), 2e-2 * P);
+    // The report's row of station 0 carries the same moment (E12.3 there).
+    const size_t row = report.find("\n     0   0.000E+00");
+    ASSERT_NE(row, std::string::npos);
+    std::istringstream fields(report.substr(row, 100));
+    int station = -1;
+    double depth = 0, deflection = 0, slope = 0, moment = 0;
+    fields >> station >> depth >> deflection >> slope >> moment;
+    EXPECT_EQ(slope, 0.0);
+    EXPECT_NEAR(moment, res.stations[0].moment, 5e-4 * std::fabs(moment));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The front end's reader over every example's plot file.
 

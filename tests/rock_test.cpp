@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <vector>
 
 #include "pylayer_fixture.h"
 #include "pycurves/rock.h"
@@ -108,11 +110,95 @@ TEST(RockModel, DepthIntoRockRunsAcrossRockLayersAndResetsBelowSoil) {
   const ProblemData& pd = fx.data();
   ASSERT_EQ(pd.pyGen.numPyLayers, 5);
   // p-y layers: 1 sand 0-30, 2 weak rock 30-70, 3 rock 70-100, 4 sand 100-130, 5 weak rock 130-200.
-  EXPECT_NEAR(depthIntoRock(pd, 2, 45.0), 15.0, 1e-7);
-  EXPECT_NEAR(depthIntoRock(pd, 3, 80.0), 10.0 + 40.0, 1e-7);  // the weak rock above counts
-  EXPECT_NEAR(depthIntoRock(pd, 5, 150.0), 20.0, 1e-7);        // the sand between resets it
-  // On the backfill side the side's depth enters the same way.
-  EXPECT_NEAR(depthIntoRock(pd, 5, 250.0), 120.0, 1e-7);
+  for (WallSide side : kBothSides) {
+    SCOPED_TRACE(side == WallSide::Excavation ? "excavation side" : "backfill side");
+    EXPECT_NEAR(depthIntoRock(pd, 2, 45.0, side), 15.0, 1e-7);
+    EXPECT_NEAR(depthIntoRock(pd, 3, 80.0, side), 10.0 + 40.0, 1e-7);  // the weak rock above counts
+    EXPECT_NEAR(depthIntoRock(pd, 5, 150.0, side), 20.0, 1e-7);        // the sand between resets it
+  }
+}
+
+// Weak rock: both sides of the wall get the curve of the criterion at the
+// true depth into rock, recomputed here from the closed form. The retained
+// side's own depth zb runs from the top of the retained soil; the rock
+// surface lies at the same level on both sides below the excavation, so
+// neither the retained height nor the soil above the rock counts as rock.
+// Only a wall cut into rock that continues up the retained side has the
+// rock above the excavation behind it.
+TEST(RockModel, WeakRockCurvesOfBothSidesUseTheTrueDepthIntoRock) {
+  using testing::PyFixture;
+  using testing::uniformLayer;
+  SoilValues sand;
+  sand.gamma = 0.07;
+  sand.PHI = 34.0;
+  SoilValues rock;
+  rock.gamma = 0.09;
+  rock.C = 1000.0;     // qu, lb/in^2
+  rock.E50 = 0.0005;   // krm
+  rock.KPY = 50000.0;  // Eir, lb/in^2
+  rock.RQD = 40.0;
+  const double H = 100.0, b = 36.0;
+  struct Case {
+    const char* name;
+    std::vector<testing::FixtureLayer> layers;
+    int v;                       // the weak-rock p-y layer
+    double rockTopZ;             // rock surface below the excavation surface
+    double retainedRockAbove;    // rock above the excavation on the retained side
+  };
+  const std::vector<Case> cases = {
+      // 80 in of sand below the excavation, 100 in of retained sand above it.
+      {"SandOverWeakRock", {uniformLayer(Sand, 0.0, 180.0, sand), uniformLayer(WeakRock, 180.0, 400.0, rock)}, 2,
+       80.0, 0.0},
+      // Retained sand down to the excavation surface, weak rock from there on.
+      {"WeakRockFromTheExcavationUnderRetainedSand",
+       {uniformLayer(Sand, 0.0, 100.0, sand), uniformLayer(WeakRock, 100.0, 400.0, rock)}, 1, 0.0, 0.0},
+      // No retained soil: the soil starts at the excavation surface with weak rock.
+      {"WeakRockFromTheExcavationSurface", {uniformLayer(WeakRock, 100.0, 400.0, rock)}, 1, 0.0, 0.0},
+      // A cut in rock: sand on top, weak rock from 40 in down on the retained side.
+      {"WallCutIntoWeakRock", {uniformLayer(Sand, 0.0, 40.0, sand), uniformLayer(WeakRock, 40.0, 400.0, rock)}, 1,
+       0.0, 60.0},
+  };
+  // The closed form of the criterion at depth into rock xr, point k (0-based).
+  const double f[] = {0, 0.001, 0.003, 0.006, 0.009, 0.02, 0.04, 0.06, 0.08, 0.1, 0.25, 0.5, 0.75, 1, 4, 8, 12};
+  auto criterion = [&](double xr, size_t k) {
+    const double aR = 1.0 - (2.0 / 3.0) * rock.RQD / 100.0;
+    const double pur = xr <= 3.0 * b ? aR * rock.C * (b + 1.4 * xr) : 5.2 * aR * rock.C * b;
+    const double Kir = xr <= 3.0 * b ? (100.0 + 400.0 * xr / (3.0 * b)) * rock.KPY : 500.0 * rock.KPY;
+    const double yrm = rock.E50 * b;
+    const double yA = std::pow(0.5 * pur / (std::pow(yrm, 0.25) * Kir), 4.0 / 3.0);
+    const double y = f[k] * yrm;
+    return std::pair{y, y < yA ? Kir * y : std::min(pur, 0.5 * pur * std::pow(y / yrm, 0.25))};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PyFixture fx(H, b, b, c.layers);
+    ProblemData& pd = fx.data();
+    ASSERT_EQ(pd.pyGen.layers[static_cast<size_t>(c.v - 1)].soilType, WeakRock);
+    weakRockCurves(pd, c.v);
+    std::istringstream file(pd.pyGen.curveFile.memory());
+    for (int j = 0; j < 5; ++j) {
+      const double z = fx.depth(c.v, j);
+      double X = 0.0;
+      int count = 0;
+      file >> X >> count;
+      ASSERT_EQ(count, 34);
+      EXPECT_NEAR(X, z + H, 1e-6);
+      for (WallSide side : kBothSides) {
+        const bool backfill = side == WallSide::Backfill;
+        const double xr = z - c.rockTopZ + (backfill ? c.retainedRockAbove : 0.0);
+        EXPECT_NEAR(depthIntoRock(pd, c.v, z, side), xr, 1e-7);
+        for (size_t k = 0; k < 17; ++k) {
+          int index = 0;
+          double p = 0.0, y = 0.0;
+          file >> index >> p >> y;
+          const auto [yWant, pWant] = criterion(xr, k);
+          // E10.3 in the file: three significant digits.
+          EXPECT_NEAR(y, yWant, 5e-3 * yWant) << "depth " << z << (backfill ? " backfill" : " excavation") << ", point " << k + 1;
+          EXPECT_NEAR(p, pWant, 5e-3 * pWant) << "depth " << z << (backfill ? " backfill" : " excavation") << ", point " << k + 1;
+        }
+      }
+    }
+  }
 }
 
 // Strong rock needs a strength: the curve breaks at y2 = (b s - p1)/(100 s) + y1.

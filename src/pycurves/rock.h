@@ -23,8 +23,11 @@ struct WeakRockShape {
 SidePoints weakRockPoints(double qur, double rqd, double xr, double b, double Eir, double krm,
                           WeakRockShape* shape = nullptr);
 
-// Depth into rock of p-y layer v at the side's depth: from the top of v,
-// plus the layers directly above v as long as they are rock (strong or weak).
-double depthIntoRock(const ProblemData& pd, int v, double sideDepth);
+// Depth into rock of p-y layer v at the generation depth z (below the
+// excavation surface), the same on both sides: from the top of v, plus the
+// layers directly above v as long as they are rock (strong or weak). On the
+// backfill side of a wall cut into rock, the rock that continues above the
+// excavation surface on the retained side counts too.
+double depthIntoRock(const ProblemData& pd, int v, double z, WallSide side);
 
 }  // namespace torvek

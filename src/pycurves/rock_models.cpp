@@ -2,6 +2,7 @@
 // rock layer, the curve of each side of the wall with its parameter block on
 // the report and its points on the report and in the p-y curve file. Rock
 // layers carry no resistance integral and no equivalent depth.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -71,14 +72,47 @@ SidePoints weakRockPoints(double qur, double rqd, double xr, double b, double Ei
   return pts;
 }
 
-double depthIntoRock(const ProblemData& pd, int v, double sideDepth) {
+namespace {
+
+bool isRock(int32_t soilType) { return soilType == Rock || soilType == WeakRock; }
+
+// How far the rock of the first p-y layer rises above the excavation surface
+// on the retained side: the part of its soil layer above the excavation, and
+// the rock layers directly above that, laid out from the top of the soil as
+// the generator lays them out. Zero when the rock starts at or below the
+// excavation surface.
+double retainedRockAboveExcavation(const ProblemData& pd) {
+  const int first = pyLayer(pd, 1).inputLayer;  // 1-based
+  const int nl = std::min(pd.soil.numLayers, first);
+  if (nl < 1) return 0.0;
+  double top = pd.pyGen.X1;  // top of soil layer `first`, from the top of the soil down
+  for (int L = 0; L < nl - 1; ++L) top += pd.soil.layers[static_cast<size_t>(L)].thickness;
+  for (int L = nl - 2; L >= 0; --L) {
+    const SoilLayer& above = pd.soil.layers[static_cast<size_t>(L)];
+    if (!isRock(above.soilType)) break;
+    top -= above.thickness;
+  }
+  return std::max(0.0, pd.soil.wall.freeHeight - top);
+}
+
+}  // namespace
+
+double depthIntoRock(const ProblemData& pd, int v, double z, WallSide side) {
+  // Below the excavation the rock surface lies at the same level on both
+  // sides of the wall, so both sides count from it at the generation depth z:
+  // the backfill side's own depth zb also holds the retained height and the
+  // soil above the rock, which are no rock.
   const PyLayer& layer = pyLayer(pd, v);
-  double xr = sideDepth + 1e-8 - layer.zTop;
-  for (int u = v - 1; u >= 1; --u) {
+  double xr = z + 1e-8 - layer.zTop;
+  int u = v - 1;
+  for (; u >= 1; --u) {
     const PyLayer& above = pyLayer(pd, u);
-    if (above.soilType != Rock && above.soilType != WeakRock) break;
+    if (!isRock(above.soilType)) break;
     xr += above.zBottom - above.zTop;
   }
+  // Where the wall is cut into rock that continues up the retained side,
+  // that side has this rock above it as well.
+  if (side == WallSide::Backfill && u == 0 && isRock(layer.soilType)) xr += retainedRockAboveExcavation(pd);
   return xr;
 }
 
@@ -178,7 +212,7 @@ void weakRockCurves(ProblemData& pd, int v) {
         // Not used by the curve; still looked up so that missing unit-weight data stop the run here too.
         (void)(exc ? verticalStressExcavation(pd, f.z) : verticalStressBackfill(pd, f.zb));
       }
-      const double xr = depthIntoRock(pd, v, f.sideDepth);
+      const double xr = depthIntoRock(pd, v, f.z, side);
       const SidePoints pts = weakRockPoints(qur, rqd, xr, f.b, Eir, krm);
 
       beginSide(pd, f);

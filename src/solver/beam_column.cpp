@@ -134,7 +134,9 @@ void solveWall(ProblemData& pd, DeflectionHandOver* handOver) {
         Cj = Cj * K;
         Bj = (Bj + C1 * keptB * r) * K;
         Aj = (Aj + (twoH * current().slope + keptA + A1 * keptB) * r) * K;
-        if (sol.numSlopeRestraints < kMaxSlopeRestraints) {
+        // Points lie on the wall (the reader keeps them to stations 0..N);
+        // the residual below reaches two stations beyond the one above.
+        if (j - 1 >= 0 && j - 1 <= n && sol.numSlopeRestraints < kMaxSlopeRestraints) {
           sol.slopeRestraintStation[sol.numSlopeRestraints++] = j - 1;
         }
         ++point;
