@@ -2,6 +2,7 @@
 // A small problem for the earth-pressure tests: one wall, soil layers set
 // directly, output kept in memory, the pressure file in the test directory.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <sstream>
@@ -26,9 +27,11 @@ struct EarthPressureFixture : ::testing::Test {
     pd.files.monitor.openInMemory();
     pd.files.plot.openInMemory();
     pd.files.errorStream = &err;
-    // One pressure file per test: ctest runs the tests in parallel.
+    // One pressure file per test and process: ctest runs the tests in
+    // parallel, and other builds of the tree may run the same test at once.
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    pd.files.names[5] = ::testing::TempDir() + "profile_" + info->test_suite_name() + "_" + info->name() + ".txt";
+    pd.files.names[5] = ::testing::TempDir() + "profile_" + std::to_string(::getpid()) + "_" +
+                        info->test_suite_name() + "_" + info->name() + ".txt";
     pd.run.problemCounter = 1;
     // 30 ft wall in 3 in increments, excavation at 10 ft, dry.
     setWall(120, 3.0);
