@@ -234,7 +234,10 @@ TEST(RoundOffSweep, LayeredSiWallWithWaterInsideTheLastLayer) {
 TEST(RoundOffSweep, ShaftInSandOverWeakRockAtEveryMesh) {
   // The curves at the bottom of the sand and the top of the rock lie 0.2 in
   // apart: on one station for most N, on two for some. The shaft's maximum
-  // deflection must not depend on which.
+  // deflection must not depend on which. (The example
+  // shaft_weak_rock_distinct holds the same shaft with the two curves on
+  // distinct stations; its golden copies, recorded before the shared-station
+  // rule, keep that case unchanged.)
   double lo = 1e300, hi = 0.0;
   int nLo = 0, nHi = 0;
   for (int n = 300; n <= 408; ++n) {
