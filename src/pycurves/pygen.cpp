@@ -162,6 +162,17 @@ void buildPyLayers(ProblemData& pd) {
     }
   }
 
+  // A last layer thinner than delta can receive no generation depth. When it
+  // lies wholly below the toe (the cut-off two increments down fell just past
+  // a layer boundary) no curve range acts there: it is dropped, and the layer
+  // above, whose last depth lies within delta of it, covers it. One that
+  // reaches above the toe is rejected with the generation depths.
+  if (g.numPyLayers >= 2) {
+    const PyLayer& last = g.layers[static_cast<size_t>(g.numPyLayers - 1)];
+    const double toe = pd.geometry.numIncrements * h - H;
+    if (last.zBottom - last.zTop < g.delta && last.zTop > toe - 1e-8) --g.numPyLayers;
+  }
+
   const int nli = g.numPyLayers;
   if (nli > 0 && weight.count > 0) {
     const double lastStrengthZ = g.layers[static_cast<size_t>(nli - 1)].zBottom;
