@@ -47,7 +47,7 @@ bool writeResultsOutputs(const std::filesystem::path& dir, const std::string& ba
   const nlohmann::json j = resultsToJson(run);
   bool ok = true;
   const auto jsonPath = dir / (base + ".json");
-  if (writeFile(jsonPath, [&](std::ostream& os) { os << j.dump() << "\n"; }, err))
+  if (writeFile(jsonPath, [&](std::ostream& os) { os << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n"; }, err))
     log << "Results:     " << jsonPath.string() << "\n";
   else
     ok = false;
