@@ -103,7 +103,10 @@ void mergePlot(ProblemResults& p, const ProblemPlot& pp) {
       r.y = c.y, r.p = c.p;
       if (index <= users) {
         r.source = "user";
-        r.station = static_cast<int>(std::lround(c.position));
+        // Alone, a user curve's header holds its station; beside generated
+        // curves it holds no value of the curve, and the report's echo tells.
+        const bool echoed = static_cast<int>(p.userCurveStations.size()) >= index;
+        r.station = generated && echoed ? p.userCurveStations[index - 1] : static_cast<int>(std::lround(c.position));
         r.depth = r.station * h / div;
       } else {
         r.source = "generated";

@@ -121,6 +121,7 @@ struct ProblemResults {
   std::optional<int> numIncrements;
   bool generatesPyCurves = false, soilMovement = false;
   int numUserPyCurves = 0;
+  std::vector<int> userCurveStations;  // from the report's echo of the user curves
   std::vector<SoilLayerInfo> soilLayers;
   std::vector<PyLayerInfo> pyLayers;
   std::vector<Surcharge> surcharges;

@@ -202,3 +202,47 @@ TEST(ResultsOutputs, TitleBytesThatAreNotUtf8StillGiveJsonAndHtml) {
   EXPECT_NE(json.str().find("a warning handed in by the caller"), std::string::npos);
   fs::remove_all(d);
 }
+
+TEST(ResultsBuilder, UserCurvesBesideGeneratedOnesTakeTheirStationsFromTheEcho) {
+  const fs::path d = freshDir("userandgenerated");
+  // One user curve at station 30 and five generated curves of one sand layer,
+  // increments of 6 in; the plot file's header of the user curve holds a
+  // value that is not the curve's (999).
+  writeText(d / "w.out",
+            "                          Time and Date of Analysis\n"
+            "               Date:  December 14, 2026     Time:  18:38:51\n\n"
+            "      SAND WALL\n"
+            "      GENERATE SOIL RESISTANCE (P-Y) CURVES INTERNALLY   =  1\n"
+            "      NO OF USER-SPECIFIED SOIL RESISTANCE (P-Y) CURVES  =  1\n"
+            "      INCREMENT LENGTH                                   =      6.000 IN\n"
+            "     FROM TO CONTD      P-MULTIPLIER  Y-MULTIPLIER      POINTS     \n"
+            "           30  1          1.000E+00     1.000E+00           2\n"
+            "      *        SOIL LAYERS AND STRENGTH DATA           *\n"
+            "         LAYER  1\n"
+            "         THE SOIL IS A SAND\n"
+            "         DISTRIBUTION OF STRENGTH PARAMETERS WITH DEPTH\n"
+            "                            2 POINTS\n"
+            "                X,FT     C,LBS/IN**2      PHI,DEGREE       E50      KPY,LBS/IN**3\n"
+            "               10.00     0.0000E+00         35.000     0.0000E+00     1.0000E+02\n"
+            "               20.00     0.0000E+00         35.000     0.0000E+00     1.0000E+02\n"
+            "     END OF ANALYSIS\n");
+  std::string plot = " 0\n 1 6\n 999.00 2\n -1.0 5.0\n 1.0 -5.0\n";
+  for (int k = 0; k < 5; ++k) plot += "     " + std::to_string(120 + 30 * k) + ".10    2\n -1.0 5.0\n 1.0 -5.0\n";
+  plot += " 0 0 1\n";
+  writeText(d / "w.plt", plot);
+  const RunResults run = buildRunResults(d, "w");
+  ASSERT_TRUE(run.readErrors.empty()) << run.readErrors[0];
+  ASSERT_EQ(run.problems.size(), 1u);
+  const auto& curves = run.problems[0].pyCurves;
+  ASSERT_EQ(curves.size(), 6u);
+  EXPECT_EQ(curves[0].source, "user");
+  EXPECT_EQ(curves[0].station, 30);
+  EXPECT_DOUBLE_EQ(curves[0].depth, 15.0);
+  for (size_t k = 1; k < 6; ++k) {
+    EXPECT_EQ(curves[k].source, "generated");
+    EXPECT_EQ(curves[k].model, "SAND");
+    EXPECT_EQ(curves[k].layer, 1);
+    EXPECT_EQ(curves[k].station, 20 + 5 * static_cast<int>(k - 1));  // 120.1 in / 6 in, rounded
+  }
+  fs::remove_all(d);
+}

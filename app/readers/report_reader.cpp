@@ -97,6 +97,7 @@ ReportContents readReportFile(std::istream& in) {
   int strengthPoints = 0;
   Surcharge* surcharge = nullptr;
   std::vector<double> v;
+  bool wantCurveStation = false;  // the line after a user curve's echo heading
 
   auto problem = [&]() -> ProblemResults& {
     if (r.problems.empty()) r.problems.emplace_back();
@@ -173,6 +174,16 @@ ReportContents readReportFile(std::istream& in) {
       r.stops.push_back(squeeze(t));
     }
     if (contains(t, "WARNING")) r.warnings.push_back(squeeze(t));
+
+    // Echo of a user p-y curve: its first value is the station, in every layout.
+    if (startsWith(t, "FROM TO CONTD") && contains(t, "P-MULTIPLIER")) {
+      wantCurveStation = true;
+      continue;
+    }
+    if (wantCurveStation && !t.empty()) {
+      wantCurveStation = false;
+      if (!tk.empty() && isInteger(tk[0])) problem().userCurveStations.push_back(std::atoi(tk[0].c_str()));
+    }
 
     // Section headings switch the table being read.
     if (contains(t, "SOIL INFORMATION") && startsWith(t, "*")) { table = Table::SoilInfo; tableStarted = false; continue; }

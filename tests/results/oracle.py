@@ -86,3 +86,10 @@ def plot_station_rows(plot_text):
         else:
             current = None
     return blocks
+
+
+def user_curve_stations(problem_text):
+    """The station of every user p-y curve, from the first value of its echo line."""
+    lines = problem_text.splitlines()
+    return [int(lines[i + 1].split()[0]) for i, line in enumerate(lines)
+            if line.strip().startswith("FROM TO CONTD") and "P-MULTIPLIER" in line]

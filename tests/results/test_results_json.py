@@ -71,6 +71,9 @@ def test_json_agrees_with_the_report(runs, results, name):
                 assert abs(abs(e["value"]) - biggest) <= oracle.print_tolerance(f"{biggest:.3E}")
                 printed = rows[e["station"]][1]
                 assert close(e["value"], printed[col]) and close(e["depth"], printed[0])
+        users = [c["station"] for c in p["pyCurves"] if c["source"] == "user"]
+        if users:
+            assert users == oracle.user_curve_stations(text)
         tb = oracle.table_after(text, "TIE BACK RESULTS", 6, 2)
         st = oracle.table_after(text, "STRUT/RAKER RESULTS", 6, 2)
         for table, anchors in [(tb, p["supports"]["tieBacks"]), (st, p["supports"]["struts"])]:
@@ -158,3 +161,16 @@ def test_csv_tables(runs, results, name):
     n = sum(len(p["supports"][k]) for p in doc["problems"] for k in ("restraints", "tieBacks", "struts", "nodeReactions"))
     assert len(sup) - 1 == n
     assert all(len(r) == len(sup[0]) for r in sup)
+
+
+def test_no_html_and_csv_options(tmp_path):
+    """--no-html leaves BASE.html out; without --csv no CSV is written; BASE.json always is."""
+    import subprocess
+    from conftest import torvek_cli
+    proc = subprocess.run([torvek_cli(), "--no-html", "-o", str(tmp_path), str(SOURCE / "examples" / "demo.dat")],
+                          capture_output=True, text=True, timeout=300)
+    assert proc.returncode == 0, proc.stderr
+    assert (tmp_path / "demo.json").exists()
+    assert not (tmp_path / "demo.html").exists()
+    assert not list(tmp_path.glob("*.csv"))
+    assert "HTML report" not in proc.stdout and f"Results:     {tmp_path / 'demo.json'}" in proc.stdout
