@@ -199,6 +199,7 @@
     });
     p.supports.nodeReactions.forEach(function (r) {
       add('path', { d: 'M' + X(0) + ' ' + Y(r.depth) + ' l8 -5 l0 10 z', fill: '#16a085' });
+      add('text', { x: X(0) + 10, y: Y(r.depth) + 3, 'font-size': 8, fill: '#16a085' }, 'N' + r.number + ' ' + fmt(r.force) + ' ' + u.force);
     });
     var defs = document.createElementNS(NS, 'defs');
     defs.innerHTML = '<marker id="arrow" viewBox="0 0 6 6" refX="5" refY="3" markerWidth="5" markerHeight="5" orient="auto"><path d="M0,0 L6,3 L0,6 z" fill="#b03a2e"/></marker>';
@@ -252,11 +253,12 @@
       var side = el('div');
       if (ep.coefficients.length) {
         side.appendChild(el('h3', { text: 'Earth-pressure coefficients' }));
-        side.appendChild(table(['Layer', 'Ka', 'Kp', 'K optional'], ep.coefficients.map(function (c) { return [String(c.layer), c.Ka, c.Kp, c.Kopt]; })));
+        side.appendChild(table(['Layer', 'Ka (\u2013)', 'Kp (\u2013)', 'K optional (\u2013)'], ep.coefficients.map(function (c) { return [String(c.layer), c.Ka, c.Kp, c.Kopt]; })));
       }
       if (ep.earthResultants.length) {
         side.appendChild(el('h3', { text: 'Layer resultants, active earth pressure' }));
-        side.appendChild(table(['Layer', 'PA1 (' + u.pressureLoad + ')', 'Z1 (' + u.depth + ')', 'PA2', 'Z2 (' + u.depth + ')', 'PA3', 'Z3 (' + u.depth + ')', 'PA4'],
+        var f = ' (' + u.pressureLoad + ')', z = ' (' + u.depth + ')';
+        side.appendChild(table(['Layer', 'PA1' + f, 'Z1' + z, 'PA2' + f, 'Z2' + z, 'PA3' + f, 'Z3' + z, 'PA4' + f],
           ep.earthResultants.map(function (r) { return [String(r.layer), r.PA1, r.Z1, r.PA2, r.Z2, r.PA3, r.Z3, r.PA4]; })));
         side.lastChild.setAttribute('data-resultants', 'earth');
       }

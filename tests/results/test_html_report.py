@@ -147,6 +147,18 @@ def test_report_in_the_browser(browser, runs, results, artefacts, name):
         for key in ("deflection", "moment", "shear", "soilReaction"):
             assert (str(p["index"]), key) in seen
 
+    # Units on every axis and every column of numbers.
+    axes = browser.execute_script("""
+        return Array.from(document.querySelectorAll('figure.chart canvas')).map(function (c) {
+          var s = Chart.getChart(c).options.scales; return [s.x.title.text, s.y.title.text];
+        });""")
+    assert axes or not with_results
+    assert all("(" in t and t.endswith(")") for pair in axes for t in pair), axes
+    heads = browser.execute_script(
+        "return Array.from(document.querySelectorAll('th')).map(function (t) { return t.textContent; });")
+    unitless = {"Problem", "Outcome", "Iterations", "Layer", "Support", "Station", "Point"}
+    assert [h for h in heads if h not in unitless and not re.search(r"\(.+\)$", h)] == []
+
     browser.save_screenshot(str(artefacts / f"{name}.png"))
 
     # Printing: every page of the PDF has something on it.
