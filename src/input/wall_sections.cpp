@@ -22,7 +22,10 @@ void readWallSectionRecords(ProblemData& pd) {
   rep.write("(5X,'      ',9X,1X,A2,12X,A2)", {u.depthLabel2, u.depthLabel2});
 
   if (pd.control.numWallSections > kMaxWallSections || pd.control.numCrossSections > kMaxCrossSections) {
-    tooMuchData(pd);
+    tooMuchData(pd, "PROGRAM CONTROL RECORD", pd.run.controlRecordLine,
+                std::to_string(pd.control.numWallSections) + " WALL SECTIONS AND " +
+                    std::to_string(pd.control.numCrossSections) + " CROSS SECTIONS GIVEN; THE TABLES HOLD " +
+                    std::to_string(kMaxWallSections) + " EACH");
   }
   for (int32_t i = 1; i <= pd.control.numWallSections; ++i) {
     WallSection& ws = pd.sections.wallSections[i - 1];

@@ -66,7 +66,11 @@ void generatePressureProfile(ProblemData& pd) {
                "PROFILE MUST REACH THE WALL BOTTOM");
   }
   const int announced = std::max(1, static_cast<int>(announcedD));
-  if (points > pd.work.count) tooMuchData(pd);
+  if (points > pd.work.count) {
+    tooMuchData(pd, "SOIL LAYER RECORDS", 0,
+                "THE EARTH PRESSURE PROFILE NEEDS " + std::to_string(points) +
+                    " POINTS; THE WORKING STORAGE HOLDS " + std::to_string(pd.work.count));
+  }
 
   std::vector<double>* col[kSoilPressureArray + 1];
   for (int j = 1; j <= kSoilPressureArray; ++j) col[j] = &tableColumn(pd, j);
@@ -233,8 +237,7 @@ void generatePressureProfile(ProblemData& pd) {
 
   OutputChannel file;
   if (!file.open(pd.files.pressureFileName())) {
-    inputError("PRESSURE FILE: THE EARTH PRESSURE PROFILE FILE '" + pd.files.pressureFileName() +
-               "' CANNOT BE OPENED FOR WRITING");
+    fileFailure("PRESSURE FILE", pd.files.pressureFileName(), "THE FILE CANNOT BE OPENED FOR WRITING");
   }
   writeFreeRecord(file, {announced});
   const int rows = std::min(announced, k);
@@ -242,7 +245,9 @@ void generatePressureProfile(ProblemData& pd) {
     file.write("(13(1X,E12.5))", {c(1, p), c(2, p), c(3, p), c(4, p), c(5, p), c(6, p), c(7, p), c(8, p), c(9, p),
                                   c(10, p), c(11, p), c(12, p), c(13, p)});
   }
-  file.close();
+  // The profile is read back at once: a file cut short by a full disk must
+  // end the run as a file failure, not be read as an input that ends early.
+  closeChecked(file, "PRESSURE FILE");
   ep.profileWritten = true;
 }
 

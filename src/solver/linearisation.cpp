@@ -65,8 +65,10 @@ void linearisePyCurves(ProblemData& pd) {
     for (;;) {
       span = store.curves[k1].toStation - from;
       if (span < 0) {
-        pd.files.report.write("(//'     ERROR STOP -- STATIONS NOT IN ORDER')");
-        endRun();
+        stationsNotInOrder(pd, "P-Y CURVE " + std::to_string(k1 + 1), 0,
+                           "STATION " + std::to_string(store.curves[k1].toStation) +
+                               " LIES ABOVE STATION " + std::to_string(from) + " OF P-Y CURVE " +
+                               std::to_string(k0 + 1) + ", WHICH IS CONTINUED DOWN TO IT");
       }
       if (span == 0 && k1 != k0) {
         ++k1;  // two curves at one station: range to the following one
