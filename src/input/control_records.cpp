@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "run/run_stop.h"
 
@@ -56,6 +57,33 @@ void writeControlEcho(ProblemData& pd) {
     out.write("()");
   } else if (c.hingeOption == 1) {
     out.write("(6X,'CONSIDER ZERO MOMENT (AASHTO HINGE MODEL) IN WALL'/6X,'AT TIE BACK LOCATIONS EXCEPT TOP ONE'/)");
+  }
+}
+
+void checkControlRecord(ProblemData& pd) {
+  const ProblemControl& c = pd.control;
+  const int line = pd.run.controlRecordLine;
+  const std::pair<int32_t, const char*> counts[] = {
+      {c.numWallSections, "NUMBER OF WALL SECTIONS"},
+      {c.numCrossSections, "NUMBER OF CROSS SECTIONS"},
+      {c.numPyModFactors, "NUMBER OF P-Y MODIFICATION FACTORS"},
+      {c.numUserPyCurves, "NUMBER OF USER P-Y CURVES"},
+      {c.nonlinearEiCount, "NUMBER OF USER-DEFINED NONLINEAR EI SETS"},
+      {c.numTieBacks, "NUMBER OF TIE BACKS"},
+      {c.numStruts, "NUMBER OF STRUTS/RAKERS"},
+  };
+  for (const auto& [count, name] : counts) {
+    if (count < 0) inputError("PROGRAM CONTROL RECORD", line, std::string(name) + " " + std::to_string(count) + " IS NEGATIVE");
+  }
+  if (c.earthPressureOption < 0 || c.earthPressureOption > 6) {
+    inputError("PROGRAM CONTROL RECORD", line,
+               "EARTH PRESSURE OPTION " + std::to_string(c.earthPressureOption) + " IS NOT ONE OF 0 TO 6");
+  }
+  // 0 and 1: the user's curves only; 2: curves generated from the soil
+  // layers as well. Any other code would analyse the wall with no soil.
+  if (c.pyCurveOption < 0 || c.pyCurveOption > 2) {
+    inputError("PROGRAM CONTROL RECORD", line,
+               "P-Y CURVE OPTION " + std::to_string(c.pyCurveOption) + " IS NOT ONE OF 0, 1 AND 2");
   }
 }
 

@@ -15,7 +15,7 @@ constexpr const char* kUserGroup = "USER-DEFINED NONLINEAR EI RECORDS";
 constexpr const char* kTableGroup = "NONLINEAR EI TABLE RECORDS";
 
 std::string atLine(const ProblemData& pd) {
-  return " (INPUT LINE " + std::to_string(pd.files.input.lineNumber()) + ")";
+  return ", LINE " + std::to_string(pd.files.input.lineNumber());
 }
 
 bool isUserDefined(const CrossSection& cs) { return cs.isNonlinear != 0 && cs.sectionType == 10; }
@@ -58,7 +58,11 @@ void readUserSets(ProblemData& pd) {
                   std::to_string(n) + " POINTS IN SET " + std::to_string(k + 1) + "; A SET HOLDS " +
                       std::to_string(kMaxUserEiPoints));
     }
-    readPoints(pd, kUserGroup, n < 0 ? 0 : n, set);
+    if (n < 0) {
+      inputError(kUserGroup, pd.files.input.lineNumber(),
+                 "NUMBER OF POINTS " + std::to_string(n) + " IN SET " + std::to_string(k + 1) + " IS NEGATIVE");
+    }
+    readPoints(pd, kUserGroup, n, set);
   }
 }
 
@@ -77,7 +81,12 @@ void readSectionTables(ProblemData& pd) {
                   std::to_string(setCount) + " SETS FOR CROSS SECTION " + std::to_string(i + 1) + "; THE TABLE HOLDS " +
                       std::to_string(kMaxEiSets));
     }
-    table.sets.assign(static_cast<size_t>(setCount < 0 ? 0 : setCount), MomentCurvatureSet{});
+    if (setCount < 0) {
+      inputError(kTableGroup, pd.files.input.lineNumber(),
+                 "NUMBER OF SETS " + std::to_string(setCount) + " FOR CROSS SECTION " + std::to_string(i + 1) +
+                     " IS NEGATIVE");
+    }
+    table.sets.assign(static_cast<size_t>(setCount), MomentCurvatureSet{});
     for (MomentCurvatureSet& set : table.sets) {
       readFree(pd.files.input, kTableGroup, {&set.axialThrust, &set.secondValue});
       int32_t n = 0;
@@ -87,7 +96,12 @@ void readSectionTables(ProblemData& pd) {
                     std::to_string(n) + " POINTS IN A SET OF CROSS SECTION " + std::to_string(i + 1) +
                         "; A SET HOLDS " + std::to_string(kMaxEiPoints));
       }
-      readPoints(pd, kTableGroup, n < 0 ? 0 : n, set);
+      if (n < 0) {
+        inputError(kTableGroup, pd.files.input.lineNumber(),
+                   "NUMBER OF POINTS " + std::to_string(n) + " IN A SET OF CROSS SECTION " + std::to_string(i + 1) +
+                       " IS NEGATIVE");
+      }
+      readPoints(pd, kTableGroup, n, set);
     }
     // A type-10 section takes its set 1 from the user-defined sets below.
     const CrossSection& cs = pd.sections.crossSections[i];

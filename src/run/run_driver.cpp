@@ -69,6 +69,7 @@ void runProblems(ProblemData& pd) {
     if (ctl.earthPressureOption >= 2) run.EPgenFlag = 1;
     if (ctl.pyCurveOption == 2) run.PYgenFlag = 1;
     writeControlEcho(pd);
+    checkControlRecord(pd);
 
     if (readGeometryRecord(pd)) return;
     if (readSpecifiedPoints(pd)) return;
