@@ -1,9 +1,11 @@
 #include "run/run_driver.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 #include <ostream>
 
 #include "input/control_records.h"
@@ -125,8 +127,8 @@ void reportStop(ProblemData& pd, const RunStop& stop) {
 
 // Closes the run files in the system's order. Returns false when any write,
 // flush or close of an output file was refused; each such file is named on
-// the standard error stream (unless `alreadyNamed` is its name).
-bool closeRunFiles(ProblemData& pd, const std::string& alreadyNamed = {}) {
+// the standard error stream (unless it was named already).
+bool closeRunFiles(ProblemData& pd, std::vector<std::string> named = {}) {
   RunFiles& f = pd.files;
   f.report.close();
   f.input.close();
@@ -138,19 +140,22 @@ bool closeRunFiles(ProblemData& pd, const std::string& alreadyNamed = {}) {
   for (const auto& [channel, role] : outputs) {
     if (!channel->failed()) continue;
     written = false;
-    if (channel->path() != alreadyNamed) {
+    if (std::find(named.begin(), named.end(), channel->path()) == named.end()) {
       f.err() << errorMessage(std::string(role) + " '" + channel->path() + "'", 0, kWriteFailure) << '\n';
+      named.push_back(channel->path());
     }
   }
   return written;
 }
 
 // Steps 20 to 23: the closing lines, the final plot block, the files.
-// Returns false when a run file was not written in full.
-bool closeRun(ProblemData& pd, const std::string& alreadyNamed = {}) {
+// Returns false when a run file was not written in full. The monitor and
+// plot files are flushed before the report gets its end, so that a report
+// that ends with END OF ANALYSIS names any file that did not take its last
+// lines.
+bool closeRun(ProblemData& pd, std::vector<std::string> named = {}) {
   RunState& run = pd.run;
   try {
-    pd.files.report.write("(//'     END OF ANALYSIS                             ')");
     pd.files.monitor.write("(//'     END OF ANALYSIS                             ')");
     run.plotIndicator = run.failureFlag == 1 ? 0 : pd.control.stageOption;
     writeResultsPlotBlock(pd, run.plotIndicator);
@@ -158,7 +163,21 @@ bool closeRun(ProblemData& pd, const std::string& alreadyNamed = {}) {
     pd.files.err() << "TORVEK: " << e.what() << '\n';
   } catch (const RunStop&) {
   }
-  const bool written = closeRunFiles(pd, alreadyNamed);
+  const std::pair<OutputChannel*, const char*> others[] = {{&pd.files.plot, "PLOT FILE"},
+                                                          {&pd.files.monitor, "MONITOR FILE"}};
+  for (const auto& [channel, role] : others) {
+    if (channel->flush() || std::find(named.begin(), named.end(), channel->path()) != named.end()) continue;
+    const std::string message = errorMessage(std::string(role) + " '" + channel->path() + "'", 0, kWriteFailure);
+    pd.files.err() << message << '\n';
+    pd.files.report.write("(//5X,A)", {message});
+    named.push_back(channel->path());
+  }
+  try {
+    pd.files.report.write("(//'     END OF ANALYSIS                             ')");
+  } catch (const std::exception& e) {
+    pd.files.err() << "TORVEK: " << e.what() << '\n';
+  }
+  const bool written = closeRunFiles(pd, std::move(named));
   if (pd.work.isHeld()) (void)releaseWorkingStorage(pd);
   return written;
 }
@@ -218,12 +237,12 @@ int32_t RunDriver(ProblemData& pd) {
     }
   }
   // The file a failure already named is not named again.
-  std::string alreadyNamed;
+  std::vector<std::string> named;
   for (const OutputChannel* c : {&pd.files.report, &pd.files.plot, &pd.files.monitor}) {
     if (!failedFile.empty() && !c->path().empty() && failedFile.find("'" + c->path() + "'") != std::string::npos)
-      alreadyNamed = c->path();
+      named.push_back(c->path());
   }
-  const bool written = closeRun(pd, alreadyNamed);
+  const bool written = closeRun(pd, std::move(named));
   return written && failedFile.empty() ? TORVEK_RUN_WRITTEN : TORVEK_FILE_ERROR;
 }
 
