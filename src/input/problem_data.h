@@ -1,9 +1,10 @@
 #pragma once
 // The one data set of the engine. Every step of a run takes it by reference;
-// the entry point keeps the single instance, which outlives calls. Each
-// problem refills it; values a problem does not rewrite keep those of the
-// problem before (construction stages and long-term cases rely on that), so
-// nothing here is ever reset as a whole between problems.
+// the entry point makes a fresh one for every call, so nothing of an earlier
+// run reaches a later one. Each problem refills it; values a problem does not
+// rewrite keep those of the problem before (construction stages and
+// long-term cases rely on that), so nothing here is ever reset as a whole
+// between the problems of a run.
 #include <array>
 #include <cstdint>
 #include <iosfwd>
