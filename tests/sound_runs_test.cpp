@@ -198,6 +198,8 @@ TEST_F(ScratchDir, ControlFileThatCannotBeUsedOpensNothing) {
       // A name is never cut to another path.
       {head + "in.dat\n" + std::string(250, 'd') + "/out.txt\nplot.txt\nmon.txt\npy.txt\nprs.txt\n",
        "ERROR -- NAMES.dat, LINE 6: THE REPORT FILE NAME IS LONGER THAN THE 255 CHARACTERS A NAME MAY HAVE"},
+      {head + "in.dat\n" + std::string(70000, 'o') + "\nplot.txt\nmon.txt\npy.txt\nprs.txt\n",
+       "ERROR -- NAMES.dat, LINE 6: THE LINE IS LONGER THAN 65536 CHARACTERS"},
       {head + "in.dat\nout.txt\nplot.txt\n   \npy.txt\nprs.txt\n",
        "ERROR -- NAMES.dat, LINE 8: THE MONITOR FILE NAME IS BLANK"},
       {head + "in.dat\nout.txt\nplot\t.txt\nmon.txt\npy.txt\nprs.txt\n",

@@ -103,8 +103,8 @@ void readControlFile(ProblemData& pd) {
     bool got = false;
     try {
       got = names.nextLine(line);
-    } catch (const RunStop& stop) {
-      badControlFile(pd, n, stop.message);
+    } catch (const RunStop&) {
+      badControlFile(pd, n, "THE LINE IS LONGER THAN " + std::to_string(kMaxLineLength) + " CHARACTERS");
     }
     if (!got) badControlFile(pd, n, "RECORD " + std::to_string(n) + " IS MISSING (THE FILE HAS " +
                                         std::to_string(n - 1) + " RECORDS; IT NEEDS 10)");
