@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -411,6 +412,13 @@ TEST_F(ScratchDir, InvalidInputIsRefusedWithItsRecordAndLine) {
     // The input and the engineer's own file are as they were.
     auto after = snapshot();
     for (const auto& [name, text] : before) EXPECT_EQ(after[name], text) << name;
+    // The torvek command ends with the code of an input error or stop.
+    const std::string cmd = "'" + std::string(TORVEK_CLI) + "' -o cli in.dat >cli.txt 2>&1";
+    const int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << readFile(dir / "cli.txt");
+    EXPECT_EQ(readFile(dir / "in.dat"), c.input);
+    fs::remove_all(dir / "cli");
+    fs::remove(dir / "cli.txt");
   }
 }
 
