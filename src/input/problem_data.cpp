@@ -86,12 +86,12 @@ void stationsNotInOrder(ProblemData& pd, std::string_view record, int line, std:
 }
 
 void requireWritten(OutputChannel& channel, std::string_view role) {
-  if (!channel.flush()) fileFailure(role, channel.path(), "THE FILE COULD NOT BE WRITTEN (THE DISK MAY BE FULL OR ITS FOLDER GONE)");
+  if (!channel.flush()) fileFailure(role, channel.path(), kFileNotWritten);
 }
 
 void closeChecked(OutputChannel& channel, std::string_view role) {
   channel.close();
-  if (channel.failed()) fileFailure(role, channel.path(), "THE FILE COULD NOT BE WRITTEN (THE DISK MAY BE FULL OR ITS FOLDER GONE)");
+  if (channel.failed()) fileFailure(role, channel.path(), kFileNotWritten);
 }
 
 }  // namespace torvek

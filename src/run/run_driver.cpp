@@ -4,9 +4,9 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <utility>
 #include <vector>
-#include <ostream>
 
 #include "input/control_records.h"
 #include "input/soil_records.h"
@@ -37,8 +37,6 @@ std::mutex& entryMutex() {
   static auto* m = new std::mutex();
   return *m;
 }
-
-constexpr const char* kWriteFailure = "THE FILE COULD NOT BE WRITTEN (THE DISK MAY BE FULL OR ITS FOLDER GONE)";
 
 // The report, plot and monitor files must have taken every line so far.
 void requireRunFilesWritten(ProblemData& pd) {
@@ -141,7 +139,7 @@ bool closeRunFiles(ProblemData& pd, std::vector<std::string> named = {}) {
     if (!channel->failed()) continue;
     written = false;
     if (std::find(named.begin(), named.end(), channel->path()) == named.end()) {
-      f.err() << errorMessage(std::string(role) + " '" + channel->path() + "'", 0, kWriteFailure) << '\n';
+      f.err() << errorMessage(std::string(role) + " '" + channel->path() + "'", 0, kFileNotWritten) << '\n';
       named.push_back(channel->path());
     }
   }
@@ -167,7 +165,7 @@ bool closeRun(ProblemData& pd, std::vector<std::string> named = {}) {
                                                           {&pd.files.monitor, "MONITOR FILE"}};
   for (const auto& [channel, role] : others) {
     if (channel->flush() || std::find(named.begin(), named.end(), channel->path()) != named.end()) continue;
-    const std::string message = errorMessage(std::string(role) + " '" + channel->path() + "'", 0, kWriteFailure);
+    const std::string message = errorMessage(std::string(role) + " '" + channel->path() + "'", 0, kFileNotWritten);
     pd.files.err() << message << '\n';
     pd.files.report.write("(//5X,A)", {message});
     named.push_back(channel->path());
@@ -192,7 +190,7 @@ ProblemData& engineData() {
 
 int32_t RunDriver(ProblemData& pd) {
   RunState& run = pd.run;
-  std::string failedFile;  // the file named by a file failure, if any
+  std::string failureMessage;  // of a file failure, naming the file
   try {
     // Results of an earlier run are not this run's: the plot file's counts
     // start again from no results pass.
@@ -221,7 +219,7 @@ int32_t RunDriver(ProblemData& pd) {
         // lines; the other files end as far as they can.
         pd.files.err() << stop.message << '\n';
         pd.files.report.write("(//5X,A)", {stop.message});
-        failedFile = stop.message;
+        failureMessage = stop.message;
         break;
       default:
         reportStop(pd, stop);
@@ -239,11 +237,11 @@ int32_t RunDriver(ProblemData& pd) {
   // The file a failure already named is not named again.
   std::vector<std::string> named;
   for (const OutputChannel* c : {&pd.files.report, &pd.files.plot, &pd.files.monitor}) {
-    if (!failedFile.empty() && !c->path().empty() && failedFile.find("'" + c->path() + "'") != std::string::npos)
+    if (!failureMessage.empty() && !c->path().empty() && failureMessage.find("'" + c->path() + "'") != std::string::npos)
       named.push_back(c->path());
   }
   const bool written = closeRun(pd, std::move(named));
-  return written && failedFile.empty() ? TORVEK_RUN_WRITTEN : TORVEK_FILE_ERROR;
+  return written && failureMessage.empty() ? TORVEK_RUN_WRITTEN : TORVEK_FILE_ERROR;
 }
 
 int32_t runEntry(int32_t first, int32_t second) {

@@ -56,6 +56,10 @@ struct RunStop {
 // The same, built by errorMessage.
 [[noreturn]] void inputError(std::string_view record, int line, std::string_view what);
 
+// What is said of a run file that did not take every line written to it.
+inline constexpr const char* kFileNotWritten =
+    "THE FILE COULD NOT BE WRITTEN (THE DISK MAY BE FULL OR ITS FOLDER GONE)";
+
 // A run file that could not be opened, written or closed.
 [[noreturn]] void fileFailure(std::string_view role, const std::string& path, std::string_view what);
 
