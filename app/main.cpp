@@ -25,7 +25,7 @@ void usage(std::ostream& os) {
         "  BASE.prs   the pressure-profile file the engine writes and reads back\n"
         "They are written beside INPUT, or in DIR when -o DIR is given (DIR is\n"
         "created when missing). The run works in a private directory of its own\n"
-        "(.torvek-BASE-XXXXXX, removed afterwards) and moves the finished outputs\n"
+        "(.torvek-run-XXXXXX, removed afterwards) and moves the finished outputs\n"
         "into place, so two runs on one input never share a file. An input whose\n"
         "name is one of the outputs (wall.out) is refused: no output ever lands on\n"
         "the input. Input lines are at most 65536 characters long.\n"

@@ -134,7 +134,7 @@ int runDeck(const DeckRun& run, std::ostream& out, std::ostream& err) {
   // name never share a file.
   WorkDir work;
   {
-    std::string tmpl = (dir / (".torvek-" + base + "-XXXXXX")).string();
+    std::string tmpl = (dir / ".torvek-run-XXXXXX").string();
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) {
