@@ -123,6 +123,12 @@ int runDeck(const DeckRun& run, std::ostream& out, std::ostream& err) {
       return kExitUsage;
     }
   }
+  if (!inputPath.string().empty() && inputPath.string().back() == ' ') {
+    // The engine drops the trailing blanks of a file name: it would read
+    // another file than the one named.
+    err << "torvek: the input path '" << inputPath.string() << "' ends in a blank; rename the file\n";
+    return kExitUsage;
+  }
   if (inputPath.string().size() > kMaxNameLength || base.size() + 4 > kMaxNameLength) {
     err << "torvek: the path " << inputPath.string() << " is longer than the " << kMaxNameLength
         << " characters the engine accepts; move the input to a shorter path\n";

@@ -170,6 +170,7 @@ TEST_F(Cli, NeverWritesOnTheInputOrAFileNotAskedFor) {
     cases.push_back({std::string("wall") + ext, "would overwrite the input file"});
   cases.push_back({"wall\nnotes.txt", "holds a control character"});
   cases.push_back({"wall\t.dat", "holds a control character"});
+  cases.push_back({"wall.dat ", "ends in a blank"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     writeFile(dir / c.input, example("demo"));
