@@ -422,5 +422,25 @@ TEST_F(ScratchDir, InvalidInputIsRefusedWithItsRecordAndLine) {
   }
 }
 
+// Odd but possible values stay: an elastic cross section that no wall
+// section uses is only echoed, so its zero modulus is no error; clay layers
+// with a friction angle of zero stay as they are.
+TEST_F(ScratchDir, OddButPossibleValuesAreAnalysed) {
+  std::string unusedSection = exampleWithLine("demo", 2, "1 0 1 2 0 0 0 5 0 0 1 0 1 1 0");
+  unusedSection.replace(unusedSection.find("0 0\n3\n"), 6,
+                        "2 2 6 0\n'SPARE'\n22 0 22 9 0 0 0.375 0.375\n0 0 0 0 0 0 0 0 0 0 0 0\n"
+                        "0 0 0 0 0 0 0 2 0\n'SPARE'\n0 0\n0 0\n3\n");
+  const std::string inputs[] = {unusedSection, example("layered_clay")};
+  writeFile(dir / "NAMES.dat", "1.0\nx\ny\n0\nin.dat\nout.txt\nplot.txt\nmon.txt\npy.txt\nprs.txt\n");
+  for (const std::string& input : inputs) {
+    writeFile(dir / "in.dat", input);
+    std::string err;
+    EXPECT_EQ(run(&err), TORVEK_RUN_WRITTEN) << err;
+    const std::string report = readFile(dir / "out.txt");
+    EXPECT_EQ(report.find("ERROR"), std::string::npos) << report.substr(0, 3000);
+    EXPECT_NE(report.find("***** ANALYSIS COMPLETED *****"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace torvek

@@ -2,6 +2,7 @@
 // elastic section or N1 to N10 (with the bar, strand and carried value
 // records they announce) for a nonlinear one. Every record is read in full,
 // carried values included, so the records after it are found where they are.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -31,10 +32,18 @@ struct Reader {
   [[noreturn]] void bad(const char* record, const std::string& what) {
     inputError(group(record), pd.files.input.lineNumber(), what);
   }
-  // The modulus and the moment of inertia of an elastic section: EI of zero
-  // or below leaves the wall without bending stiffness.
+  // The modulus and the moment of inertia of an elastic section that a wall
+  // section uses (the wall sections come first in the input): EI of zero or
+  // below leaves the wall without bending stiffness. A section no wall
+  // section uses is only echoed and may hold anything.
+  bool usedByAWallSection() const {
+    const int32_t n = std::min<int32_t>(pd.control.numWallSections, kMaxWallSections);
+    for (int32_t k = 0; k < n; ++k)
+      if (pd.sections.wallSections[k].crossSectionNumber == section) return true;
+    return false;
+  }
   void requirePositive(const char* record, const char* name, double v) {
-    if (!(v > 0.0)) {
+    if (!(v > 0.0) && usedByAWallSection()) {
       char buf[40];
       std::snprintf(buf, sizeof buf, "%.6G", v);
       bad(record, std::string(name) + " " + buf + " MUST BE GREATER THAN ZERO");
