@@ -21,6 +21,11 @@
 
 namespace torvek {
 
+// The longest line read, in characters (end of line not counted). Input
+// records are short; the cap keeps a file without line ends from taking all
+// memory. A longer line ends the run with a message naming the line.
+inline constexpr size_t kMaxLineLength = 65536;
+
 // A text file read line by line, counting lines so errors can name them.
 class LineSource {
  public:

@@ -15,7 +15,7 @@ constexpr const char* kUserGroup = "USER-DEFINED NONLINEAR EI RECORDS";
 constexpr const char* kTableGroup = "NONLINEAR EI TABLE RECORDS";
 
 std::string atLine(const ProblemData& pd) {
-  return " (INPUT LINE " + std::to_string(pd.files.input.lineNumber()) + ")";
+  return ", LINE " + std::to_string(pd.files.input.lineNumber());
 }
 
 bool isUserDefined(const CrossSection& cs) { return cs.isNonlinear != 0 && cs.sectionType == 10; }
@@ -41,7 +41,11 @@ void readPoints(ProblemData& pd, const char* group, int32_t n, MomentCurvatureSe
 void readUserSets(ProblemData& pd) {
   const int32_t count = pd.control.nonlinearEiCount;
   if (count <= 0) return;
-  if (count > kMaxUserEiSets) tooMuchData(pd);
+  if (count > kMaxUserEiSets) {
+    tooMuchData(pd, "PROGRAM CONTROL RECORD", pd.run.controlRecordLine,
+                std::to_string(count) + " USER-DEFINED NONLINEAR EI SETS GIVEN; THE TABLE HOLDS " +
+                    std::to_string(kMaxUserEiSets));
+  }
   int32_t unused = 0;
   readFree(pd.files.input, kUserGroup, {&unused});
   for (int32_t k = 0; k < count; ++k) {
@@ -49,8 +53,16 @@ void readUserSets(ProblemData& pd) {
     readFree(pd.files.input, kUserGroup, {&set.axialThrust});
     int32_t n = 0;
     readFree(pd.files.input, kUserGroup, {&unused, &n});
-    if (n > kMaxUserEiPoints) tooMuchData(pd);
-    readPoints(pd, kUserGroup, n < 0 ? 0 : n, set);
+    if (n > kMaxUserEiPoints) {
+      tooMuchData(pd, kUserGroup, pd.files.input.lineNumber(),
+                  std::to_string(n) + " POINTS IN SET " + std::to_string(k + 1) + "; A SET HOLDS " +
+                      std::to_string(kMaxUserEiPoints));
+    }
+    if (n < 0) {
+      inputError(kUserGroup, pd.files.input.lineNumber(),
+                 "NUMBER OF POINTS " + std::to_string(n) + " IN SET " + std::to_string(k + 1) + " IS NEGATIVE");
+    }
+    readPoints(pd, kUserGroup, n, set);
   }
 }
 
@@ -64,14 +76,32 @@ void readSectionTables(ProblemData& pd) {
     NonlinearEiTable& table = pd.sections.eiTables[i];
     int32_t unused = 0, setCount = 0;
     readFree(pd.files.input, kTableGroup, {&unused, &setCount});
-    if (setCount > kMaxEiSets) tooMuchData(pd);
-    table.sets.assign(static_cast<size_t>(setCount < 0 ? 0 : setCount), MomentCurvatureSet{});
+    if (setCount > kMaxEiSets) {
+      tooMuchData(pd, kTableGroup, pd.files.input.lineNumber(),
+                  std::to_string(setCount) + " SETS FOR CROSS SECTION " + std::to_string(i + 1) + "; THE TABLE HOLDS " +
+                      std::to_string(kMaxEiSets));
+    }
+    if (setCount < 0) {
+      inputError(kTableGroup, pd.files.input.lineNumber(),
+                 "NUMBER OF SETS " + std::to_string(setCount) + " FOR CROSS SECTION " + std::to_string(i + 1) +
+                     " IS NEGATIVE");
+    }
+    table.sets.assign(static_cast<size_t>(setCount), MomentCurvatureSet{});
     for (MomentCurvatureSet& set : table.sets) {
       readFree(pd.files.input, kTableGroup, {&set.axialThrust, &set.secondValue});
       int32_t n = 0;
       readFree(pd.files.input, kTableGroup, {&unused, &n});
-      if (n > kMaxEiPoints) tooMuchData(pd);
-      readPoints(pd, kTableGroup, n < 0 ? 0 : n, set);
+      if (n > kMaxEiPoints) {
+        tooMuchData(pd, kTableGroup, pd.files.input.lineNumber(),
+                    std::to_string(n) + " POINTS IN A SET OF CROSS SECTION " + std::to_string(i + 1) +
+                        "; A SET HOLDS " + std::to_string(kMaxEiPoints));
+      }
+      if (n < 0) {
+        inputError(kTableGroup, pd.files.input.lineNumber(),
+                   "NUMBER OF POINTS " + std::to_string(n) + " IN A SET OF CROSS SECTION " + std::to_string(i + 1) +
+                       " IS NEGATIVE");
+      }
+      readPoints(pd, kTableGroup, n, set);
     }
     // A type-10 section takes its set 1 from the user-defined sets below.
     const CrossSection& cs = pd.sections.crossSections[i];
