@@ -199,7 +199,9 @@ TEST_F(Cli, NeverWritesOnTheInputOrAFileNotAskedFor) {
   for (const auto& [name, text] : before) EXPECT_EQ(after[name], text) << name;
   for (const auto& [name, text] : after) {
     if (before.count(name) == 0) {
-      EXPECT_TRUE(name == "wall.out" || name == "wall.plt" || name == "wall.mon") << name;
+      EXPECT_TRUE(name == "wall.out" || name == "wall.plt" || name == "wall.mon" || name == "wall.json" ||
+                  name == "wall.html")
+          << name;
     }
   }
 
@@ -253,7 +255,8 @@ TEST_F(Cli, FullDiskLeavesTheEarlierOutputsWhole) {
     ~Unmount() { ::umount2(p.c_str(), MNT_DETACH); }
   } unmount{mnt};
   writeFile(mnt / "wall.dat", example("demo"));
-  ASSERT_EQ(torvek(quoted((mnt / "wall.dat").string())).exit, 0);
+  // Without the HTML report (it carries its charting code), so that one run fits.
+  ASSERT_EQ(torvek("--no-html " + quoted((mnt / "wall.dat").string())).exit, 0);
   std::map<std::string, std::string> before;
   for (const auto& e : fs::directory_iterator(mnt)) before[e.path().filename().string()] = readFile(e.path());
   // Leave room for less than one more run.
@@ -264,7 +267,7 @@ TEST_F(Cli, FullDiskLeavesTheEarlierOutputsWhole) {
   }();
   writeFile(mnt / "filler", std::string(64 * 1024 - used - 3 * 4096, 'x'));
   before["filler"] = readFile(mnt / "filler");
-  const CliResult r = torvek(quoted((mnt / "wall.dat").string()));
+  const CliResult r = torvek("--no-html " + quoted((mnt / "wall.dat").string()));
   EXPECT_EQ(r.exit, 4) << r.out << r.err;
   EXPECT_NE(r.err.find("COULD NOT BE WRITTEN"), std::string::npos) << r.err;
   std::map<std::string, std::string> after;
