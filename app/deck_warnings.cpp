@@ -55,7 +55,7 @@ RetainedPressure retainedPressure(const DeckListing& deck, int p, double H) {
   if (wall == nullptr || layers.empty() || tops.size() != layers.size() || bottoms.size() != layers.size()) return out;
   const DeckRecord* sp = deck.first(p, "surface");
   const double q = sp != nullptr ? sp->number("uniformSurfacePressure") : 0.0;
-  out.water = wall->number("waterPressureMode") != 0 && wall->number("waterDepthBackfill") < H;
+  out.water = wall->number("waterDepthBackfill") < H || wall->number("waterPressureMode") == 1;
   for (size_t i = 0; i < layers.size(); ++i) {
     const int type = static_cast<int>(layers[i]->number("soilType"));
     if (type >= 1 && type <= 5 && layers[i]->number("xTop") < H &&

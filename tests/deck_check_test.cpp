@@ -371,3 +371,22 @@ TEST_F(CheckCommand, RunPrintsWarningsAfterTheSummary) {
 
 }  // namespace
 }  // namespace torvek_app
+
+namespace torvek_app {
+namespace {
+
+// The README's annotated deck is the beginning of a real example, so it
+// stays a deck that reads and warns of nothing.
+TEST(DeckDocs, ReadmeDeckIsTheExamplesBeginning) {
+  const std::string readme = readText(fs::path(TORVEK_SOURCE_DIR) / "README.md");
+  const std::string example = exampleText("two_stage_excavation");
+  std::string firstTen;
+  std::istringstream in(example);
+  std::string line;
+  for (int i = 0; i < 10 && std::getline(in, line); ++i) firstTen += line + "\n";
+  EXPECT_NE(readme.find("```\n" + firstTen + "```\n"), std::string::npos);
+  EXPECT_NE(readme.find("docs/input-reference.md"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace torvek_app
