@@ -55,7 +55,15 @@ RetainedPressure retainedPressure(const DeckListing& deck, int p, double H) {
   if (wall == nullptr || layers.empty() || tops.size() != layers.size() || bottoms.size() != layers.size()) return out;
   const DeckRecord* sp = deck.first(p, "surface");
   const double q = sp != nullptr ? sp->number("uniformSurfacePressure") : 0.0;
-  out.water = wall->number("waterDepthBackfill") < H || wall->number("waterPressureMode") == 1;
+  // Water pressure loads the wall where a drained layer (sand, silt) lies
+  // below the backfill water table within the retained height; clays are
+  // taken undrained, their water inside the total stress.
+  const double zw = wall->number("waterDepthBackfill");
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const int type = static_cast<int>(layers[i]->number("soilType"));
+    if ((type == 4 || type == 5) && zw < H && layers[i]->number("xBottom") > zw && layers[i]->number("xTop") < H)
+      out.water = true;
+  }
   for (size_t i = 0; i < layers.size(); ++i) {
     const int type = static_cast<int>(layers[i]->number("soilType"));
     if (type >= 1 && type <= 5 && layers[i]->number("xTop") < H &&
@@ -492,6 +500,29 @@ void Collector::deckLevel() {
             ") and are never read. If another problem follows, its continuation code must be neither 0 nor the "
             "stage option; if a count was set to 0 (tie-backs, struts, curves), remove the records it counted, "
             "since the values after them have moved up by those lines.");
+  }
+  // A record that needed more values than its line held read on into the
+  // next line, where a note (or the next record) stood: the run stops on
+  // the first word it takes for a number.
+  if (!deck_.readable && !deck_.missingProblem) {
+    const std::string& e = deck_.error;
+    const size_t quote = e.find(": '");
+    if (quote != std::string::npos && e.find("' IS NOT A VALID", quote) != std::string::npos && quote + 3 < e.size()) {
+      const char c = e[quote + 3];
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+        DeckWarning w;
+        w.problem = deck_.problems.empty() ? 0 : deck_.problems.back().number;
+        w.group = e.rfind("ERROR -- ", 0) == 0 ? e.substr(9, e.find(',') == std::string::npos ? 0 : e.find(',') - 9)
+                                                : std::string();
+        w.line = deck_.errorLine;
+        w.code = "annotation-read";
+        w.message =
+            "a word was read as a value: the record needs more values than stand before its note, so reading "
+            "took the note (or the next line) for values. A value is missing on the record's line, or a count of "
+            "the control record does not match the records given; torvek check lists where each value landed.";
+        out_.push_back(std::move(w));
+      }
+    }
   }
   if (deck_.missingProblem && last != nullptr) {
     add(last, "continuationCode", "missing-problem",

@@ -234,6 +234,9 @@ TEST(DeckWarnings, MistakesGiveTheirWarning) {
       {"tie-back line left after its count went to 0",
        replaced(cantilever, "'PZ22'\n0 0\n0\n0\n", "'PZ22'\n0 0\n0\n0\n5 1.5 29000000 20 15 8 20000\n"),
        "free-height", "WALL INFORMATION RECORD", "freeHeight", "moved by a record"},
+      {"a note read as a value", replaced(stages, "0 0 0 84.7 0 0 0 0 29000000 0 0 0    I = 84.7",
+                                          "0 0 0 84.7 0 0 0 0 29000000 0 0    I = 84.7"),
+       "annotation-read", "CROSS SECTION 1 RECORD D", "", "a word was read as a value"},
       {"zero active pressure in a clay cut", clayCut, "zero-active-pressure", "PROGRAM CONTROL RECORD",
        "earthPressureOption", "optional active"},
       {"continuation code ends the run before the next stage", replaced(stages, "1                                    continuation: stage 2 follows",
@@ -268,7 +271,8 @@ TEST(DeckWarnings, MistakesGiveTheirWarning) {
         bool lineOk = false;
         for (const DeckRecord& r : deck.records)
           if (r.group == w.group && r.firstLine == w.line) lineOk = true;
-        EXPECT_TRUE(lineOk) << c.name << ": line " << w.line;
+        // A record the run stops on is not listed; its warning names the line of the word read.
+        if (w.code != "annotation-read") EXPECT_TRUE(lineOk) << c.name << ": line " << w.line;
       }
     }
     EXPECT_TRUE(found) << c.name << ": no " << c.code << " warning on " << c.group << "." << c.field << "\n" << all;
