@@ -272,7 +272,9 @@ TEST(DeckWarnings, MistakesGiveTheirWarning) {
         for (const DeckRecord& r : deck.records)
           if (r.group == w.group && r.firstLine == w.line) lineOk = true;
         // A record the run stops on is not listed; its warning names the line of the word read.
-        if (w.code != "annotation-read") EXPECT_TRUE(lineOk) << c.name << ": line " << w.line;
+        if (w.code != "annotation-read") {
+          EXPECT_TRUE(lineOk) << c.name << ": line " << w.line;
+        }
       }
     }
     EXPECT_TRUE(found) << c.name << ": no " << c.code << " warning on " << c.group << "." << c.field << "\n" << all;
@@ -390,6 +392,30 @@ TEST(DeckDocs, ReadmeDeckIsTheExamplesBeginning) {
   for (int i = 0; i < 10 && std::getline(in, line); ++i) firstTen += line + "\n";
   EXPECT_NE(readme.find("```\n" + firstTen + "```\n"), std::string::npos);
   EXPECT_NE(readme.find("docs/input-reference.md"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace torvek_app
+
+namespace torvek_app {
+namespace {
+
+// The whole-run fuzz corpus (inputs that reach deep paths of the readers):
+// check lists, warns and writes JSON for each without a fault.
+TEST(DeckCheck, FuzzCorpusNeverFaultsTheCheck) {
+  int decks = 0;
+  for (const auto& e : fs::directory_iterator(fs::path(TORVEK_SOURCE_DIR) / "fuzz" / "corpus" / "whole_run")) {
+    const DeckListing deck = readDeck(e.path().string());
+    std::ostringstream os;
+    printDeckText(os, e.path().filename().string(), deck);
+    const auto j = nlohmann::json::parse(deckJson(e.path().filename().string(), deck));
+    EXPECT_EQ(j["readable"], deck.readable);
+    if (!deck.readable) {
+      EXPECT_FALSE(deck.error.empty()) << e.path();
+    }
+    ++decks;
+  }
+  EXPECT_GT(decks, 50);
 }
 
 }  // namespace
