@@ -280,18 +280,23 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
     }
   }
 
-  // Tie-backs and struts.
+  // Tie-backs and struts. The retained height is the deeper of the two
+  // excavation depths, so that a free height typed in the wrong unit is not
+  // blamed on the supports as well.
+  const double retained = std::max(H, exc);
   for (const char* id : {"tieBack", "strut"}) {
     const bool tie = std::string_view(id) == "tieBack";
     const char* what = tie ? "tie-back" : "strut";
     for (const DeckRecord* r : deck_.find(p, id)) {
       const double depth = r->number("depth");
       const double d = u.us ? depth * 12 : depth;
-      if (H > 0 && (d < 0 || d > H + 0.5 * h)) {
+      if (retained > 0 && (d < 0 || d > retained + 0.5 * h)) {
+        const bool inches = u.us && depth > 0 && depth <= retained;
         add(r, "depth", "support-depth",
             std::string("the ") + what + " at depth " + num(depth) + (u.us ? " ft" : u.si ? " m" : "") +
-                " lies outside the retained height (0 to " + (u.us ? num(H / 12) + " ft" : num(H) + " " + u.length()) +
-                ")" + (u.us && depth > H / 12 && depth <= L ? "; US support depths are in feet, not inches" : "") +
+                " lies outside the retained height (0 to " +
+                (u.us ? num(retained / 12) + " ft" : num(retained) + " " + u.length()) + ")" +
+                (inches ? ": it looks like inches, and US support depths are in feet" : "") +
                 ". Supports act above the excavation; check the depth.");
       }
       const double E = r->number("modulus");
@@ -416,7 +421,12 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
   if (!layers.empty()) {
     const DeckRecord* last = layers.back();
     const double bottom = last->number("xBottom");
-    if (py == 2 && L > 0 && bottom < L - 0.5 * h) {
+    if (ep >= 2 && H > 0 && bottom <= H + 1e-6 * H) {
+      add(last, "xBottom", "soil-short",
+          "the soil layers end at " + num(bottom) + " " + u.length() + ", not below the excavation at " + num(H) +
+              " " + u.length() + ": the earth-pressure generation will stop the run (no soil layer starts at the "
+              "excavation level). Extend the layers below the excavation, down to the toe.");
+    } else if (py == 2 && L > 0 && bottom < L - 0.5 * h) {
       add(last, "xBottom", "soil-short",
           "the soil layers end at " + num(bottom) + " " + u.length() + ", above the toe at n x h = " + num(L) + " " +
               u.length() + ": no p-y curves are generated below, so the lower wall has no soil support. Extend the "

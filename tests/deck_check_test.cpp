@@ -1,8 +1,9 @@
 // `torvek check` against the engine: for every example and every field, the
 // value check lists is the value the engine's readers stored during a run
 // and the value the report echoes; a table of mistaken decks, each giving its
-// warning; no warning on the examples but the two whose generated active
-// pressure is truly nil; the command line (exit codes, --json, help).
+// warning; no warning on the examples but those whose mistake is real (nil
+// active pressure, soil ending at the excavation); the command line (exit
+// codes, --json, help).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -158,11 +159,14 @@ TEST(DeckCheck, ValuesAgreeWithTheReportEcho) {
 }
 
 // The examples warn of nothing, except the two whose generated active
-// pressure is nil above the excavation (cohesion carries the cut).
+// pressure is nil above the excavation (cohesion carries the cut) and the
+// one made to stop for soil that ends at the excavation.
 TEST(DeckWarnings, NoneOnTheExamplesButTheNilPressureOnes) {
   const std::map<std::string, std::set<std::string>> expected = {
       {"stiff_clay_free_water", {"zero-active-pressure"}},
       {"soldier_pile_silt", {"zero-active-pressure"}},
+      // Its soil ends at the excavation, and the run stops as the warning says.
+      {"earth_pressure_stop", {"soil-short"}},
   };
   for (const fs::path& deck : torvek::testing_support::exampleDecks()) {
     std::set<std::string> codes;
