@@ -438,6 +438,26 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
     }
   }
 
+  // User curves with generated ones: the store holds the user curves first
+  // and the generated ones after them, from the excavation down, and the
+  // iteration needs the stations in increasing order.
+  if (py == 2 && H > 0 && h > 0 && ep != 4) {
+    double previous = -1;
+    for (const DeckRecord* c : deck_.find(p, "pyCurve")) {
+      const double station = c->number("station");
+      if (station * h >= H - 1e-9 * H || station < previous) {
+        add(c, "station", "curve-order",
+            "with generated p-y curves the user curves come first and the generated ones follow from the "
+            "excavation (station " + num(std::ceil(H / h - 1e-9)) + ") down; this curve at station " + num(station) +
+                (station < previous ? " lies above the curve before it" : " lies at or below the excavation") +
+                ", so the run will stop with \"ERROR STOP -- STATIONS NOT IN ORDER\". Give user curves above the "
+                "excavation in increasing station order, or use p-y option 1 with user curves only.");
+        break;
+      }
+      previous = station;
+    }
+  }
+
   // User p-y curves that stop above the toe, without the generator.
   if (py < 2) {
     const auto curves = deck_.find(p, "pyCurve");

@@ -424,3 +424,48 @@ TEST(DeckCheck, FuzzCorpusNeverFaultsTheCheck) {
 
 }  // namespace
 }  // namespace torvek_app
+
+namespace torvek_app {
+namespace {
+
+// User curves added to generated ones (no example has them): listed as the
+// run reads them; one below the excavation is warned of (the run stops on
+// it); a curve of one point stops check as it stops the run.
+TEST(DeckCheck, UserCurvesWithTheGeneratorAreListedAsRead) {
+  const std::string base = replaced(exampleText("tieback_soldier_pile"), "1 0 1 1 0 3 2 0 0 0 1 0 1 1 0",
+                                    "1 0 1 1 0 3 2 2 0 0 1 0 1 1 0");
+  const std::string curves = "20 3 1.0 1.0\n-1 10\n0 0\n1 -10\n30 2 2.0 0.5\n-1 20\n1 -20\n";
+  const std::string good = replaced(base, "0                                    continuation: the run ends",
+                                    curves + "0");
+  const fs::path deck = writeDeck("user_curves.dat", good);
+  const auto run = torvek::testing_support::runLogged(deck);
+  const DeckListing listing = readDeck(deck.string());
+  ASSERT_TRUE(listing.readable) << listing.error;
+  ASSERT_EQ(listing.records.size(), run.reads.size());
+  for (size_t i = 0; i < run.reads.size(); ++i) {
+    EXPECT_EQ(listing.records[i].group, run.reads[i].group);
+    for (size_t k = 0; k < run.reads[i].values.size(); ++k)
+      EXPECT_EQ(valueText(listing.records[i].values[k]), run.reads[i].values[k]) << run.reads[i].group;
+  }
+  EXPECT_EQ(listing.find(1, "pyCurve").size(), 2u);
+  EXPECT_EQ(listing.find(1, "pyPoint").size(), 5u);
+
+  EXPECT_TRUE(deckWarnings(listing).empty());
+
+  // A user curve below the excavation, where the generated ones begin.
+  const fs::path below = writeDeck("user_curve_below.dat", replaced(good, "30 2 2.0 0.5", "50 2 2.0 0.5"));
+  const auto warnings = deckWarnings(readDeck(below.string()));
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].code, "curve-order");
+  EXPECT_NE(torvek::testing_support::runLogged(below).report.find("ERROR STOP -- STATIONS NOT IN ORDER"),
+            std::string::npos);
+
+  const fs::path bad = writeDeck("user_curve_one_point.dat", replaced(good, "30 2 2.0 0.5\n-1 20\n1 -20\n",
+                                                                      "30 1 2.0 0.5\n-1 20\n"));
+  const DeckListing stopped = readDeck(bad.string());
+  EXPECT_FALSE(stopped.readable);
+  EXPECT_NE(stopped.error.find("A P-Y CURVE NEEDS AT LEAST 2 POINTS"), std::string::npos) << stopped.error;
+}
+
+}  // namespace
+}  // namespace torvek_app
