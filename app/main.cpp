@@ -8,12 +8,14 @@
 #include <iostream>
 #include <string>
 
+#include "check_command.h"
 #include "run_deck.h"
 
 namespace {
 
 void usage(std::ostream& os) {
-  os << "usage: torvek [-o DIR] INPUT\n"
+  os << "usage: torvek [-o DIR] [--csv] [--no-html] INPUT\n"
+        "       torvek check [--json] INPUT   (list the deck as read, with warnings; no analysis)\n"
         "\n"
         "Runs the retaining-wall analysis described in the input data file INPUT.\n"
         "\n"
@@ -46,6 +48,10 @@ void usage(std::ostream& os) {
         "\n"
      << torvek_app::exitCodeHelp()
      << "\n"
+        "The input records, their fields and units, and how to enter common walls:\n"
+        "docs/input-reference.md. Any warnings for likely mistakes in the deck are\n"
+        "printed after the summary, and shown in BASE.json and BASE.html.\n"
+        "\n"
         "Options:\n"
         "  -o DIR     write the outputs to DIR\n"
         "  --csv      also write BASE.stations.csv and BASE.supports.csv\n"
@@ -56,6 +62,7 @@ void usage(std::ostream& os) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "check") return torvek_app::runCheckCommand(argc - 1, argv + 1);
   torvek_app::DeckRun run;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];

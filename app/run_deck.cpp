@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app_summary.h"
+#include "check_command.h"
 #include "torvek.h"
 
 namespace fs = std::filesystem;
@@ -193,8 +194,12 @@ int runDeck(const DeckRun& run, std::ostream& out, std::ostream& err) {
   std::ostringstream summary;
   const RunOutcome outcome = printSummary(summary, work.path / (base + ".out"), work.path / (base + ".mon"),
                                           work.path / (base + ".plt"));
+  // Advice on likely mistakes in the deck, beside the summary and in the
+  // results outputs; the engine's files are not touched.
+  const std::vector<std::string> warnings = runWarnings(inputPath, work.path / (base + ".plt"));
   ResultsOutputOptions resultsOptions = run.results;
   resultsOptions.input = run.input;
+  resultsOptions.warnings.insert(resultsOptions.warnings.end(), warnings.begin(), warnings.end());
   std::ostringstream resultsLog;
   if (!writeResultsOutputs(work.path, base, resultsOptions, resultsLog, err)) {
     err << "torvek: the results outputs could not be written; the outputs of earlier runs are left as they were\n";
@@ -227,6 +232,7 @@ int runDeck(const DeckRun& run, std::ostream& out, std::ostream& err) {
     if (moved[k]) out << kResultExtensions[i][1] << outputs[k].string() << "\n";
   }
   out << "\n" << summary.str();
+  printRunWarnings(out, inputPath, warnings);
   switch (outcome) {
     case RunOutcome::Completed: return kExitCompleted;
     case RunOutcome::NotClosed: return kExitNotClosed;

@@ -11,8 +11,16 @@ namespace torvek {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr const char* kUserGroup = "USER-DEFINED NONLINEAR EI RECORDS";
-constexpr const char* kTableGroup = "NONLINEAR EI TABLE RECORDS";
+// Record group names as the input catalogue gives them, one per record, so a
+// message and `torvek check` say which of the records was meant.
+constexpr const char* kUserHeader = "USER-DEFINED NONLINEAR EI HEADER RECORD";
+constexpr const char* kUserThrust = "USER-DEFINED NONLINEAR EI THRUST RECORD";
+constexpr const char* kUserCount = "USER-DEFINED NONLINEAR EI POINT COUNT RECORD";
+constexpr const char* kUserPoint = "USER-DEFINED NONLINEAR EI POINT RECORD";
+constexpr const char* kTableHeader = "NONLINEAR EI TABLE HEADER RECORD";
+constexpr const char* kTableSet = "NONLINEAR EI SET RECORD";
+constexpr const char* kTableCount = "NONLINEAR EI POINT COUNT RECORD";
+constexpr const char* kTablePoint = "NONLINEAR EI POINT RECORD";
 
 std::string atLine(const ProblemData& pd) {
   return ", LINE " + std::to_string(pd.files.input.lineNumber());
@@ -47,22 +55,22 @@ void readUserSets(ProblemData& pd) {
                     std::to_string(kMaxUserEiSets));
   }
   int32_t unused = 0;
-  readFree(pd.files.input, kUserGroup, {&unused});
+  readFree(pd.files.input, kUserHeader, {&unused});
   for (int32_t k = 0; k < count; ++k) {
     MomentCurvatureSet& set = pd.sections.userEiSets[k];
-    readFree(pd.files.input, kUserGroup, {&set.axialThrust});
+    readFree(pd.files.input, kUserThrust, {&set.axialThrust});
     int32_t n = 0;
-    readFree(pd.files.input, kUserGroup, {&unused, &n});
+    readFree(pd.files.input, kUserCount, {&unused, &n});
     if (n > kMaxUserEiPoints) {
-      tooMuchData(pd, kUserGroup, pd.files.input.lineNumber(),
+      tooMuchData(pd, kUserCount, pd.files.input.lineNumber(),
                   std::to_string(n) + " POINTS IN SET " + std::to_string(k + 1) + "; A SET HOLDS " +
                       std::to_string(kMaxUserEiPoints));
     }
     if (n < 0) {
-      inputError(kUserGroup, pd.files.input.lineNumber(),
+      inputError(kUserCount, pd.files.input.lineNumber(),
                  "NUMBER OF POINTS " + std::to_string(n) + " IN SET " + std::to_string(k + 1) + " IS NEGATIVE");
     }
-    readPoints(pd, kUserGroup, n, set);
+    readPoints(pd, kUserPoint, n, set);
   }
 }
 
@@ -75,33 +83,33 @@ void readSectionTables(ProblemData& pd) {
   for (int32_t i = 0; i < numCross; ++i) {
     NonlinearEiTable& table = pd.sections.eiTables[i];
     int32_t unused = 0, setCount = 0;
-    readFree(pd.files.input, kTableGroup, {&unused, &setCount});
+    readFree(pd.files.input, kTableHeader, {&unused, &setCount});
     if (setCount > kMaxEiSets) {
-      tooMuchData(pd, kTableGroup, pd.files.input.lineNumber(),
+      tooMuchData(pd, kTableHeader, pd.files.input.lineNumber(),
                   std::to_string(setCount) + " SETS FOR CROSS SECTION " + std::to_string(i + 1) + "; THE TABLE HOLDS " +
                       std::to_string(kMaxEiSets));
     }
     if (setCount < 0) {
-      inputError(kTableGroup, pd.files.input.lineNumber(),
+      inputError(kTableHeader, pd.files.input.lineNumber(),
                  "NUMBER OF SETS " + std::to_string(setCount) + " FOR CROSS SECTION " + std::to_string(i + 1) +
                      " IS NEGATIVE");
     }
     table.sets.assign(static_cast<size_t>(setCount), MomentCurvatureSet{});
     for (MomentCurvatureSet& set : table.sets) {
-      readFree(pd.files.input, kTableGroup, {&set.axialThrust, &set.secondValue});
+      readFree(pd.files.input, kTableSet, {&set.axialThrust, &set.secondValue});
       int32_t n = 0;
-      readFree(pd.files.input, kTableGroup, {&unused, &n});
+      readFree(pd.files.input, kTableCount, {&unused, &n});
       if (n > kMaxEiPoints) {
-        tooMuchData(pd, kTableGroup, pd.files.input.lineNumber(),
+        tooMuchData(pd, kTableCount, pd.files.input.lineNumber(),
                     std::to_string(n) + " POINTS IN A SET OF CROSS SECTION " + std::to_string(i + 1) +
                         "; A SET HOLDS " + std::to_string(kMaxEiPoints));
       }
       if (n < 0) {
-        inputError(kTableGroup, pd.files.input.lineNumber(),
+        inputError(kTableCount, pd.files.input.lineNumber(),
                    "NUMBER OF POINTS " + std::to_string(n) + " IN A SET OF CROSS SECTION " + std::to_string(i + 1) +
                        " IS NEGATIVE");
       }
-      readPoints(pd, kTableGroup, n, set);
+      readPoints(pd, kTablePoint, n, set);
     }
     // A type-10 section takes its set 1 from the user-defined sets below.
     const CrossSection& cs = pd.sections.crossSections[i];
