@@ -96,6 +96,12 @@ std::string lastLine(const std::string& text) {
   return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
+// The summary's closing line: the last line before the warnings on the deck,
+// which follow the summary when there are any.
+std::string closingLine(const std::string& out) {
+  return lastLine(out.substr(0, out.find("\nWarnings (")));
+}
+
 TEST_F(Cli, ExitCodesAndTheClosingLineOfTheSummary) {
   const std::string demo = example("demo");
   std::string secondFails;
@@ -138,7 +144,7 @@ TEST_F(Cli, ExitCodesAndTheClosingLineOfTheSummary) {
     writeFile(dir / "wall.dat", c.input);
     const CliResult r = torvek("-o " + quoted((dir / "out").string()) + " " + quoted((dir / "wall.dat").string()));
     EXPECT_EQ(r.exit, c.exit) << r.out << r.err;
-    EXPECT_EQ(lastLine(r.out), c.closing) << r.out;
+    EXPECT_EQ(closingLine(r.out), c.closing) << r.out;
     if (c.exit != 0) {
       EXPECT_EQ(r.out.find("ended normally"), std::string::npos);
     }
