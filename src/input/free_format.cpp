@@ -141,6 +141,7 @@ class ItemScanner {
   }
 
   void countValue() { ++read_; }
+  std::string rest() const { return pos_ < line_.size() ? line_.substr(pos_) : std::string(); }
   bool slashSeen() const { return slashSeen_; }
 
   [[noreturn]] void fail(int line, const std::string& what) const {
@@ -325,11 +326,20 @@ void storeReal(const ItemScanner& scan, const Item& item, double* target) {
 }  // namespace
 
 void readFree(LineSource& source, std::string_view group, std::span<const FreeTarget> targets) {
+  readFree(source, group, targets, nullptr);
+}
+
+void readFree(LineSource& source, std::string_view group, std::span<const FreeTarget> targets,
+              std::string* restOfLine) {
   ItemScanner scan(source, group, targets.size());
   scan.start();
   Item item;
+  if (restOfLine != nullptr) restOfLine->clear();
   for (const FreeTarget& target : targets) {
-    if (!scan.next(item)) return;  // a slash: the remaining targets keep their values
+    if (!scan.next(item)) {  // a slash: the remaining targets keep their values
+      if (restOfLine != nullptr) *restOfLine = scan.rest();
+      return;
+    }
     if (!item.null) {
       if (auto* ip = std::get_if<int32_t*>(&target)) {
         storeInteger(scan, item, *ip);
@@ -341,6 +351,7 @@ void readFree(LineSource& source, std::string_view group, std::span<const FreeTa
     }
     scan.countValue();
   }
+  if (restOfLine != nullptr) *restOfLine = scan.rest();
 }
 
 std::string readFixedText(LineSource& source, std::string_view group, size_t width) {
