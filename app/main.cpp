@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app_summary.h"
+#include "model_cli.h"
 
 extern "C" int32_t ITORVEK(int32_t, int32_t);
 
@@ -73,7 +74,8 @@ struct TempDir {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Runs the engine on a deck: torvek [-o DIR] INPUT.
+static int runDeck(int argc, char** argv) {
   std::string outDir;
   std::string input;
   for (int i = 1; i < argc; ++i) {
@@ -180,4 +182,10 @@ int main(int argc, char** argv) {
             << "Pressures:   " << outputs[4].string() << "\n\n";
   bool normalEnd = torvek_app::printSummary(std::cout, outputs[0], outputs[2], outputs[1]);
   return normalEnd ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  // The wall-model commands (torvek model|deck|run, torvek MODEL.toml).
+  if (auto status = torvek_app::modelDispatch(argc, argv, runDeck)) return *status;
+  return runDeck(argc, argv);
 }

@@ -305,7 +305,11 @@ void writeProblem(std::string& out, const ProblemRecords& p) {
 }  // namespace
 
 std::string deckNumber(double v) {
-  char buf[64];
+  // The shortest text that reads back to the same double; plain decimals
+  // (29000000, 0.0001) where they are short, the exponent form otherwise.
+  char buf[400];
+  auto fixed = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  if (fixed.ec == std::errc() && fixed.ptr - buf <= 12) return std::string(buf, fixed.ptr);
   auto res = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, res.ptr);
 }

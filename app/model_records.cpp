@@ -1,7 +1,10 @@
 #include "model_records.h"
 
+#include <cctype>
 #include <cstring>
 #include <stdexcept>
+
+#include "input/record_catalogue.h"
 
 namespace torvek_model {
 
@@ -380,6 +383,78 @@ const RecordDef Continuation{"CONTINUATION CODE", {{"continuation", I, Dim::None
 
 bool readsWallInformation(const Record& control) {
   return control.i(cEarthPressure) >= 2 || control.i(cPyOption) == 2;
+}
+
+const char* catalogueIdOf(const RecordDef& def) {
+  using namespace recs;
+  struct Link {
+    const RecordDef* def;
+    const char* id;
+  };
+  static const Link links[] = {
+      {&Control, "control"},          {&Geometry, "geometry"},       {&SpecifiedPoint, "specifiedPoint"},
+      {&WallSection, "wallSection"},  {&CrossA, "crossSectionA"},    {&CrossB, "crossSectionB"},
+      {&CrossC, "elasticC"},          {&CrossD, "elasticD"},         {&CrossE, "elasticE"},
+      {&CrossF, "elasticF"},          {&CrossG, "elasticG"},         {&CrossH, "elasticH"},
+      {&N1, "nonlinearN1"},           {&N2, "nonlinearN2"},          {&N3, "nonlinearN3"},
+      {&N4, "nonlinearN4"},           {&N5, "nonlinearN5"},          {&N6, "nonlinearN6"},
+      {&Bar, "bar"},                  {&N7, "nonlinearN7"},          {&Strand, "strand"},
+      {&N8, "nonlinearN8"},           {&N8Value, "n8Value"},         {&N9, "nonlinearN9"},
+      {&N10, "nonlinearN10"},         {&N10Value, "n10Value"},       {&UserEiHeader, "userEiHeader"},
+      {&UserEiThrust, "userEiThrust"}, {&EiTableHeader, "eiTableHeader"}, {&EiSetThrust, "eiSet"},
+      {&EiPoint, "eiPoint"},          {&LoadCount, "loadCount"},     {&Load, "load"},
+      {&RestraintCount, "restraintCount"}, {&Restraint, "restraint"}, {&TieBack, "tieBack"},
+      {&Strut, "strut"},              {&WalesCount, "walesCount"},   {&Wales, "wales"},
+      {&RF0, "reductionFactorFlag"},  {&RFRow, "reductionFactor"},   {&PressureCount, "pressureCount"},
+      {&PressureRow, "pressure"},     {&W1, "wall"},                 {&W2, "surface"},
+      {&W3, "surchargeCount"},        {&W4, "surcharge"},            {&S0, "soilCount"},
+      {&S1, "soilLayer"},             {&S2, "soilTop"},              {&S3, "soilBottom"},
+      {&PyCurve, "pyCurve"},          {&PyPoint, "pyPoint"},         {&Continuation, "continuation"},
+  };
+  for (const Link& l : links)
+    if (l.def == &def) return l.id;
+  return "";  // EiCount serves the user sets and the tables alike; its fields have no unit
+}
+
+namespace {
+// The catalogue writes pound-force as "lb"; UDUNITS-2 reads "lb" as the
+// pound mass, so the deck unit says lbf.
+std::string udunitsSpelling(std::string_view u) {
+  std::string out;
+  for (size_t i = 0; i < u.size(); ++i) {
+    if (u.compare(i, 2, "lb") == 0 && (i + 2 >= u.size() || u[i + 2] != 'f') && (i == 0 || !std::isalpha(static_cast<unsigned char>(u[i - 1])))) {
+      out += "lbf";
+      ++i;
+    } else {
+      out += u[i];
+    }
+  }
+  return out;
+}
+}  // namespace
+
+std::string fieldDeckUnit(const Record& rec, size_t k, int32_t unitsCode, int32_t soilModel) {
+  using namespace recs;
+  const bool si = unitsCode == 2;
+  // A surcharge's load is a force, a force per length or a pressure by its kind.
+  if (rec.def == &W4 && k == 1) {
+    switch (rec.i(0)) {
+      case 1: return deckUnit(Dim::Force, unitsCode);
+      case 2: return deckUnit(Dim::ForcePerLength, unitsCode);
+      default: return deckUnit(Dim::Stress, unitsCode);
+    }
+  }
+  // A weak rock's KPY is the initial modulus of the rock, a stress.
+  if ((rec.def == &S2 || rec.def == &S3) && k == 4 && soilModel == 7) {
+    return deckUnit(Dim::Stress, unitsCode);
+  }
+  if (unitsCode != 1 && unitsCode != 2) return "";
+  if (const torvek::CatalogueRecord* c = torvek::findCatalogueRecord(catalogueIdOf(*rec.def));
+      c != nullptr && k < c->fields.size()) {
+    std::string_view u = torvek::fieldUnit(c->fields[k], si ? 2 : 1);
+    if (!u.empty() && u.find('|') == std::string_view::npos) return udunitsSpelling(u);
+  }
+  return deckUnit(rec.def->fields[k].dim, unitsCode);
 }
 
 bool readsUserPyCurves(const Record& control) {

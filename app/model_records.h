@@ -164,6 +164,15 @@ enum GeometryField : size_t {
 // Which record groups a problem carries, from its control record, as the
 // engine decides when it reads them.
 bool readsWallInformation(const Record& control);
+
+// The unit the deck carries field k of `rec` in (UDUNITS-2 spelling, "" for
+// none). It is the record catalogue's unit of the field; where the catalogue
+// gives a unit that depends on another value of the deck (the load of a
+// surcharge by its kind, the modulus of a weak rock) the record decides.
+std::string fieldDeckUnit(const Record& rec, size_t k, int32_t unitsCode, int32_t soilModel = 0);
+
+// The record catalogue's id for a record kind ("" when it has none).
+const char* catalogueIdOf(const RecordDef& def);
 bool readsUserPyCurves(const Record& control);
 
 }  // namespace torvek_model
