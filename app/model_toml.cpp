@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "units.h"
 
@@ -608,10 +609,61 @@ std::optional<double> quantityOf(const MNode& n, const std::string& unit, std::s
   return std::nullopt;
 }
 
+// The comments of a model text by line: toml++ drops them, and a comment
+// written beside a value goes into the deck beside the record it belongs to.
+std::map<int, std::string> commentsByLine(const std::string& text) {
+  std::map<int, std::string> out;
+  std::istringstream in(text);
+  int lineNo = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++lineNo;
+    // Multi-line strings are left alone: a '#' in them is text.
+    if (line.find("\"\"\"") != std::string::npos || line.find("'''") != std::string::npos) continue;
+    char quote = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+      const char ch = line[i];
+      if (quote != 0) {
+        if (quote == '"' && ch == '\\') ++i;
+        else if (ch == quote) quote = 0;
+      } else if (ch == '"' || ch == '\'') {
+        quote = ch;
+      } else if (ch == '#') {
+        size_t b = i + 1;
+        while (b < line.size() && line[b] == ' ') ++b;
+        size_t e = line.size();
+        while (e > b && (line[e - 1] == ' ' || line[e - 1] == '\r')) --e;
+        // Only a comment after a value on the same line; a line that is all
+        // comment describes what follows.
+        const size_t first = line.find_first_not_of(" \t");
+        if (e > b && first != i) out[lineNo] = line.substr(b, e - b);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+void addComment(Record& r, const std::string& c) {
+  if (c.empty() || r.comment.find(c) != std::string::npos) return;
+  r.comment += (r.comment.empty() ? "" : "; ") + c;
+}
+
 struct Build {
   Diagnostics& d;
   int32_t units = 1;
   double widthMetres = 0.0;
+  const std::map<int, std::string>* comments = nullptr;
+
+  std::string commentAt(int line) const {
+    if (comments == nullptr) return {};
+    auto it = comments->find(line);
+    return it == comments->end() ? std::string() : it->second;
+  }
+  // The comments beside the plain keys of a table, for the record it stands for.
+  void tableComments(const MNode& t, Record& r) const {
+    for (const auto& [k, v] : t.items)
+      if (!v.isTable() && !v.isArray()) addComment(r, commentAt(v.line));
+  }
 
   // Reads field k of `r` from key `key` (default: the field's own key).
   void field(TableReader& tr, Record& r, size_t k, bool required, const char* key = nullptr, int32_t soil = 0) {
@@ -622,6 +674,7 @@ struct Build {
       return;
     }
     Value& v = r.values[k];
+    addComment(r, commentAt(n->line));
     if (std::holds_alternative<std::string>(v)) {
       if (n->kind != MNode::Kind::String) tr.error(name, describe(*n) + " is not a text");
       else std::get<std::string>(v) = n->str;
@@ -699,6 +752,7 @@ struct Build {
       }
       Record r(def);
       r.line = row.line;
+      addComment(r, commentAt(row.line));
       for (size_t c = 0; c < def.fields.size(); ++c) {
         Value& v = r.values[c];
         const MNode& e = row.elems[c];
@@ -866,10 +920,12 @@ void readCrossSection(Build& b, const MNode& t, const std::string& where, int32_
 constexpr size_t kMaxIncrements = 408;
 constexpr size_t kMaxTable = 20;
 
-ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostics& d) {
+ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostics& d,
+                            const std::map<int, std::string>& comments) {
   ProblemRecords p;
   TableReader top(model, index == 0 ? "model" : "[[stage]] " + std::to_string(index), d);
   Build b{d};
+  b.comments = &comments;
 
   // title
   if (const MNode* t = top.get("title")) {
@@ -891,6 +947,7 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
   if (!an) top.error("analysis", "missing: the units system and the solution control are set there");
   const std::optional<int32_t> units = codeValue(ar, "units", kUnits, true, 1);
   c.i(cUnits) = units.value_or(1);
+  if (const MNode* u = ar.table().find("units")) addComment(c, b.commentAt(u->line));
   b.units = c.i(cUnits);
   if (units && *units != 1 && *units != 2) {
     ar.warning("units", "code " + std::to_string(*units) +
@@ -1000,6 +1057,7 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
       sr.error("cross_section", describe(*cref) + " is neither a cross section nor the number of one");
     }
     sr.finish();
+    b.tableComments(*sections[k], ws);
     p.wallSections.push_back(std::move(ws));
   }
   if (inlineForm && !crossTables.empty()) {
@@ -1056,6 +1114,7 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
       if (r.i(1) < last) br.error("station", "boundary conditions must be given in order of station");
       last = r.i(1);
       br.finish();
+      b.tableComments(*bs[k], r);
       p.points.push_back(std::move(r));
     }
     if (bs.size() > kMaxTable) top.error("boundary", "more than 20 boundary conditions");
@@ -1077,6 +1136,7 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
       checkStation(lr, "to_station", r.i(2));
       if (r.i(2) < r.i(1)) lr.error("to_station", "lies above from_station");
       lr.finish();
+      b.tableComments(*ls[k], r);
       p.loads.push_back(std::move(r));
     }
     if (!p.loads.empty() && p.loads.back().i(0) == 2) {
@@ -1104,18 +1164,21 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
         checkStation(sr, "from_station", r.i(0));
         checkStation(sr, "to_station", r.i(1));
         if (r.i(1) < r.i(0)) sr.error("to_station", "lies above from_station");
+        b.tableComments(*ss[k], r);
         p.restraints.push_back(std::move(r));
       } else if (*kind == 1) {
         Record r(recs::TieBack);
         b.fields(sr, r, {"depth", "area", "E", "unbonded_length", "angle", "spacing", "prestress"});
         if (!(r.r(5) > 0)) sr.error("spacing", "must be greater than zero");
         if (!(r.r(3) > 0)) sr.error("unbonded_length", "must be greater than zero");
+        b.tableComments(*ss[k], r);
         p.tieBacks.push_back(std::move(r));
       } else if (*kind == 2 || *kind == 3) {
         Record r(recs::Strut);
         b.fields(sr, r, {"depth", "area", "E", "unbonded_length", "angle", "spacing"});
         if (!(r.r(5) > 0)) sr.error("spacing", "must be greater than zero");
         if (!(r.r(3) > 0)) sr.error("unbonded_length", "must be greater than zero");
+        b.tableComments(*ss[k], r);
         p.struts.push_back(std::move(r));
       } else {
         sr.error("type", "is \"restraint\", \"tie_back\" or \"strut\"");
@@ -1193,9 +1256,11 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
     b.field(wr, p.w1, 0, false);
     b.field(wr, p.w1, 1, true);
     b.field(wr, p.w1, 2, true);
-    b.field(water, p.w1, 3, true);
-    b.field(water, p.w1, 4, true);
-    b.field(water, p.w1, 6, false);
+    if (wat) {
+      b.field(water, p.w1, 3, true);
+      b.field(water, p.w1, 4, true);
+      b.field(water, p.w1, 6, false);
+    }
     b.field(er, p.w1, 5, false);
     b.field(er, p.w1, 7, false);
     b.field(er, p.w1, 8, false);
@@ -1213,6 +1278,7 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
       b.fields(sr, r, {"load", "x"}, {"kind"});
       if (r.i(0) == 3 && !(r.r(3) > 0)) sr.error("width", "a strip load needs its width");
       sr.finish();
+      b.tableComments(*ss[k], r);
       p.surcharges.push_back(std::move(r));
     }
     if (ss.size() > kMaxTable) top.error("surcharge", "more than 20 surcharges");
@@ -1231,6 +1297,7 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
       l.S3 = Record(recs::S3);
       const int32_t model = codeValue(sr, "model", kSoilModel, true, 1).value_or(1);
       l.S1.i(0) = model;
+      if (const MNode* m = soils[k]->find("model")) addComment(l.S1, b.commentAt(m->line));
       if (model < 1 || model > 7) sr.warning("model", "code " + std::to_string(model) + " is none of the soil models; p-y curves are generated as for soft clay");
       b.field(sr, l.S1, 1, true);
       const bool haveBottom = soils[k]->find("bottom") != nullptr;
@@ -1300,7 +1367,8 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
     p.s0.i(0) = static_cast<int32_t>(p.layers.size());
     const double lastBottom = p.layers.empty() ? 0.0 : p.layers.back().S1.r(2);
     if (!p.layers.empty() && lastBottom < toeDepth * (1 - 1e-12)) {
-      d.warning(soils.back()->line, "[[soil]] " + std::to_string(soils.size()) + ", bottom",
+      const MNode* bottomKey = soils.back()->find("bottom");
+      d.warning(bottomKey ? bottomKey->line : soils.back()->line, "[[soil]] " + std::to_string(soils.size()) + ", bottom",
                 "the layers end above the toe of the wall; the pressure profile stops there");
     }
   } else {
@@ -1448,7 +1516,8 @@ bool deckFromModel(const std::string& text, const std::string& name, Deck& deck,
   if (!modelProblems(root, problems, diag)) return false;
   deck.problems.clear();
   const int count = static_cast<int>(problems.size());
-  for (int k = 0; k < count; ++k) deck.problems.push_back(buildProblem(problems[k], k, count, diag));
+  const std::map<int, std::string> comments = commentsByLine(text);
+  for (int k = 0; k < count; ++k) deck.problems.push_back(buildProblem(problems[k], k, count, diag, comments));
   return diag.errors.empty();
 }
 
