@@ -670,7 +670,7 @@ struct Build {
     const std::string name = key ? key : r.def->fields[k].key;
     const MNode* n = tr.get(name);
     if (n == nullptr) {
-      if (required) tr.error(name, "missing (" + std::string(r.def->fields[k].meaning) + ")");
+      if (required) tr.error(name, "missing (" + fieldMeaning(*r.def, k) + ")");
       return;
     }
     Value& v = r.values[k];

@@ -15,6 +15,7 @@
 
 #include "model_deck.h"
 #include "model_toml.h"
+#include "input/record_catalogue.h"
 #include "units.h"
 
 namespace fs = std::filesystem;
@@ -300,7 +301,8 @@ TEST(ModelChecks, BadModelsAreRefusedWithFileLineAndField) {
       {withLines({{4, "increments = 500"}}), {"wall.toml:4: [analysis], increments: 500 is outside 1 to 408"}},
       {withLines({{33, "kk = \"25 pci\""}}),
        {"wall.toml:33: [[soil]] 1, kk: unknown field",
-        "wall.toml:28: [[soil]] 1, k: missing (modulus of subgrade reaction (weak rock: initial modulus) at the top)"}},
+        "wall.toml:28: [[soil]] 1, k: missing (modulus of subgrade reaction; weak rock: initial modulus of the rock "
+        "(lb/in^2, kN/m^2))"}},
       {withLines({{17, "bottom = \"-5 ft\""}}), {"wall.toml:17: [[wall.section]] 1, bottom: lies above the section's top"}},
       {withLines({{8, "max_iterations = 1.5"}}), {"wall.toml:8: [analysis], max_iterations: 1.5 is not a whole number"}},
       {withLines({{3, "units = \"metric\""}}), {"wall.toml:3: [analysis], units: \"metric\" is not one of \"US\" or \"SI\""}},
@@ -592,6 +594,36 @@ TEST(ModelCommands, AModelWithErrorsWritesNoDeckAndListsThemAll) {
   EXPECT_NE(out.find("2 errors in the model; no deck written"), std::string::npos) << out;
   EXPECT_FALSE(fs::exists(dir.path() / "bad.dat"));
   EXPECT_FALSE(fs::exists(dir.path() / "bad.out"));
+}
+
+}  // namespace
+
+namespace {
+
+// The model's records are the catalogue's: the same fields, of the same
+// kinds, in the same order, for every record kind the model reads or writes.
+TEST(ModelCatalogue, RecordsMatchTheCatalogue) {
+  using namespace recs;
+  const RecordDef* defs[] = {&Control, &Geometry, &SpecifiedPoint, &WallSection, &CrossA, &CrossB, &CrossC,
+                             &CrossD, &CrossE, &CrossF, &CrossG, &CrossH, &N1, &N2, &N3, &N4, &N5, &N6, &Bar,
+                             &N7, &Strand, &N8, &N8Value, &N9, &N10, &N10Value, &UserEiHeader, &UserEiThrust,
+                             &EiTableHeader, &EiSetThrust, &EiPoint, &LoadCount, &Load, &RestraintCount,
+                             &Restraint, &TieBack, &Strut, &WalesCount, &Wales, &RF0, &RFRow, &PressureCount,
+                             &PressureRow, &W1, &W2, &W3, &W4, &S0, &S1, &S2, &S3, &PyCurve, &PyPoint,
+                             &Continuation};
+  for (const RecordDef* def : defs) {
+    SCOPED_TRACE(def->group);
+    const torvek::CatalogueRecord* c = torvek::findCatalogueRecord(catalogueIdOf(*def));
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->fields.size(), def->fields.size());
+    for (size_t k = 0; k < c->fields.size(); ++k) {
+      const FieldType t = def->fields[k].type;
+      const torvek::FieldKind want = t == FieldType::Int    ? torvek::FieldKind::Integer
+                                     : t == FieldType::Real ? torvek::FieldKind::Real
+                                                            : torvek::FieldKind::Text;
+      EXPECT_EQ(c->fields[k].kind, want) << c->fields[k].name;
+    }
+  }
 }
 
 }  // namespace
