@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "model_deck.h"
@@ -624,6 +626,66 @@ TEST(ModelCatalogue, RecordsMatchTheCatalogue) {
       EXPECT_EQ(c->fields[k].kind, want) << c->fields[k].name;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// docs/model-format.md: every complete example is a valid model, and the
+// default units its tables give are those the converter uses.
+TEST(ModelDocumentation, ExamplesAreValidModels) {
+  const std::string doc = readFile(fs::path(TORVEK_SOURCE_DIR) / "docs/model-format.md");
+  size_t pos = 0;
+  int count = 0;
+  while ((pos = doc.find("```toml\n", pos)) != std::string::npos) {
+    const size_t begin = pos + 8;
+    const size_t end = doc.find("```", begin);
+    ASSERT_NE(end, std::string::npos);
+    Deck deck;
+    Diagnostics diag;
+    const std::string name = "example " + std::to_string(++count);
+    EXPECT_TRUE(deckFromModel(doc.substr(begin, end - begin), name, deck, diag))
+        << (diag.errors.empty() ? "" : diag.errors[0]);
+    EXPECT_TRUE(diag.warnings.empty()) << name << ": " << diag.warnings[0];
+    pos = end + 3;
+  }
+  EXPECT_GE(count, 4);
+}
+
+TEST(ModelDocumentation, TablesGiveTheConvertersUnits) {
+  using namespace recs;
+  const RecordDef* defs[] = {&Geometry, &SpecifiedPoint, &WallSection, &CrossC, &CrossD, &CrossG, &UserEiThrust,
+                             &Load, &Restraint, &TieBack, &Strut, &RFRow, &W1, &W2, &W4, &S1, &S2, &PyPoint};
+  std::map<std::string, std::set<std::pair<std::string, std::string>>> units;
+  for (const RecordDef* def : defs) {
+    Record r(*def);
+    for (size_t k = 0; k < def->fields.size(); ++k) {
+      if (*def->fields[k].key == '\0') continue;
+      units[def->fields[k].key].insert(
+          {displayUnit(fieldDeckUnit(r, k, 1)), displayUnit(fieldDeckUnit(r, k, 2))});
+    }
+  }
+  const std::string doc = readFile(fs::path(TORVEK_SOURCE_DIR) / "docs/model-format.md");
+  std::istringstream in(doc);
+  int checked = 0;
+  for (std::string line; std::getline(in, line);) {
+    // Rows "| `key` | meaning | US | SI | default |" with one unit per column.
+    if (line.rfind("| `", 0) != 0) continue;
+    std::vector<std::string> cells;
+    std::istringstream cs(line.substr(1));
+    for (std::string cell; std::getline(cs, cell, '|');) {
+      const size_t b = cell.find_first_not_of(' '), e = cell.find_last_not_of(' ');
+      cells.push_back(b == std::string::npos ? "" : cell.substr(b, e - b + 1));
+    }
+    if (cells.size() < 5 || cells[2].empty() || cells[2].find(',') != std::string::npos) continue;
+    const std::string key = cells[0].substr(1, cells[0].find('`', 1) - 1);
+    auto it = units.find(key);
+    if (it == units.end()) continue;  // keys of the model's own (toe, ...) have no deck field
+    EXPECT_TRUE(it->second.count({cells[2], cells[3]}) == 1) << key << ": " << cells[2] << " | " << cells[3];
+    ++checked;
+  }
+  EXPECT_GT(checked, 40);
 }
 
 }  // namespace
