@@ -689,3 +689,39 @@ TEST(ModelDocumentation, TablesGiveTheConvertersUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+// A deck whose run ends after the geometry (a negative iteration limit, or a
+// negative count of specified points) round-trips too: the model keeps the
+// control record the report echoes, and nothing after the geometry.
+TEST(ModelRoundTripEdges, DecksThatStopAfterTheGeometry) {
+  const std::string demo = readFile(fs::path(TORVEK_SOURCE_DIR) / "examples/demo.dat");
+  const size_t line2 = demo.find('\n') + 1, line3 = demo.find('\n', line2) + 1;
+  const size_t line4 = demo.find('\n', line3) + 1;
+  const std::string head = demo.substr(0, line2);
+  const std::string cases[] = {
+      head + demo.substr(line2, line3 - line2) + "60 6.0 12.0 0.0001 180.0 12.0 360.0 -1 0 0 0\n",
+      head + "1 -1 1 1 0 0 0 5 0 0 1 0 1 1 0\n" + demo.substr(line3, line4 - line3),
+  };
+  int k = 0;
+  for (const std::string& deckText : cases) {
+    SCOPED_TRACE(deckText);
+    Deck deck;
+    std::string error;
+    ASSERT_TRUE(readDeckText(deckText, "stop.dat", deck, error)) << error;
+    Deck rebuilt;
+    Diagnostics diag;
+    ASSERT_TRUE(deckFromModel(modelFromDeck(deck, "stop.dat"), "stop.toml", rebuilt, diag)) << diag.errors[0];
+    ScratchDir dir("stop" + std::to_string(++k));
+    runDeck(dir.path() / "deck", "stop", deckText);
+    runDeck(dir.path() / "model", "stop", writeDeck(rebuilt));
+    for (const char* ext : {".out", ".plt", ".mon"}) {
+      EXPECT_EQ(withoutDateLine(readFile(dir.path() / "deck" / (std::string("stop") + ext))),
+                withoutDateLine(readFile(dir.path() / "model" / (std::string("stop") + ext))))
+          << ext;
+    }
+  }
+}
+
+}  // namespace
