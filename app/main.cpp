@@ -33,6 +33,7 @@ constexpr const char* kVersion = "1.0.0";
 
 void usage(std::ostream& os) {
   os << "usage: torvek [-o DIR] INPUT\n"
+        "       torvek run|deck MODEL.toml [-o DIR], torvek model DECK (torvek model --help)\n"
         "\n"
         "Runs the retaining-wall analysis described in the input data file INPUT.\n"
         "\n"
