@@ -106,8 +106,8 @@ MNode fieldNode(const Record& r, size_t k, int32_t units, int32_t soil = 0) {
 // Puts the named fields of `r` (all of them when `only` is empty) into `t`;
 // the record's comment goes with the first.
 void putFields(MNode& t, const Record& r, int32_t units, std::initializer_list<const char*> only = {},
-               std::initializer_list<const char*> skip = {}) {
-  bool first = true;
+               std::initializer_list<const char*> skip = {}, bool withComment = true) {
+  bool first = withComment;
   for (size_t k = 0; k < r.def->fields.size(); ++k) {
     const char* key = r.def->fields[k].key;
     if (*key == '\0') continue;
@@ -260,15 +260,15 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
   }
   analysis.set("py_curves", codeNode(c.i(cPyOption), kPyCurves));
   analysis.set("hinges_at_tie_backs", flagNode(c.i(cHinge)));
-  putFields(analysis, g, units, {"adjust_sections"});
+  putFields(analysis, g, units, {"adjust_sections"}, {}, false);
   if (p.hasWallInformation) {
     analysis.set("loading", codeNode(p.s0.i(1), kLoading)).comment = p.s0.comment;
-    putFields(analysis, p.s0, units, {"cycles"});
+    putFields(analysis, p.s0, units, {"cycles"}, {}, false);
   }
   root.set("analysis", std::move(analysis));
 
   MNode wall;
-  putFields(wall, g, units, {"height", "excavation", "width"});
+  putFields(wall, g, units, {"height", "excavation", "width"}, {}, false);
   if (p.hasWallInformation) putFields(wall, p.w1, units, {"free_height", "width_active", "width_passive"});
   bool inlineSections = p.wallSections.size() == p.crossSections.size();
   for (size_t k = 0; k < p.wallSections.size() && inlineSections; ++k)
@@ -305,7 +305,7 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
   for (const Record& r : p.points) {
     MNode b;
     b.set("fix", codeNode(r.i(0), kFix)).comment = r.comment;
-    putFields(b, r, units, {"station", "deflection", "slope"});
+    putFields(b, r, units, {"station", "deflection", "slope"}, {}, false);
     boundary.elems.push_back(std::move(b));
   }
   root.set("boundary", std::move(boundary));
@@ -315,7 +315,7 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
     MNode l;
     putFields(l, r, units, {"from_station", "to_station"});
     l.set("continues", flagNode(r.i(0) - 1));
-    putFields(l, r, units, {"Q", "T", "P"});
+    putFields(l, r, units, {"Q", "T", "P"}, {}, false);
     loads.elems.push_back(std::move(l));
   }
   root.set("load", std::move(loads));
@@ -324,21 +324,21 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
   for (const Record& r : p.restraints) {
     MNode s;
     s.set("type", MNode::text("restraint")).comment = r.comment;
-    putFields(s, r, units, {"from_station", "to_station"});
+    putFields(s, r, units, {"from_station", "to_station"}, {}, false);
     s.set("continues", flagNode(r.i(2) - 1));
-    putFields(s, r, units, {"S", "R"});
+    putFields(s, r, units, {"S", "R"}, {}, false);
     supports.elems.push_back(std::move(s));
   }
   for (const Record& r : p.tieBacks) {
     MNode s;
     s.set("type", MNode::text("tie_back")).comment = r.comment;
-    putFields(s, r, units);
+    putFields(s, r, units, {}, {}, false);
     supports.elems.push_back(std::move(s));
   }
   for (const Record& r : p.struts) {
     MNode s;
     s.set("type", MNode::text("strut")).comment = r.comment;
-    putFields(s, r, units);
+    putFields(s, r, units, {}, {}, false);
     supports.elems.push_back(std::move(s));
   }
   root.set("support", std::move(supports));
@@ -361,7 +361,7 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
   MNode ep;
   ep.set("option", codeNode(c.i(cEarthPressure), kEarthPressure));
   if (p.hasWallInformation) {
-    putFields(ep, p.w1, units, {"active_modifier", "backfill_slope", "excavation_slope"});
+    putFields(ep, p.w1, units, {"active_modifier", "backfill_slope", "excavation_slope"}, {}, false);
     putFields(ep, p.w2, units);
   }
   if (c.i(cEarthPressure) == 1) {
@@ -380,7 +380,7 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
   for (const Record& r : p.surcharges) {
     MNode s;
     s.set("kind", codeNode(r.i(0), kSurchargeKind)).comment = r.comment;
-    putFields(s, r, units, {}, {"kind"});
+    putFields(s, r, units, {}, {"kind"}, false);
     surcharges.elems.push_back(std::move(s));
   }
   root.set("surcharge", std::move(surcharges));
@@ -391,9 +391,9 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
     const int32_t model = l.S1.i(0);
     MNode s;
     s.set("model", codeNode(model, kSoilModel)).comment = l.S1.comment;
-    putFields(s, l.S1, units, {"top"});
+    putFields(s, l.S1, units, {"top"}, {}, false);
     const bool lastLayer = k + 1 == p.layers.size();
-    if (lastLayer || p.layers[k + 1].S1.r(1) != l.S1.r(2)) putFields(s, l.S1, units, {"bottom"});
+    if (lastLayer || p.layers[k + 1].S1.r(1) != l.S1.r(2)) putFields(s, l.S1, units, {"bottom"}, {}, false);
     const std::vector<const char*> zeroed = zeroedBy(model);
     for (size_t f = 0; f < 6; ++f) {
       std::string key = f == 5 ? sixthKey(model) : recs::S2.fields[f].key;
@@ -411,7 +411,7 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
   root.set("soil", std::move(soils));
 
   MNode water;
-  if (p.hasWallInformation) putFields(water, p.w1, units, {"depth_behind", "depth_in_front", "pressure_mode"});
+  if (p.hasWallInformation) putFields(water, p.w1, units, {"depth_behind", "depth_in_front", "pressure_mode"}, {}, false);
   root.set("water", std::move(water));
 
   MNode curves = MNode::array();
