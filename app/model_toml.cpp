@@ -1277,6 +1277,7 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
     TableReader rr(*rt, "[py_reduction]", d);
     p.rf0 = Record(recs::RF0);
     p.rf0.i(0) = flagValue(rr, "close_spacing_rule", 0).value_or(0);
+    if (const MNode* f = rt->find("close_spacing_rule")) addComment(p.rf0, b.commentAt(f->line));
     p.rfRows = b.rows(rr, recs::RFRow, "rows", {"depth_unit"}, true);
     for (size_t k = 1; k < p.rfRows.size(); ++k)
       if (p.rfRows[k].r(0) < p.rfRows[k - 1].r(0)) rr.error("rows", "depths must increase down the table");
@@ -1355,6 +1356,7 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
 
     // Soil layers.
     p.s0.i(1) = codeValue(ar, "loading", kLoading, false, 1).value_or(1);
+    if (const MNode* l = ar.table().find("loading")) addComment(p.s0, b.commentAt(l->line));
     b.field(ar, p.s0, 2, false);
     if (soils.empty()) top.error("soil", "earth pressure and p-y curves are generated from [[soil]] layers; there are none");
     if (soils.size() > kMaxTable) top.error("soil", std::to_string(soils.size()) + " layers; at most 20");
@@ -1507,6 +1509,7 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
     const int32_t def = defaultContinuation(index, count, c.i(cStage), possible);
     if (auto v = integerValue(top, "continuation")) {
       p.continuation.i(0) = static_cast<int32_t>(*v);
+      addComment(p.continuation, b.commentAt(top.table().find("continuation")->line));
     } else if (top.table().find("continuation") == nullptr) {
       if (!possible) top.error("continuation", "give the continuation code of this problem: the default would end the run here");
       p.continuation.i(0) = def;
