@@ -1816,9 +1816,11 @@ bool deckFromModel(const std::string& text, const std::string& name, Deck& deck,
   const int count = static_cast<int>(problems.size());
   const std::map<int, std::string> comments = commentsByLine(text);
   for (int k = 0; k < count; ++k) deck.problems.push_back(buildProblem(problems[k], k, count, diag, comments));
-  if (!diag.errors.empty()) return false;
-  checkWarnings(deck, problems, diag);
-  return true;
+  const bool ok = diag.errors.empty();
+  if (ok) checkWarnings(deck, problems, diag);
+  // The records' tables belong to the model read here, which ends with this call.
+  for (ProblemRecords& p : deck.problems) forEachRecord(p, [](Record& r) { r.origin = nullptr; });
+  return ok;
 }
 
 }  // namespace torvek_model
