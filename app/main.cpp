@@ -9,13 +9,17 @@
 #include <string>
 
 #include "check_command.h"
+#include "model_cli.h"
 #include "run_deck.h"
 
 namespace {
 
 void usage(std::ostream& os) {
   os << "usage: torvek [-o DIR] [--csv] [--no-html] INPUT\n"
-        "       torvek check [--json] INPUT   (list the deck as read, with warnings; no analysis)\n"
+        "       torvek run [-o DIR] [--csv] [--no-html] MODEL.toml   (torvek MODEL.toml alike)\n"
+        "       torvek deck [-o DIR] MODEL.toml   (write the deck of a wall model)\n"
+        "       torvek model [-o FILE] DECK       (write the wall model of a deck)\n"
+        "       torvek check [--json] INPUT       (list the deck as read, with warnings; no analysis)\n"
         "\n"
         "Runs the retaining-wall analysis described in the input data file INPUT.\n"
         "\n"
@@ -52,6 +56,9 @@ void usage(std::ostream& os) {
         "docs/input-reference.md. Any warnings for likely mistakes in the deck are\n"
         "printed after the summary, and shown in BASE.json and BASE.html.\n"
         "\n"
+        "The wall model format (TOML, named fields with units): docs/model-format.md;\n"
+        "torvek run --help tells more of the model commands.\n"
+        "\n"
         "Options:\n"
         "  -o DIR     write the outputs to DIR\n"
         "  --csv      also write BASE.stations.csv and BASE.supports.csv\n"
@@ -59,10 +66,8 @@ void usage(std::ostream& os) {
         "  -h, --help show this text\n";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "check") return torvek_app::runCheckCommand(argc - 1, argv + 1);
+// Runs the engine on a deck: torvek [-o DIR] [--csv] [--no-html] INPUT.
+int runDeckCommand(int argc, char** argv) {
   torvek_app::DeckRun run;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -97,4 +102,13 @@ int main(int argc, char** argv) {
     return torvek_app::kExitUsage;
   }
   return torvek_app::runDeck(run, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "check") return torvek_app::runCheckCommand(argc - 1, argv + 1);
+  // The wall-model commands (torvek model|deck|run, torvek MODEL.toml).
+  if (auto status = torvek_app::modelDispatch(argc, argv, runDeckCommand)) return *status;
+  return runDeckCommand(argc, argv);
 }

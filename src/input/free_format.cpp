@@ -358,6 +358,11 @@ void storeReal(const ItemScanner& scan, const Item& item, double* target) {
 }  // namespace
 
 void readFree(LineSource& source, std::string_view group, std::span<const FreeTarget> targets) {
+  readFree(source, group, targets, nullptr);
+}
+
+void readFree(LineSource& source, std::string_view group, std::span<const FreeTarget> targets,
+              std::string* restOfLine) {
   ItemScanner scan(source, group, targets.size());
   scan.start();
   FreeReadObserver* observer = source.observer();
@@ -374,9 +379,11 @@ void readFree(LineSource& source, std::string_view group, std::span<const FreeTa
     observer->onRead(seen);
   };
   Item item;
+  if (restOfLine != nullptr) restOfLine->clear();
   size_t index = 0;
   for (const FreeTarget& target : targets) {
     if (!scan.next(item)) {  // a slash: the remaining targets keep their values
+      if (restOfLine != nullptr) *restOfLine = std::string(scan.rest());
       report();
       return;
     }
@@ -396,6 +403,7 @@ void readFree(LineSource& source, std::string_view group, std::span<const FreeTa
     }
     scan.countValue();
   }
+  if (restOfLine != nullptr) *restOfLine = std::string(scan.rest());
   report();
 }
 
