@@ -38,8 +38,9 @@ void usage(std::ostream& os) {
         "file, the line and the field. Warnings are listed and do not stop the deck.\n"
         "The model format is described in docs/model-format.md.\n"
         "\n"
-        "Exit status: 0 done; 2 a usage error, a file that cannot be read or\n"
-        "written, or a model with errors; otherwise that of the analysis.\n";
+        "Exit status: 0 done; 2 a usage error, or a file that cannot be read or\n"
+        "written; 3 a model with errors; otherwise that of the analysis (see\n"
+        "torvek --help).\n";
 }
 
 bool readFile(const fs::path& p, std::string& out) {
@@ -170,6 +171,7 @@ fs::path deckOfModel(const Args& a, int& status) {
   if (!ok) {
     std::cerr << "torvek: " << diag.errors.size() << (diag.errors.size() == 1 ? " error" : " errors")
               << " in the model; no deck written\n";
+    status = 3;  // an input error, as for a deck the engine refuses
     return {};
   }
   std::error_code ec;

@@ -595,7 +595,7 @@ TEST(ModelCommands, AModelWithErrorsWritesNoDeckAndListsThemAll) {
   writeFile(model, withLines({{22, "E = \"29000 kN\""}, {31, "gamma = \"120 m\""}}));
   int status = 0;
   std::string out = runCommand(std::string("'") + TORVEK_CLI + "' run '" + model.string() + "' 2>&1", status);
-  EXPECT_EQ(status, 2);
+  EXPECT_EQ(status, 3);  // an input error
   EXPECT_NE(out.find(":22: [[wall.section]] 1, cross_section, E:"), std::string::npos) << out;
   EXPECT_NE(out.find(":31: [[soil]] 1, gamma:"), std::string::npos) << out;
   EXPECT_NE(out.find("2 errors in the model; no deck written"), std::string::npos) << out;
