@@ -45,14 +45,14 @@ constexpr std::string_view kDeg = "deg";
 // The eight dimensions of an elastic cross section (records C and E).
 std::vector<CatalogueField> dimensions() {
   return {
-      real("d0", kIn, kM, "equivalent (or external) diameter; the width the section scaling divides by for all elastic types but sheet piling"),
-      carriedReal("d1", kIn, kM, "internal diameter (echoed for pipes)"),
-      real("d2", kIn, kM, "external width; for sheet piling the width the section scaling divides by"),
-      carriedReal("d3", kIn, kM, "external depth (echoed)"),
-      carriedReal("d4", kIn, kM, "internal width (echoed)"),
-      carriedReal("d5", kIn, kM, "internal depth (echoed)"),
-      carriedReal("d6", kIn, kM, "flange thickness (echoed)"),
-      carriedReal("d7", kIn, kM, "web thickness (echoed)"),
+      real("d0", kIn, kMm, "equivalent (or external) diameter; the width the section scaling divides by for all elastic types but sheet piling"),
+      carriedReal("d1", kIn, kMm, "internal diameter (echoed for pipes)"),
+      real("d2", kIn, kMm, "external width; for sheet piling the width the section scaling divides by"),
+      carriedReal("d3", kIn, kMm, "external depth (echoed)"),
+      carriedReal("d4", kIn, kMm, "internal width (echoed)"),
+      carriedReal("d5", kIn, kMm, "internal depth (echoed)"),
+      carriedReal("d6", kIn, kMm, "flange thickness (echoed)"),
+      carriedReal("d7", kIn, kMm, "web thickness (echoed)"),
   };
 }
 
@@ -158,7 +158,7 @@ std::vector<CatalogueRecord> build() {
                "isNonlinear = 0", "once per elastic cross section",
                {integer("aiscSubtype", "AISC shape (type 5)", "0 W, 1 M, 2 S, 3 HP, 11 HSS, 12 pipe"),
                 carriedInteger("gCarried2"),
-                real("pipeThickness", kIn, kM, "wall thickness of an AISC pipe (echo only)"),
+                real("pipeThickness", kIn, kMm, "wall thickness of an AISC pipe (echo only)"),
                 integer("aiscDiameterMarker", "0 = d0 is an equivalent diameter, otherwise an external diameter (echo only)"),
                 carriedInteger("gCarried4"), carriedInteger("gCarried5"),
                 integer("sheetPileSource", "sheet-pile catalogue (type 6, echo only)", "0 USS, 1 NUCOR, other = user defined"),
@@ -171,7 +171,7 @@ std::vector<CatalogueRecord> build() {
 
   c.push_back({"nonlinearN1", "CROSS SECTION RECORD N1", "Nonlinear section N1", "Wall and cross sections",
                "isNonlinear != 0", "once per nonlinear cross section",
-               {real("equivalentDiameter", kIn, kM, "equivalent diameter (the width the section scaling divides by for types 1, 6, 10)"),
+               {real("equivalentDiameter", kIn, kMm, "equivalent diameter (the width the section scaling divides by for types 1, 6, 10)"),
                 carriedReal("n1v2"), carriedReal("n1v3"), carriedReal("n1v4"), carriedReal("n1v5"), carriedReal("n1v6"),
                 carriedReal("n1v7"), carriedReal("n1v8"),
                 real("equivalentModulus", kPsi, kKpa, "equivalent Young's modulus (echo)")},
@@ -180,15 +180,15 @@ std::vector<CatalogueRecord> build() {
                "isNonlinear != 0", "once per nonlinear cross section",
                {integer("nonlinearType", "nonlinear section type",
                         "1 rectangular concrete, 2 round concrete shaft, 3 shaft with casing, 4 round prestressed, 5 square prestressed, 6 octagonal prestressed, 7 steel pipe, 8 steel I/H, 9 steel AISC, 10 user-defined EI"),
-                real("externalWidth", kIn, kM, "external width"), real("externalDepth", kIn, kM, "external depth"),
-                real("externalDiameter", kIn, kM, "external or concrete diameter"), real("voidDiameter", kIn, kM, "void diameter"),
-                real("cornerChamfer", kIn, kM, "corner chamfer"), real("webThickness", kIn, kM, "web thickness"),
-                real("flangeThickness", kIn, kM, "flange thickness"), real("casingDiameter", kIn, kM, "casing diameter"),
-                real("casingThickness", kIn, kM, "casing thickness"), real("steelDiameter", kIn, kM, "steel pipe diameter")},
+                real("externalWidth", kIn, kMm, "external width"), real("externalDepth", kIn, kMm, "external depth"),
+                real("externalDiameter", kIn, kMm, "external or concrete diameter"), real("voidDiameter", kIn, kMm, "void diameter"),
+                real("cornerChamfer", kIn, kMm, "corner chamfer"), real("webThickness", kIn, kMm, "web thickness"),
+                real("flangeThickness", kIn, kMm, "flange thickness"), real("casingDiameter", kIn, kMm, "casing diameter"),
+                real("casingThickness", kIn, kMm, "casing thickness"), real("steelDiameter", kIn, kMm, "steel pipe diameter")},
                "Shape values are echoed; the width the section scaling divides by comes from them for types 2 to 9."});
   c.push_back({"nonlinearN3", "CROSS SECTION RECORD N3", "Nonlinear section N3: materials", "Wall and cross sections",
                "isNonlinear != 0", "once per nonlinear cross section",
-               {real("steelThickness", kIn, kM, "steel pipe wall thickness"), real("concreteStrength", kPsi, kKpa, "concrete strength f'c"),
+               {real("steelThickness", kIn, kMm, "steel pipe wall thickness"), real("concreteStrength", kPsi, kKpa, "concrete strength f'c"),
                 real("casingModulus", kPsi, kKpa, "casing modulus"), real("casingYield", kPsi, kKpa, "casing yield strength"),
                 real("steelModulus", kPsi, kKpa, "steel modulus"), real("steelYield", kPsi, kKpa, "steel yield strength"),
                 integer("embeddedSteelType", "embedded steel section", "0 none, 1 pipe, 2 I/H, 3 AISC"),
