@@ -140,6 +140,42 @@ std::vector<Case> oracleCases() {
         {"(' ')", {}}}},
       {146, {{"('a',\\)", {}}, {"('b',\\)", {}}}},
       {147, {{"(2I3,\\)", {1, 2, 3}}}},
+      // report layouts that no example reaches: the listed surcharges, the
+      // section adjustment, two warnings and the silt parameter block
+      {150,
+       {{"(6X,'* ADJUST SECTION PROPERTIES BASED ON WA=WP')",
+         {}}}},
+      {151,
+       {{"(/6X,'SURCHARGE LOADING NO.        = ',I10/6X,'POINT LOAD                   = ',E10.3,A4/6X,'HO"
+         "RIZONTAL DISTANCE BETWEEN  = ',E10.3,A3/6X,'THE WALL AND SURCHARGE         '/6X,'VERTICAL DISTA"
+         "NCE BETWEEN    = ',E10.3,A3/6X,'THE WALL AND SURCHARGE         '/6X,'FACTOR FOR SURCHARGE LOAD "
+         "   = ',E10.3/)",
+         {1, 2500.0, "LBS ", 4.5, "FT ", -0.25, "FT ", 1.0}}}},
+      {152,
+       {{"(/6X,'SURCHARGE LOADING NO.        = ',I10/6X,'LINE LOAD                    = ',E10.3,A4,A1,A2/"
+         "6X,'HORIZONTAL DISTANCE BETWEEN  = ',E10.3,A3/6X,'THE WALL AND SURCHARGE         '/6X,'VERTICAL"
+         " DISTANCE BETWEEN    = ',E10.3,A3/6X,'THE WALL AND SURCHARGE         '/6X,'FACTOR FOR SURCHARGE"
+         " LOAD    = ',E10.3/)",
+         {2, 14.59, "kN  ", "/", "M ", 1.25, "M  ", 0.0, "M  ", 0.75}}}},
+      {153,
+       {{"(/6X,'SURCHARGE LOADING NO.        = ',I10/6X,'STRIP LOAD                   = ',E10.3,A4,A1,A2,"
+         "A2,A1/6X,'WIDTH OF THE STRIP LOAD      = ',E10.3,A3/6X,'HORIZONTAL DISTANCE BETWEEN  = ',E10.3,"
+         "A3/6X,'WALL AND MIDDLE OF STRIP WIDTH          '/6X,'VERTICAL DISTANCE BETWEEN    = ',E10.3,A3/"
+         "6X,'THE WALL AND SURCHARGE         '/6X,'FACTOR FOR SURCHARGE LOAD    = ',E10.3/)",
+         {12345, 250.0, "LBS ", "/", "FT", "**", "2", 10.0, "FT ", 12.5, "FT ", 3.0, "FT ", 0.5}}}},
+      {154,
+       {{"(/29X,'**** WARNING ****'/5X,'THE VALUE OF X =',E9.2,'IS BEYOND THE EXTENT OF THE'/5X,'INPUT CU"
+         "RVE FOR STRENGTH')",
+         {612.5}}}},
+      {155,
+       {{"(/29X,'**** WARNING ****'/5X,'DEFLECTION IS LESS THAN 1.0E-14.  THE PROGRAM'/5X,'USED A SOIL MO"
+         "DULUS OF ',D12.4)",
+         {123456.789}}}},
+      {156,
+       {{"(//3X,'DEPTH B GS',3X,'DIAM',6X,'PHI',2X,'GAMMA AVG',4X,'KPY',4X,8X,'A',9X,'B',5X,'Puc',7X,'Pu"
+         "\xED',/7X,A2,8X,A2,12X,A3,A1,A2,A2,A1,2X,A3,A1,A2,A2,A1,23X,A3,A1,A2,4X,A3,A1,A2,/2F10.2,F10.1,"
+         "1P,E10.3,1X,1P,E10.3,0P,2F10.2,1P,2E10.3,//37X,'Y',19X,'P',/37X,A2,16X,A3,A1,A2)",
+         {"IN", "IN", "LBS", "/", "IN", "**", "3", "LBS", "/", "IN", "**", "3", "LBS", "/", "IN", "LBS", "/", "IN", 120.0, 24.0, 32.5, 6.9444e-2, 90.0, 2.4, 1.45, 1234.5, 98765.4, "IN", "LBS", "/", "IN"}}}},
   };
 }
 

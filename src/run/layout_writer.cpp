@@ -737,6 +737,8 @@ done:
   return rw.finish(leaveOpen);
 }
 
+void checkLayout(std::string_view layout) { (void)parsedLayout(layout); }
+
 // ---------------------------------------------------------------------------
 // Output channels.
 

@@ -86,6 +86,10 @@ inline FormattedText formatLayout(std::string_view layout, std::initializer_list
   return formatLayout(layout, std::span<const FieldValue>(values.begin(), values.size()));
 }
 
+// Parses `layout` (or takes it from the cache of parsed layouts) and throws
+// std::invalid_argument as formatLayout does when it cannot be parsed.
+void checkLayout(std::string_view layout);
+
 // A sequential formatted output file (report, monitor, plot-data file, and
 // the two intermediate files). Keeps the open line of a write that ended with
 // '\' so that the next write continues it.
