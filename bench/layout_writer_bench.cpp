@@ -2,8 +2,8 @@
 // and of one number written by the number output routine.
 #include <benchmark/benchmark.h>
 
-#include "run/layout_writer.h"
-#include "run/unit_labels.h"
+#include "text/layout_writer.h"
+#include "text/unit_labels.h"
 
 namespace torvek {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "input/control_records.h"
 #include "input/problem_data.h"
-#include "run/run_stop.h"
-#include "run/unit_labels.h"
+#include "text/run_stop.h"
+#include "text/unit_labels.h"
 
 namespace torvek {
 namespace {

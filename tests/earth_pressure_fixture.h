@@ -9,7 +9,7 @@
 
 #include "input/problem_data.h"
 #include "pressure/earth_pressure_steps.h"
-#include "run/unit_labels.h"
+#include "text/unit_labels.h"
 
 namespace torvek::testing_support {
 

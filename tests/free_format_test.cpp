@@ -16,8 +16,8 @@
 
 #include <unistd.h>
 
-#include "input/free_format.h"
-#include "run/run_stop.h"
+#include "text/free_format.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 namespace {

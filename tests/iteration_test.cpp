@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "input/problem_data.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 #include "solver/flexural_rigidity.h"
 #include "solver/iteration.h"
 #include "solver/linearisation.h"

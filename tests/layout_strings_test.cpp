@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "run/layout_writer.h"
+#include "text/layout_writer.h"
 
 namespace fs = std::filesystem;
 

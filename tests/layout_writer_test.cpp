@@ -1,7 +1,7 @@
 // The layout writer against gfortran: every case below is also written by
 // tests/fortran/layout_oracle.f90 under the same id, and the lines must agree
 // character for character.
-#include "run/layout_writer.h"
+#include "text/layout_writer.h"
 
 #include <gtest/gtest.h>
 

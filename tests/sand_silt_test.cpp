@@ -12,7 +12,7 @@
 
 #include "pylayer_fixture.h"
 #include "pycurves/sand_silt.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 namespace {

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <new>
 
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "input/free_format.h"
+#include "text/free_format.h"
 #include "input/loads.h"
 #include "input/pycurve_store.h"
 #include "input/sections.h"
@@ -19,8 +19,8 @@
 #include "pressure/earth_pressure_data.h"
 #include "pycurves/pygen_data.h"
 #include "results/results_data.h"
-#include "run/layout_writer.h"
-#include "run/unit_labels.h"
+#include "text/layout_writer.h"
+#include "text/unit_labels.h"
 #include "solver/solution_data.h"
 
 namespace torvek {

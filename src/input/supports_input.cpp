@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "input/range_spreading.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

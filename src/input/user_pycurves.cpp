@@ -23,8 +23,8 @@
 #include <string>
 
 #include "pycurves/pygen.h"
-#include "run/free_record.h"
-#include "run/run_stop.h"
+#include "text/free_record.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

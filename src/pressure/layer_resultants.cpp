@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "pressure/earth_pressure_steps.h"
-#include "run/layout_writer.h"
+#include "text/layout_writer.h"
 
 namespace torvek {
 

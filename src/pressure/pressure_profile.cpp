@@ -9,8 +9,8 @@
 #include <string>
 
 #include "pressure/surcharge.h"
-#include "run/free_record.h"
-#include "run/run_stop.h"
+#include "text/free_record.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

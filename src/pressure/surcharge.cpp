@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "pressure/earth_pressure_steps.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "pycurves/profiles.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

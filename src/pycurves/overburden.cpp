@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "pycurves/profiles.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

@@ -28,7 +28,7 @@
 #include <string>
 
 #include "pycurves/soil_model.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "pycurves/sand_silt.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

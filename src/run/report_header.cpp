@@ -3,7 +3,7 @@
 #include <ctime>
 #include <ostream>
 
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

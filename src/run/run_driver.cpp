@@ -12,7 +12,7 @@
 #include "pressure/pressure_table.h"
 #include "results/plot_file.h"
 #include "run/report_header.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 #include "solver/iteration.h"
 
 namespace torvek {

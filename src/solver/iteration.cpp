@@ -6,7 +6,7 @@
 #include <string>
 
 #include "results/results_report.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 #include "solver/beam_column.h"
 #include "solver/flexural_rigidity.h"
 #include "solver/linearisation.h"

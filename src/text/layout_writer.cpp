@@ -1,4 +1,4 @@
-#include "run/layout_writer.h"
+#include "text/layout_writer.h"
 
 #include <algorithm>
 #include <cctype>

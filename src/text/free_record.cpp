@@ -1,4 +1,4 @@
-#include "run/free_record.h"
+#include "text/free_record.h"
 
 #include <cstdio>
 

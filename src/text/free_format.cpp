@@ -1,11 +1,11 @@
-#include "input/free_format.h"
+#include "text/free_format.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

@@ -1,10 +1,10 @@
-#include "run/unit_labels.h"
+#include "text/unit_labels.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "run/layout_writer.h"
+#include "text/layout_writer.h"
 
 namespace torvek {
 
