@@ -1,8 +1,8 @@
 #include "input/control_records.h"
 
-#include <cstdio>
 #include <string>
 
+#include "text/number_text.h"
 #include "text/run_stop.h"
 
 namespace torvek {
@@ -11,9 +11,7 @@ namespace {
 
 std::string formatValue(double v) {
   // A short plain form of a rejected value for a message line.
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.6G", v);
-  return buf;
+  return generalText(v, 6);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The frame every soil model runs in for one generation depth: the values of
 // the two sides, the file header and side headings, and the 17 points with
 // their multipliers, written to the report and to the p-y curve file.
-#include <cstdio>
 #include <string>
 
 #include "pycurves/soil_model.h"
@@ -139,12 +138,6 @@ void generateLayerCurves(ProblemData& pd, int v) {
 void soilModelNotYetSupported(ProblemData&, int v, std::string_view modelName) {
   inputError("P-Y LAYER " + std::to_string(v) + ": P-Y CURVES FOR " + std::string(modelName) +
              " ARE NOT YET SUPPORTED -- NO CURVE IS GENERATED");
-}
-
-std::string fixedText(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
 }
 
 std::string modelPlace(const ProblemData& pd, const char* model, const SideFrame& f) {

@@ -235,7 +235,7 @@ void assignGenerationDepths(ProblemData& pd) {
       while (cur < nli && g.layers[static_cast<size_t>(cur)].zBottom < z) ++cur;
     }
     if (cur >= nli) {
-      inputError("SOIL LAYERS: A GENERATION DEPTH OF " + std::to_string(z) +
+      inputError("SOIL LAYERS: A GENERATION DEPTH OF " + fixedText(z, 6) +
                  " BELOW THE EXCAVATION SURFACE LIES BELOW THE LAST P-Y LAYER; THE LAST LAYER IS TOO THIN");
     }
     PyLayer& layer = g.layers[static_cast<size_t>(cur)];

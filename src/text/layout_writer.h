@@ -92,19 +92,32 @@ void checkLayout(std::string_view layout);
 
 // A sequential formatted output file (report, monitor, plot-data file, and
 // the two intermediate files). Keeps the open line of a write that ended with
-// '\' so that the next write continues it.
+// '\' so that the next write continues it. Lines are gathered in memory and
+// go to the file in large blocks (and at close), never line by line; a block
+// the file does not take marks the channel failed.
 class OutputChannel {
  public:
   // Opens (creating or truncating) the file. Returns false when it cannot be opened.
   bool open(const std::string& path);
-  void close();  // ends an open line first
+  void close();  // ends an open line first, then hands everything to the file
   bool isOpen() const { return file_.is_open() || inMemory_; }
+
+  // True once a block of the file, or its closing, has failed (a full disk,
+  // a vanished folder): what is on disk is not what was written. Stays set
+  // until the channel is opened again. path() names the file.
+  bool failed() const { return failed_; }
+  const std::string& path() const { return path_; }
 
   void write(std::string_view layout, std::initializer_list<FieldValue> values = {});
   void write(std::string_view layout, std::span<const FieldValue> values);
 
   // Appends raw text to the open line (used by the number output routines).
   void append(std::string_view text);
+  // One field appended to the open line, exactly as a write of "(Fw.d,\\)",
+  // "(1P,Ew.d,\\)" or "(Iw,\\)" appends it, without a layout to look up.
+  void appendFixed(int w, int d, double value);
+  void appendScientific(int w, int d, double value);
+  void appendInteger(int w, long long value);
   // Ends the open line, if any.
   void endOpenLine();
 
@@ -113,15 +126,20 @@ class OutputChannel {
   // stays readable after close(), so a test can read what a whole run wrote.
   // A write, append or endOpenLine on a channel that is not open does nothing.
   void openInMemory();
-  const std::string& memory() const { return memory_; }
+  const std::string& memory() const;
 
  private:
-  void emit(const FormattedText& t);
+  static constexpr size_t kFlushSize = size_t{1} << 16;
+  void flush();
+  void appendField(size_t pad, std::string_view body);
   std::ofstream file_;
-  std::string openLine_;
+  std::string buf_;        // written, not yet in the file (in memory: all of it)
+  size_t openStart_ = 0;   // where the open line starts in buf_
   bool lineOpen_ = false;
   bool inMemory_ = false;
-  std::string memory_;
+  bool failed_ = false;
+  std::string path_;
+  mutable std::string memoryCopy_;
 };
 
 }  // namespace torvek
