@@ -1,6 +1,10 @@
 #pragma once
 // A scratch folder with a NAMES.dat naming one input file and its outputs,
-// made the working folder while a benchmark runs the engine in it.
+// made the working folder while a benchmark runs the engine in it. The folder
+// is in memory (/dev/shm) where the machine has one, so that the figures are
+// the engine's and not the disk's: on a disk file system, truncating the
+// previous run's files and writing them again costs about a fifth of a run in
+// the kernel, whatever the engine does.
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,7 +19,11 @@ namespace torvek::bench {
 class RunFolder {
  public:
   RunFolder(const std::string& tag, const std::string& inputText) {
-    dir_ = std::filesystem::temp_directory_path() / ("torvek_bench_" + tag + "_" + std::to_string(::getpid()));
+    const std::filesystem::path shm = "/dev/shm";
+    std::error_code ec;
+    const std::filesystem::path base =
+        std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path();
+    dir_ = base / ("torvek_bench_" + tag + "_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
     std::ofstream(dir_ / "wall.dat") << inputText;
     std::ofstream names(dir_ / "NAMES.dat");
