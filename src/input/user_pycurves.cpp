@@ -22,7 +22,6 @@
 #include <ostream>
 #include <string>
 
-#include "pycurves/pygen.h"
 #include "text/free_record.h"
 #include "text/run_stop.h"
 
@@ -236,8 +235,6 @@ void readPyCurves(ProblemData& pd) {
     // With the soil-movement option the user curves were read and handed to
     // the generator with the earth-pressure input.
     if (NU > 0 && ctl.earthPressureOption != 4) readUserCurves(pd, true);
-    generatePyCurves(pd);
-    readPyCurveFile(pd, NU);
     return;
   }
   if (ctl.pyCurveOption > 2) return;

@@ -10,10 +10,13 @@
 #include "input/wall_sections.h"
 #include "pressure/earth_pressure.h"
 #include "pressure/pressure_table.h"
+#include "pycurves/pygen.h"
 #include "results/plot_file.h"
+#include "results/results_report.h"
 #include "run/report_header.h"
 #include "text/run_stop.h"
 #include "solver/iteration.h"
+#include "solver/supports.h"
 
 namespace torvek {
 
@@ -68,8 +71,19 @@ void runProblems(ProblemData& pd) {
     if (ctl.earthPressureOption >= 2) generateEarthPressure(pd);
     applyEarthPressure(pd);
 
+    // Each stage is called from here, so that no reader or solver depends
+    // on the stage after it: user curves, then the generator and the p-y
+    // curve file it wrote; the solution, then its results tables.
     readPyCurves(pd);
+    if (ctl.pyCurveOption == 2) {
+      generatePyCurves(pd);
+      readPyCurveFile(pd, ctl.numUserPyCurves);
+    }
     solveProblem(pd);
+    if (run.failureFlag == 0) {
+      writeResultsReport(pd);
+      writeSupportResults(pd);
+    }
 
     readFree(pd.files.input, "CONTINUATION CODE", {&run.continuationCode});
     if (run.continuationCode == ctl.stageOption || run.continuationCode == 0) return;
