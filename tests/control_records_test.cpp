@@ -146,7 +146,7 @@ TEST_F(ControlRecords, GeometryEchoInUsUnitsShowsTheHeightInFeet) {
   EXPECT_EQ(g.excavationDepth, 120.0);
   EXPECT_EQ(g.analysisWidth, 12.0);
   EXPECT_EQ(g.adjustSectionOption, 1);
-  EXPECT_EQ(g.wallLength, 360.0);
+  EXPECT_EQ(g.wallLength(), 360.0);
   EXPECT_EQ(report(), "\n" + kHeight + "    30.000 FT\n" + kIncrements + "        60\n" + kLength + "     6.000 IN\n" +
                           kMaxDefl + "    10.000 IN\n" + kTolerance + " 1.000E-03 IN\n" + kMaxIter + "       100\n");
 }

@@ -47,7 +47,6 @@ struct EarthPressureFixture : ::testing::Test {
   void setWall(int n, double h) {
     pd.geometry.numIncrements = n;
     pd.geometry.incrementLength = h;
-    pd.geometry.wallLength = n * h;
     pd.geometry.analysisWidth = 12.0;
   }
 

@@ -67,7 +67,6 @@ bool readGeometryRecord(ProblemData& pd) {
             &g.excavationDepth, &g.analysisWidth, &g.wallHeight, &g.maxIterations, &g.ignored9, &g.ignored10,
             &g.adjustSectionOption});
   const int line = pd.files.input.lineNumber();
-  g.wallLength = g.numIncrements * g.incrementLength;
 
   const UnitLabels& L = pd.labels;
   OutputChannel& out = pd.files.report;

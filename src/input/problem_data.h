@@ -42,6 +42,12 @@ struct ProblemControl {
   int32_t walesOption = 0;
   int32_t walesSupport = 0;
   int32_t numStruts = 0;
+
+  // Two rules for US customary units, and they differ for a code other than
+  // 1 or 2: the engine takes code 1 alone as US customary, the p-y generator
+  // takes every code but 2 (its conversions, limits and labels).
+  bool unitsUS() const { return unitsCode == 1; }
+  bool generatorUnitsUS() const { return unitsCode != 2; }
 };
 
 // The wall geometry and solution-control record: 11 values in record order.
@@ -57,7 +63,8 @@ struct WallGeometry {
   int32_t ignored9 = 0;
   int32_t ignored10 = 0;
   int32_t adjustSectionOption = 0;
-  double wallLength = 0.0;             // n * h, derived when read
+
+  double wallLength() const { return numIncrements * incrementLength; }  // n * h
 };
 
 // A prescribed deflection and/or slope at a station.

@@ -2,14 +2,11 @@
 
 #include <cmath>
 
+#include "input/constants.h"
 #include "input/range_spreading.h"
 #include "text/run_stop.h"
 
 namespace torvek {
-
-// 3.1416 as the anchor angles have always been converted: the
-// single-precision constant widened to double, not the exact pi.
-inline constexpr double kPiSingle = 3.1415998935699463;
 
 Support makeSupport(const ProblemData& pd, const SupportRecord& r, const std::string& record) {
   const bool us = pd.control.unitsCode == 1;
@@ -28,7 +25,7 @@ Support makeSupport(const ProblemData& pd, const SupportRecord& r, const std::st
   s.modulus = r.modulus;
   s.unbondedLength = r.unbondedLength;
   s.prestressForce = r.prestress;
-  const double c = std::cos(r.angle * kPiSingle / 180.0);
+  const double c = std::cos(r.angle * kPi / 180.0);
   // Spacing and unbonded length are in feet in US customary units, where the
   // wall quantities are in inches and pounds.
   if (us) {

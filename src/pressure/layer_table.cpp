@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pressure/earth_pressure_steps.h"
+#include "input/constants.h"
 #include "text/run_stop.h"
 
 namespace torvek {
@@ -47,8 +48,7 @@ void buildLayerTable(ProblemData& pd) {
   ep.zwe = w.waterDepthExcavation;
   ep.q = w.uniformSurfacePressure;
   ep.waterPressureMode = w.waterPressureMode;
-  // Unit weight of water: 9.81 kN/m3 or 0.036 lb/in3 (single-precision values).
-  ep.gammaW = pd.control.unitsCode == 2 ? 9.8100004196167 : 0.035999998450279236;
+  ep.gammaW = earthPressureWaterUnitWeight(pd);
   ep.currentSurcharge = {w.surfaceSurcharge.x, w.surfaceSurcharge.pointLoad, w.surfaceSurcharge.lineLoad,
                          w.surfaceSurcharge.stripPressure, w.surfaceSurcharge.stripWidth};
 

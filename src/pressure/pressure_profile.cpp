@@ -55,7 +55,7 @@ void generatePressureProfile(ProblemData& pd) {
     const int n = static_cast<int>(std::round(f * layer(L).thickness));
     if (n > 0) points += n;
   }
-  const double Lw = pd.geometry.numIncrements * pd.geometry.incrementLength;
+  const double Lw = pd.geometry.wallLength();
   double announcedD = 1.0 + std::round(f * (Lw - layer(nl).top));
   for (int L = 1; L <= nl - 1; ++L) {
     const double n = std::round(f * layer(L).thickness);

@@ -10,7 +10,7 @@ namespace torvek {
 
 namespace {
 
-bool usCustomary(const ProblemData& pd) { return pd.control.unitsCode != 2; }
+bool usCustomary(const ProblemData& pd) { return pd.control.generatorUnitsUS(); }
 
 // The point record of the p-y curve file, by soil type: point index k, then
 // p, then y. The analysis reads these back as free-format records.

@@ -27,6 +27,7 @@
 #include <ostream>
 #include <string>
 
+#include "input/constants.h"
 #include "pycurves/soil_model.h"
 #include "text/run_stop.h"
 
@@ -34,11 +35,7 @@ namespace torvek {
 
 namespace {
 
-// 3.1416 as the single-precision constant the system carries, widened to
-// double; it converts PHI to radians and back for the echo.
-constexpr double kPi = 3.1415998935699463;
-
-bool usCustomary(const ProblemData& pd) { return pd.control.unitsCode != 2; }
+bool usCustomary(const ProblemData& pd) { return pd.control.generatorUnitsUS(); }
 
 std::string_view soilTypeLine(int type) {
   switch (type) {
@@ -89,8 +86,8 @@ void buildPyLayers(ProblemData& pd) {
   const SoilData& soil = pd.soil;
   const double H = soil.wall.freeHeight;
   const double h = pd.geometry.incrementLength;
-  const double zEnd = pd.geometry.numIncrements * h + 2.0 * h - H;
-  const double gw = usCustomary(pd) ? 0.036 : 9.81;
+  const double zEnd = pd.geometry.wallLength() + 2.0 * h - H;
+  const double gw = pyGeneratorWaterUnitWeight(pd);
   const double Wb = soil.wall.waterDepthBackfill;
 
   if (soil.numLayers > kMaxSoilLayers) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pressure/earth_pressure_data.h"  // kPi, the single-precision 3.1416 widened
+#include "input/constants.h"
 
 namespace torvek {
 
