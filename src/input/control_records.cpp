@@ -70,7 +70,7 @@ bool readGeometryRecord(ProblemData& pd) {
 
   const UnitLabels& L = pd.labels;
   OutputChannel& out = pd.files.report;
-  if (pd.control.unitsCode == 1) {
+  if (pd.control.unitsUS()) {
     // US customary: the height is entered in inches and shown in feet.
     out.write("(/6X,'HEIGHT OF WALL                                     = ',F10.3,A3)",
               {g.wallHeight / 12.0, L.depthLabel});

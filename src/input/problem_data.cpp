@@ -8,14 +8,6 @@
 
 namespace torvek {
 
-OutputChannel& RunFiles::channel(int unit) {
-  switch (unit) {
-    case 3: return plot;
-    case 4: return monitor;
-    default: return report;
-  }
-}
-
 std::ostream& RunFiles::err() { return errorStream ? *errorStream : std::cerr; }
 
 int32_t stationOfDepth(double depth, double h) {

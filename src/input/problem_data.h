@@ -128,9 +128,6 @@ struct RunFiles {
   OutputChannel plot;      // channel 3
   OutputChannel monitor;   // channel 4
   std::ostream* errorStream = nullptr;  // the standard error stream (tests may redirect it)
-
-  // The channel numbers the system uses for its output files (3, 4, 6).
-  OutputChannel& channel(int unit);
   std::ostream& err();
 };
 

@@ -9,7 +9,7 @@
 namespace torvek {
 
 Support makeSupport(const ProblemData& pd, const SupportRecord& r, const std::string& record) {
-  const bool us = pd.control.unitsCode == 1;
+  const bool us = pd.control.unitsUS();
   const double h = pd.geometry.incrementLength;
   const double w = pd.geometry.analysisWidth;
   if (r.spacing == 0.0) inputError(record + ": THE SPACING IS ZERO");

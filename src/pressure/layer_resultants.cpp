@@ -37,7 +37,7 @@ void computeLayerResultants(ProblemData& pd) {
   EarthPressureData& ep = pd.earthPressure;
   const UnitLabels& lb = pd.labels;
   OutputChannel& rep = pd.files.report;
-  const double depthScale = pd.control.unitsCode == 1 ? 12.0 : 1.0;
+  const double depthScale = pd.control.unitsUS() ? 12.0 : 1.0;
   const int i0 = ep.excavationLayer;
   auto layer = [&](int i) -> EarthPressureLayer& { return ep.layers[static_cast<size_t>(i)]; };
 

@@ -137,7 +137,7 @@ void buildLayerTable(ProblemData& pd) {
 
 int32_t profilePointCapacity(const ProblemData& pd) {
   const EarthPressureData& ep = pd.earthPressure;
-  const double f = pd.control.unitsCode == 1 ? 1.0 : 20.0;
+  const double f = pd.control.unitsUS() ? 1.0 : 20.0;
   double sum = 0.0;
   for (int i = 1; i <= ep.numLayers; ++i) sum += std::round(f * ep.layers[static_cast<size_t>(i)].thickness);
   sum += 10.0;

@@ -40,7 +40,7 @@ struct LayerLines {
 void generatePressureProfile(ProblemData& pd) {
   EarthPressureData& ep = pd.earthPressure;
   const int option = pd.control.earthPressureOption;
-  const bool english = pd.control.unitsCode == 1;
+  const bool english = pd.control.unitsUS();
   const double f = english ? 1.0 : 20.0;
   const double fPrime = english ? 1.0 : 1.0 / 20.0;  // nominal point spacing
   const int nl = ep.numLayers;

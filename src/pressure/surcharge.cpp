@@ -84,7 +84,7 @@ void echoWallSurchargeSoil(ProblemData& pd) {
   const WallInformation& w = soil.wall;
   const UnitLabels& lb = pd.labels;
   OutputChannel& rep = pd.files.report;
-  const bool english = pd.control.unitsCode == 1;
+  const bool english = pd.control.unitsUS();
   const double depthScale = english ? 12.0 : 1.0;
   const std::string& depthLab = english ? lb.depthLabel : lb.lengthLabel3;
 
@@ -147,7 +147,7 @@ void echoWallSurchargeSoil(ProblemData& pd) {
   }
 
   rep.write("(//6X,'**************************************************'/6X,'*                SOIL INFORMATION                *'/6X,'**************************************************'/)");
-  if (pd.control.unitsCode == 1 || pd.control.unitsCode == 2) {
+  if (pd.control.unitsUS() || pd.control.unitsCode == 2) {
     if (pd.control.unitsCode == 2) {
       rep.write("(/7X,'         TOTAL   COHESION/       TOTAL UNIT'/7X,'LAYER  THICKNESS STRENGTH    PHI   WEIGHT   DRAINED  ZTOP'/7X,'NO.',6X,' M',8X,'kPa',7X,'DEG',3X,'kN/M^3',4X,'T OR F',3X,' M')");
     } else {

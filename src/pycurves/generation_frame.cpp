@@ -135,11 +135,6 @@ void generateLayerCurves(ProblemData& pd, int v) {
   }
 }
 
-void soilModelNotYetSupported(ProblemData&, int v, std::string_view modelName) {
-  inputError("P-Y LAYER " + std::to_string(v) + ": P-Y CURVES FOR " + std::string(modelName) +
-             " ARE NOT YET SUPPORTED -- NO CURVE IS GENERATED");
-}
-
 std::string modelPlace(const ProblemData& pd, const char* model, const SideFrame& f) {
   return std::string(model) + " P-Y LAYER " + std::to_string(f.v) + " (SOIL LAYER " +
          std::to_string(pyLayer(pd, f.v).inputLayer) + ") AT X = " + fixedText(reportDepth(pd, f.X), 2) +

@@ -77,10 +77,11 @@ struct WeightPoints {
   }
 };
 
-// Step 2 and 4 of the generation: p-y layers, strength and KPY profiles and
-// the effective unit-weight profile. Rejects what the tables cannot hold.
 }  // namespace
 
+// Cuts the soil below the excavation into p-y layers and builds the
+// strength, KPY and effective unit-weight profiles of the generation.
+// Rejects what the tables cannot hold.
 void buildPyLayers(ProblemData& pd) {
   PyGenData& g = pd.pyGen;
   const SoilData& soil = pd.soil;

@@ -180,8 +180,4 @@ void weakRockCurves(ProblemData& pd, int v);
 // Calls the model of layer v's soil type (codes other than 2..7: soft clay).
 void generateLayerCurves(ProblemData& pd, int v);
 
-// For a model not built yet: says so on the report and ends the run cleanly,
-// so that no curve is ever invented.
-[[noreturn]] void soilModelNotYetSupported(ProblemData& pd, int v, std::string_view modelName);
-
 }  // namespace torvek

@@ -29,7 +29,8 @@ ProblemData& engineData() {
 
 namespace {
 
-// Steps 3 to 19 of the run: the problem loop. Returns when a problem's
+// The problem loop: title, control record, each stage of the analysis and
+// the continuation code, problem after problem. Returns when a problem's
 // continuation code ends the run or a reader says the run must end.
 void runProblems(ProblemData& pd) {
   RunState& run = pd.run;
@@ -46,7 +47,7 @@ void runProblems(ProblemData& pd) {
     writeReportHeader(pd);
     writeHeadingLines(pd);
 
-    if (ctl.unitsCode == 1) run.unitsSelector = 1;
+    if (ctl.unitsUS()) run.unitsSelector = 1;
     if (ctl.unitsCode == 2) run.unitsSelector = -1;
     selectUnitLabels(pd.labels, run.unitsSelector);
 
@@ -123,7 +124,8 @@ void closeRunFiles(ProblemData& pd) {
   f.monitor.close();
 }
 
-// Steps 20 to 23: the closing lines, the final plot block, the files.
+// The end of every run that was not cut short: the closing lines, the final
+// results block of the plot file, the files closed.
 void closeRun(ProblemData& pd) {
   RunState& run = pd.run;
   try {
