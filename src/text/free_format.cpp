@@ -1,5 +1,6 @@
 #include "text/free_format.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -84,9 +85,19 @@ bool LineSource::nextLine(std::string& line) {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
-bool isSeparator(char c) { return isBlank(c) || c == ',' || c == '/'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// Character classes, looked up: every character of a record passes here.
+enum : unsigned char { kBlank = 1, kSeparator = 2, kDigit = 4 };
+constexpr std::array<unsigned char, 256> kClass = [] {
+  std::array<unsigned char, 256> t{};
+  for (unsigned char c : {' ', '\t', '\f', '\v'}) t[c] = kBlank | kSeparator;
+  t[static_cast<unsigned char>(',')] = kSeparator;
+  t[static_cast<unsigned char>('/')] = kSeparator;
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<size_t>(c)] = kDigit;
+  return t;
+}();
+bool isBlank(char c) { return kClass[static_cast<unsigned char>(c)] & kBlank; }
+bool isSeparator(char c) { return kClass[static_cast<unsigned char>(c)] & kSeparator; }
+bool isDigit(char c) { return kClass[static_cast<unsigned char>(c)] & kDigit; }
 
 // A value text as it stands in the input, shortened for a message line and
 // with anything unprintable shown as '?'.
@@ -153,16 +164,7 @@ class ItemScanner {
       item = repeated_;
       return true;
     }
-    skipBlanksAndLines();
-    if (afterValue_) {
-      // The separator that ends the previous value: blanks, and at most one
-      // comma with blanks around it.
-      afterValue_ = false;
-      if (peek() == ',') {
-        ++pos_;
-        skipBlanksAndLines();
-      }
-    }
+    toItem();
     char c = peek();
     if (c == '/') {
       slashSeen_ = true;
@@ -177,6 +179,26 @@ class ItemScanner {
       return true;
     }
     scanValue(item);
+    afterValue_ = true;
+    return true;
+  }
+
+  // A real target whose item is a plain number (digits, a point, an E
+  // exponent) ending at a separator is read straight from the text; false
+  // leaves the item to next() and the general checks.
+  bool nextPlainReal(double* target) {
+    if (repeatLeft_ > 0) return false;
+    toItem();
+    if (pos_ >= line_.size()) return false;
+    const char* const begin = line_.data() + pos_;
+    const char* const end = line_.data() + line_.size();
+    const char* digits = *begin == '-' ? begin + 1 : begin;
+    if (digits == end || !(isDigit(*digits) || *digits == '.')) return false;
+    double v = 0.0;
+    const auto r = std::from_chars(begin, end, v);
+    if (r.ec != std::errc() || (r.ptr != end && !isSeparator(*r.ptr))) return false;
+    *target = v;
+    pos_ += static_cast<size_t>(r.ptr - begin);
     afterValue_ = true;
     return true;
   }
@@ -199,6 +221,20 @@ class ItemScanner {
                  " VALUES READ");
     }
     pos_ = 0;
+  }
+
+  // Moves to where the next item starts: over blanks and line ends, and over
+  // the separator that ends the previous value (blanks, and at most one comma
+  // with blanks around it). Doing it twice changes nothing.
+  void toItem() {
+    skipBlanksAndLines();
+    if (afterValue_) {
+      afterValue_ = false;
+      if (peek() == ',') {
+        ++pos_;
+        skipBlanksAndLines();
+      }
+    }
   }
 
   void skipBlanksAndLines() {
@@ -224,6 +260,7 @@ class ItemScanner {
         if (r > std::numeric_limits<int32_t>::max()) break;
       }
       pos_ = p + 1;
+      const std::string_view count = line_.substr(begin, p + 1 - begin);  // "r*"
       const bool nullRepeat = pos_ >= line_.size() || isSeparator(line_[pos_]);
       Item& v = repeated_;
       v.null = true;
@@ -231,13 +268,12 @@ class ItemScanner {
       v.text = {};
       if (!nullRepeat) scanConstant(v);
       v.line = line;
-      // the raw text of a quoted value that ran over a line end is the value's own
-      const size_t endLine = source_.lineNumber() == line ? pos_ : line_.size();
       if (v.quoted && v.raw.data() == v.ownRaw.data()) {
-        v.ownRaw.insert(0, line_.substr(begin, p + 1 - begin));
+        // a quoted text built piece by piece (it may have run over a line end)
+        v.ownRaw.insert(0, count);
         v.raw = v.ownRaw;
       } else {
-        v.raw = line_.substr(begin, endLine - begin);
+        v.raw = line_.substr(begin, pos_ - begin);
       }
       if (r == 0) fail(line, "'" + shown(v.raw) + "' HAS A REPEAT COUNT OF ZERO");
       if (r > std::numeric_limits<int32_t>::max()) fail(line, "'" + shown(v.raw) + "' HAS A REPEAT COUNT TOO LARGE");
@@ -245,8 +281,18 @@ class ItemScanner {
       item = v;
       return;
     }
-    scanConstant(item);
     item.line = line;
+    const char c = line_[pos_];
+    if (c == '\'' || c == '"') {
+      scanConstant(item);
+      return;
+    }
+    // an unquoted constant: on to the separator, from where the digits ended
+    while (p < line_.size() && !isSeparator(line_[p])) ++p;
+    item.null = false;
+    item.quoted = false;
+    item.text = item.raw = line_.substr(begin, p - begin);
+    pos_ = p;
   }
 
   void scanConstant(Item& item) {
@@ -352,6 +398,19 @@ void storeInteger(const ItemScanner& scan, const Item& item, int32_t* target) {
 void storeReal(const ItemScanner& scan, const Item& item, double* target) {
   if (item.quoted) scan.fail(item.line, "QUOTED TEXT " + shown(item.raw) + " IS NOT A VALID NUMBER");
   const std::string_view s = item.text;
+  // The usual form (digits, a point, an E exponent) goes to from_chars as it
+  // stands; the Fortran forms and anything doubtful take the way below.
+  {
+    const size_t lead = !s.empty() && s[0] == '-' ? 1 : 0;
+    if (lead < s.size() && (isDigit(s[lead]) || s[lead] == '.')) {
+      double v = 0.0;
+      const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+      if (r.ec == std::errc() && r.ptr == s.data() + s.size()) {
+        *target = v;
+        return;
+      }
+    }
+  }
   auto bad = [&]() { scan.fail(item.line, "'" + shown(s) + "' IS NOT A VALID NUMBER"); };
   // The constant in the form from_chars reads: no leading '+', the exponent
   // after an 'E'.
@@ -433,6 +492,10 @@ void readFree(LineSource& source, std::string_view group, std::span<const FreeTa
   scan.start();
   Item item;
   for (const FreeTarget& target : targets) {
+    if (auto* dp = std::get_if<double*>(&target); dp && scan.nextPlainReal(*dp)) {
+      scan.countValue();
+      continue;
+    }
     if (!scan.next(item)) return;  // a slash: the remaining targets keep their values
     if (!item.null) {
       if (auto* ip = std::get_if<int32_t*>(&target)) {

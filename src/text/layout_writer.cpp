@@ -397,6 +397,23 @@ const Layout& parsedLayout(std::string_view text) {
 // Number fields. Each renders its field into a small buffer of the caller
 // (at most the field width, or the body for a zero width), no allocation.
 
+// Copies and fills of the few characters of a field: a plain loop for the
+// usual short runs beats a call into the C library.
+inline void copyChars(char* to, const char* from, size_t n) {
+  if (n > 32) {
+    std::memcpy(to, from, n);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) to[i] = from[i];
+}
+inline void fillChars(char* to, char c, size_t n) {
+  if (n > 32) {
+    std::memset(to, c, n);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) to[i] = c;
+}
+
 // The characters of one rendered field: `pad` blanks, then `size`
 // characters at `data`.
 struct Field {
@@ -405,11 +422,11 @@ struct Field {
   size_t pad = 0;
   void push(char c) { data[size++] = c; }
   void push(const char* p, size_t n) {
-    std::memcpy(data + size, p, n);
+    copyChars(data + size, p, n);
     size += n;
   }
   void fill(char c, size_t n) {
-    std::memset(data + size, c, n);
+    fillChars(data + size, c, n);
     size += n;
   }
 };
@@ -523,7 +540,7 @@ size_t roundedDigits(double ax, int q, char* digits) {
 }
 
 void formatFixed(Field& out, double x, const Item& it, int scale, bool plus) {
-  if (formatNonFinite(out, x, it.w, plus)) return;
+  if (!std::isfinite(x) && formatNonFinite(out, x, it.w, plus)) return;
   const size_t d = static_cast<size_t>(it.d);
   // value * 10^scale rounded to d decimals is N * 10^-d
   char n[kDigitBuffer];
@@ -550,7 +567,7 @@ void formatFixed(Field& out, double x, const Item& it, int scale, bool plus) {
 }
 
 void formatExponent(Field& out, double x, const Item& it, int scale, bool plus) {
-  if (formatNonFinite(out, x, it.w, plus)) return;
+  if (!std::isfinite(x) && formatNonFinite(out, x, it.w, plus)) return;
   const int d = it.d;
   const int k = scale;
   if (k <= -d || k > d + 1) {
@@ -656,8 +673,8 @@ class RecordWriter {
   void put(const char* s, size_t n) {
     reserve(pos_ + n);
     char* r = rec_.data();
-    if (pos_ > len_) std::memset(r + len_, ' ', pos_ - len_);
-    std::memcpy(r + pos_, s, n);
+    if (pos_ > len_) fillChars(r + len_, ' ', pos_ - len_);
+    copyChars(r + pos_, s, n);
     pos_ += n;
     if (pos_ > len_) len_ = pos_;
   }
@@ -665,9 +682,9 @@ class RecordWriter {
   void put(const Field& f) {
     reserve(pos_ + f.pad + f.size);
     char* r = rec_.data();
-    if (pos_ > len_) std::memset(r + len_, ' ', pos_ - len_);
-    std::memset(r + pos_, ' ', f.pad);
-    std::memcpy(r + pos_ + f.pad, f.data, f.size);
+    if (pos_ > len_) fillChars(r + len_, ' ', pos_ - len_);
+    fillChars(r + pos_, ' ', f.pad);
+    copyChars(r + pos_ + f.pad, f.data, f.size);
     pos_ += f.pad + f.size;
     if (pos_ > len_) len_ = pos_;
   }
