@@ -568,6 +568,29 @@ void formatFixed(Field& out, double x, const Item& it, int scale, bool plus) {
 
 void formatExponent(Field& out, double x, const Item& it, int scale, bool plus) {
   if (!std::isfinite(x) && formatNonFinite(out, x, it.w, plus)) return;
+  if (scale == 1 && it.e == 0 && it.d > 0 && it.d < 64) {
+    // 1P,Ew.d is to_chars' own scientific form: one digit, the point, d
+    // digits (d > 0: with none, to_chars drops the point), then the exponent
+    // with at least two digits. Only the exponent letter changes (and goes
+    // for a three-digit exponent).
+    out.size = 0;
+    if (std::signbit(x)) out.push('-');
+    else if (plus) out.push('+');
+    char* const start = out.data + out.size;
+    const auto r = std::to_chars(start, start + 96, std::fabs(x), std::chars_format::scientific, it.d);
+    char* const e = start + it.d + 2;  // the e
+    const long expDigits = r.ptr - (e + 2);
+    out.size += static_cast<size_t>(r.ptr - start);
+    if (expDigits == 2) {
+      *e = it.letter;
+    } else {
+      // three digits: the sign takes the letter's place
+      for (char* q = e; q + 1 < r.ptr; ++q) *q = q[1];
+      --out.size;
+    }
+    fit(out, it.w);
+    return;
+  }
   const int d = it.d;
   const int k = scale;
   if (k <= -d || k > d + 1) {

@@ -47,7 +47,7 @@ struct Logical {
 // One value handed to a layout.
 class FieldValue {
  public:
-  enum class Kind { Integer, Real, Text, Logical };
+  enum class Kind : unsigned char { Integer, Real, Text, Logical };
   FieldValue(int v) : kind_(Kind::Integer), i_(v) {}
   FieldValue(long v) : kind_(Kind::Integer), i_(v) {}
   FieldValue(long long v) : kind_(Kind::Integer), i_(v) {}
@@ -58,16 +58,20 @@ class FieldValue {
   FieldValue(Logical b) : kind_(Kind::Logical), i_(b.value ? 1 : 0) {}
 
   Kind kind() const { return kind_; }
-  long long integer() const { return i_; }
-  double real() const { return d_; }
-  std::string_view text() const { return s_; }
-  bool logical() const { return i_ != 0; }
+  long long integer() const { return kind_ == Kind::Integer || kind_ == Kind::Logical ? i_ : 0; }
+  double real() const { return kind_ == Kind::Real ? d_ : 0.0; }
+  std::string_view text() const { return kind_ == Kind::Text ? s_ : std::string_view(); }
+  bool logical() const { return kind_ == Kind::Logical && i_ != 0; }
 
  private:
   Kind kind_;
-  long long i_ = 0;
-  double d_ = 0.0;
-  std::string_view s_;  // valid for the duration of the write only
+  // One value per kind; a list of values is built for every write, so it is
+  // kept small.
+  union {
+    long long i_;
+    double d_;
+    std::string_view s_;  // valid for the duration of the write only
+  };
 };
 
 // The text one write produces: complete lines each end in '\n'; when the
