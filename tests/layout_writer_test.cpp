@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -379,6 +383,50 @@ TEST(OutputChannel, FileGetsCompleteLinesAndTheOpenLineOnClose) {
   s << in.rdbuf();
   EXPECT_EQ(s.str(), "\n\n     END OF ANALYSIS\n 5.000-100\n");
   fs::remove(path);
+}
+
+}  // namespace
+}  // namespace torvek
+
+namespace torvek {
+namespace {
+
+// The digits of exponent fields come from a scaled long double where that is
+// provably exact and from std::to_chars otherwise; both must give what
+// to_chars gives for every value. 1P,Ew.d (d > 0, two-digit exponent) is
+// to_chars' scientific form with d decimals, so the library is the oracle.
+// Random values over the whole range, and decimal halves (ties in decimal,
+// near-ties in binary), the cases the scaling must hand on.
+TEST(LayoutWriter, ExponentDigitsAgreeWithToCharsOverRandomValues) {
+  std::mt19937_64 rng(20261214);
+  std::uniform_int_distribution<uint64_t> bits;
+  std::uniform_int_distribution<int> decimals(1, 16), power(-40, 40);
+  for (int i = 0; i < 200000; ++i) {
+    const int d = decimals(rng);
+    double v;
+    if (i % 2 == 0) {
+      const uint64_t b = bits(rng);
+      std::memcpy(&v, &b, sizeof v);
+      if (!std::isfinite(v)) continue;
+    } else {
+      // d + 2 significant digits ending in 5: a half in the last digit shown
+      uint64_t n = bits(rng) % 100000000000000000ULL;
+      std::string digits = std::to_string(n);
+      digits.resize(static_cast<size_t>(std::min(d + 1, 17)), '0');
+      digits += '5';
+      v = std::stod(digits + "e" + std::to_string(power(rng)));
+      if (i % 4 == 1) v = -v;
+    }
+    char ref[64];
+    auto r = std::to_chars(ref, ref + sizeof ref, v, std::chars_format::scientific, d);
+    std::string want(ref, r.ptr);
+    const size_t e = want.find('e');
+    if (want.size() - e - 2 != 2) continue;  // three-digit exponents drop the letter
+    want[e] = 'E';
+    const int w = static_cast<int>(want.size()) + 1;
+    const std::string layout = "(1P,E" + std::to_string(w) + "." + std::to_string(d) + ")";
+    ASSERT_EQ(formatLayout(layout, {v}).text, " " + want + "\n") << layout << " of " << v;
+  }
 }
 
 }  // namespace

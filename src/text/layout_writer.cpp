@@ -1,6 +1,7 @@
 #include "text/layout_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -566,31 +567,62 @@ void formatFixed(Field& out, double x, const Item& it, int scale, bool plus) {
   fit(out, it.w);
 }
 
+// Exact powers of ten in long double (64-bit significand): 10^k for k <= 27.
+constexpr int kExactPowers = 28;
+constexpr std::array<long double, kExactPowers> kPowersOfTen = [] {
+  std::array<long double, kExactPowers> p{};
+  long double v = 1.0L;
+  for (int k = 0; k < kExactPowers; ++k, v *= 10.0L) p[static_cast<size_t>(k)] = v;
+  return p;
+}();
+
+// The `sig` significant digits of ax > 0, correctly rounded from its exact
+// binary value (halves to even), into `digits`; returns the decimal exponent
+// of the first digit. For up to 15 digits and a moderate exponent the value
+// is scaled by an exact power of ten in long double: one rounding of 2^-64,
+// so the digits are right unless the scaled value lies within that of a
+// half, which goes to to_chars like every other case.
+int significantDigits(double ax, int sig, char* digits) {
+  if (sig <= 15) {
+    int e2 = 0;
+    std::frexp(ax, &e2);
+    // floor(log10(ax)), or one less
+    int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398119521));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const int k = sig - 1 - e10;
+      if (k >= kExactPowers || -k >= kExactPowers) break;
+      const long double m = k >= 0 ? static_cast<long double>(ax) * kPowersOfTen[static_cast<size_t>(k)]
+                                   : static_cast<long double>(ax) / kPowersOfTen[static_cast<size_t>(-k)];
+      if (m >= kPowersOfTen[static_cast<size_t>(sig)]) {
+        ++e10;  // the estimate was one too low
+        continue;
+      }
+      const long double whole = std::floor(m);
+      const long double frac = m - whole;  // exact: m < 2^50
+      if (std::fabs(frac - 0.5L) <= m * 0x1p-60L) break;  // too close to a half to tell
+      auto r = static_cast<unsigned long long>(whole) + (frac > 0.5L ? 1 : 0);
+      if (r == static_cast<unsigned long long>(kPowersOfTen[static_cast<size_t>(sig)])) {
+        r /= 10;  // rounded up into a new digit
+        ++e10;
+      }
+      for (int i = sig - 1; i >= 0; --i, r /= 10) digits[i] = static_cast<char>('0' + r % 10);
+      return e10;
+    }
+  }
+  char buf[kDigitBuffer];
+  auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, sig - 1);
+  // d.ddde+XX: the digits around the point, then the exponent
+  digits[0] = buf[0];
+  if (sig > 1) copyChars(digits + 1, buf + 2, static_cast<size_t>(sig - 1));
+  const char* p = buf + (sig > 1 ? sig + 1 : 1) + 1;
+  const bool negative = *p == '-';
+  int e = 0;
+  for (++p; p < r.ptr; ++p) e = e * 10 + (*p - '0');
+  return negative ? -e : e;
+}
+
 void formatExponent(Field& out, double x, const Item& it, int scale, bool plus) {
   if (!std::isfinite(x) && formatNonFinite(out, x, it.w, plus)) return;
-  if (scale == 1 && it.e == 0 && it.d > 0 && it.d < 64) {
-    // 1P,Ew.d is to_chars' own scientific form: one digit, the point, d
-    // digits (d > 0: with none, to_chars drops the point), then the exponent
-    // with at least two digits. Only the exponent letter changes (and goes
-    // for a three-digit exponent).
-    out.size = 0;
-    if (std::signbit(x)) out.push('-');
-    else if (plus) out.push('+');
-    char* const start = out.data + out.size;
-    const auto r = std::to_chars(start, start + 96, std::fabs(x), std::chars_format::scientific, it.d);
-    char* const e = start + it.d + 2;  // the e
-    const long expDigits = r.ptr - (e + 2);
-    out.size += static_cast<size_t>(r.ptr - start);
-    if (expDigits == 2) {
-      *e = it.letter;
-    } else {
-      // three digits: the sign takes the letter's place
-      for (char* q = e; q + 1 < r.ptr; ++q) *q = q[1];
-      --out.size;
-    }
-    fit(out, it.w);
-    return;
-  }
   const int d = it.d;
   const int k = scale;
   if (k <= -d || k > d + 1) {
@@ -599,25 +631,14 @@ void formatExponent(Field& out, double x, const Item& it, int scale, bool plus) 
   }
   const int sig = k <= 0 ? d + k : d + 1;  // significant digits shown
   char buf[kDigitBuffer];
-  const char* digits = buf;  // the significant digits, without the point
-  size_t nd = static_cast<size_t>(sig);
+  const char* const digits = buf;  // the significant digits, without the point
+  const size_t nd = static_cast<size_t>(sig);
   int shownExp = 0;
   const double ax = std::fabs(x);
   if (ax == 0) {
     std::memset(buf, '0', nd);
   } else {
-    // d.ddde+XX: the digits around the point, then the exponent
-    auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, sig - 1);
-    const char* epos = buf + (sig > 1 ? sig + 1 : 1);
-    if (sig > 1) {
-      buf[1] = buf[0];  // drop the point: the digits start at buf + 1
-      digits = buf + 1;
-    }
-    const char* p = epos + 1;
-    const bool negative = *p == '-';
-    int e = 0;
-    for (++p; p < r.ptr; ++p) e = e * 10 + (*p - '0');
-    shownExp = (negative ? -e : e) + 1 - k;
+    shownExp = significantDigits(ax, sig, buf) + 1 - k;
   }
 
   // exponent part
