@@ -597,11 +597,16 @@ int significantDigits(double ax, int sig, char* digits) {
         ++e10;  // the estimate was one too low
         continue;
       }
-      const long double whole = std::floor(m);
-      const long double frac = m - whole;  // exact: m < 2^50
+      // The whole part through double (exact below 2^53), which spares the
+      // x87 rounding-mode switches of a long double floor and conversion.
+      double whole = std::floor(static_cast<double>(m));
+      if (static_cast<long double>(whole) > m) whole -= 1.0;
+      const long double frac = m - static_cast<long double>(whole);  // exact: m < 2^50
       if (std::fabs(frac - 0.5L) <= m * 0x1p-60L) break;  // too close to a half to tell
       auto r = static_cast<unsigned long long>(whole) + (frac > 0.5L ? 1 : 0);
-      if (r == static_cast<unsigned long long>(kPowersOfTen[static_cast<size_t>(sig)])) {
+      unsigned long long limit = 1;  // 10^sig
+      for (int i = 0; i < sig; ++i) limit *= 10;
+      if (r == limit) {
         r /= 10;  // rounded up into a new digit
         ++e10;
       }
