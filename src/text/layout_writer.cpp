@@ -584,8 +584,11 @@ constexpr std::array<long double, kExactPowers> kPowersOfTen = [] {
 // half, which goes to to_chars like every other case.
 int significantDigits(double ax, int sig, char* digits) {
   if (sig <= 15) {
-    int e2 = 0;
-    std::frexp(ax, &e2);
+    // the binary exponent: ax = f 2^e2 with f in [0.5, 1)
+    uint64_t bits;
+    std::memcpy(&bits, &ax, sizeof bits);
+    int e2 = static_cast<int>((bits >> 52) & 0x7ff) - 1022;
+    if (e2 == -1022) std::frexp(ax, &e2);  // a denormal
     // floor(log10(ax)), or one less
     int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398119521));
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -599,7 +602,8 @@ int significantDigits(double ax, int sig, char* digits) {
       }
       // The whole part through double (exact below 2^53), which spares the
       // x87 rounding-mode switches of a long double floor and conversion.
-      double whole = std::floor(static_cast<double>(m));
+      // (m >= 0, so truncation is the floor)
+      double whole = static_cast<double>(static_cast<unsigned long long>(static_cast<double>(m)));
       if (static_cast<long double>(whole) > m) whole -= 1.0;
       const long double frac = m - static_cast<long double>(whole);  // exact: m < 2^50
       if (std::fabs(frac - 0.5L) <= m * 0x1p-60L) break;  // too close to a half to tell
