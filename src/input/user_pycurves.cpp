@@ -29,12 +29,30 @@ namespace torvek {
 
 namespace {
 
+// Names a curve for a message: its number, station and the line of its
+// record. The text is built only when a message needs it.
+struct CurveName {
+  const char* kind;
+  int32_t i;
+  int32_t station;
+  const std::string& source;  // the file's name
+  int line;
+  std::string text() const {
+    return std::string(kind) + " " + std::to_string(i) + " AT STATION " + std::to_string(station) + " (" +
+           (source.empty() ? std::string("INPUT") : source) + ", LINE " + std::to_string(line) + ")";
+  }
+};
+
+CurveName curveName(const char* kind, int32_t i, int32_t station, const LineSource& source) {
+  return CurveName{kind, i, station, source.name(), source.lineNumber()};
+}
+
 // Rejects a curve whose point count does not fit the store or cannot form a
 // segment. `what` names the curve for the message.
-void checkPointCount(ProblemData& pd, int32_t n, const std::string& what) {
+void checkPointCount(ProblemData& pd, int32_t n, const CurveName& what) {
   if (n > kMaxPyPoints) tooMuchData(pd);
   if (n < 2) {
-    inputError("ERROR -- " + what + " HAS " + std::to_string(n) +
+    inputError("ERROR -- " + what.text() + " HAS " + std::to_string(n) +
                " POINTS -- A P-Y CURVE NEEDS AT LEAST 2 POINTS");
   }
 }
@@ -49,27 +67,20 @@ void checkCurveCount(ProblemData& pd, int32_t count) {
 // at their own station only may come in any order, and a continued curve
 // followed by one above it stops the problem there with "ERROR STOP --
 // STATIONS NOT IN ORDER", once the whole input has been echoed.
-void checkStation(int32_t station, const std::string& what) {
+void checkStation(int32_t station, const CurveName& what) {
   if (station < 0) {
-    inputError("ERROR -- " + what + ": STATION " + std::to_string(station) + " LIES ABOVE THE TOP OF THE WALL");
+    inputError("ERROR -- " + what.text() + ": STATION " + std::to_string(station) + " LIES ABOVE THE TOP OF THE WALL");
   }
 }
 
 // Deflections must increase (equal neighbours give a segment without spring).
-void checkDeflectionsIncrease(const PyCurve& c, const std::string& what) {
+void checkDeflectionsIncrease(const PyCurve& c, const CurveName& what) {
   for (int j = 1; j < c.pointCount; ++j) {
     if (!(c.y[j] >= c.y[j - 1])) {
-      inputError("ERROR -- " + what + ": DEFLECTIONS DECREASE FROM POINT " + std::to_string(j) + " TO POINT " +
+      inputError("ERROR -- " + what.text() + ": DEFLECTIONS DECREASE FROM POINT " + std::to_string(j) + " TO POINT " +
                  std::to_string(j + 1));
     }
   }
-}
-
-// Names a curve for a message: its number, station and the line of its record.
-std::string curveName(const char* kind, int32_t i, int32_t station, const LineSource& source) {
-  return std::string(kind) + " " + std::to_string(i) + " AT STATION " + std::to_string(station) + " (" +
-         (source.name().empty() ? std::string("INPUT") : source.name()) + ", LINE " +
-         std::to_string(source.lineNumber()) + ")";
 }
 
 // Reads the user curves of the input file and echoes them. Without the
@@ -97,7 +108,7 @@ void readUserCurves(ProblemData& pd, bool withGenerator) {
     int32_t station = 0, n = 0;
     double pMult = 0.0, yMult = 0.0;
     readFree(pd.files.input, "USER P-Y CURVE RECORD", {&station, &n, &pMult, &yMult});
-    const std::string what = curveName("USER P-Y CURVE", i + 1, station, pd.files.input);
+    const CurveName what = curveName("USER P-Y CURVE", i + 1, station, pd.files.input);
     checkPointCount(pd, n, what);
     checkStation(station, what);
 
@@ -167,7 +178,7 @@ void readPyCurveFile(ProblemData& pd, int32_t numUser) {
       // User curve: header (station, m), m records (index, p, y), multiplied already.
       int32_t station = 0, m = 0;
       readFree(file, "P-Y CURVE FILE USER CURVE HEADER", {&station, &m});
-      const std::string what = curveName("USER P-Y CURVE", k + 1, station, file);
+      const CurveName what = curveName("USER P-Y CURVE", k + 1, station, file);
       checkPointCount(pd, m, what);
       checkStation(station, what);
       c.pointCount = m;
@@ -191,7 +202,7 @@ void readPyCurveFile(ProblemData& pd, int32_t numUser) {
       int32_t count = 0;
       readFree(file, "P-Y CURVE FILE GENERATED CURVE HEADER", {&X, &count});
       const int32_t station = stationOfDepth(X, h);
-      const std::string what = curveName("GENERATED P-Y CURVE", k + 1 - numUser, station, file);
+      const CurveName what = curveName("GENERATED P-Y CURVE", k + 1 - numUser, station, file);
       checkStation(station, what);
       std::array<double, 35> a{}, b{};  // a(i) = p, b(i) = y of record i = 1 .. 34
       for (int i = 1; i <= 34; ++i) {

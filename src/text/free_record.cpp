@@ -1,6 +1,7 @@
 #include "text/free_record.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace torvek {
 
@@ -21,9 +22,14 @@ void appendRecord(std::string& text, std::initializer_list<FieldValue> values) {
         // exactly; the C library's %.16E form, with the letters in capitals
         // (E, INF, NAN), never the host's locale.
         buf[0] = buf[1] = ' ';
-        char* end = std::to_chars(buf + 2, buf + sizeof buf, v.real(), std::chars_format::scientific, 16).ptr;
-        for (char* p = buf + 2; p != end; ++p)
-          if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+        const double x = v.real();
+        char* end = std::to_chars(buf + 2, buf + sizeof buf, x, std::chars_format::scientific, 16).ptr;
+        if (std::isfinite(x)) {
+          buf[2 + (std::signbit(x) ? 1 : 0) + 18] = 'E';  // after d.dddddddddddddddd
+        } else {
+          for (char* p = buf + 2; p != end; ++p)
+            if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+        }
         text.append(buf, end);
         break;
       }
