@@ -431,6 +431,13 @@ TEST(FreeFormatReads, LineSourceFromFileAndFromText) {
   LineSource missing;
   EXPECT_FALSE(missing.open((fs::temp_directory_path() / "torvek_no_such_dir/none.dat").string()));
   EXPECT_FALSE(missing.isOpen());
+  // A folder named as a file reads as an empty file (it reports a size of
+  // 2^63 - 1 when sized by seeking: nothing may be allocated from that).
+  LineSource folder;
+  if (folder.open(fs::temp_directory_path().string())) {
+    std::string line;
+    EXPECT_FALSE(folder.nextLine(line));
+  }
 }
 
 }  // namespace

@@ -431,3 +431,32 @@ TEST(LayoutWriter, ExponentDigitsAgreeWithToCharsOverRandomValues) {
 
 }  // namespace
 }  // namespace torvek
+
+namespace torvek {
+namespace {
+
+// A file that does not take what is written (a full disk: /dev/full) marks
+// the channel failed and names the file; a channel that takes everything
+// stays sound.
+TEST(OutputChannel, AFileThatRefusesItsBlocksMarksTheChannelFailed) {
+  OutputChannel full;
+  ASSERT_TRUE(full.open("/dev/full"));
+  EXPECT_FALSE(full.failed());
+  for (int i = 0; i < 3000; ++i) full.write("(1P,8E15.6)", {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0});
+  full.close();
+  EXPECT_TRUE(full.failed());
+  EXPECT_EQ(full.path(), "/dev/full");
+
+  namespace fs = std::filesystem;
+  const fs::path path = fs::temp_directory_path() / ("torvek_channel_ok_" + std::to_string(::getpid()) + ".txt");
+  OutputChannel ok;
+  ASSERT_TRUE(ok.open(path.string()));
+  for (int i = 0; i < 3000; ++i) ok.write("(1P,8E15.6)", {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0});
+  ok.close();
+  EXPECT_FALSE(ok.failed());
+  EXPECT_EQ(fs::file_size(path), 3000u * 121u);
+  fs::remove(path);
+}
+
+}  // namespace
+}  // namespace torvek

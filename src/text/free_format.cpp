@@ -23,22 +23,11 @@ bool LineSource::open(const std::string& path) {
     name_ = path;
     return false;
   }
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file.tellg();
-  file.seekg(0, std::ios::beg);
-  if (size > 0) {
-    text_.resize(static_cast<size_t>(size));
-    file.read(text_.data(), size);
-    text_.resize(static_cast<size_t>(file.gcount()));
-  }
-  if (size < 0 || file.bad()) {
-    // not a file that can be measured (a pipe): read it as a stream
-    file.clear();
-    file.seekg(0, std::ios::beg);
-    std::ostringstream all;
-    all << file.rdbuf();
-    text_ = all.str();
-  }
+  // Read as a stream, never sized by seeking: a folder or a device given as
+  // a file name reports a size of 2^63 - 1 and reads as nothing.
+  std::ostringstream all;
+  all << file.rdbuf();
+  text_ = std::move(all).str();
   open_ = true;
   name_ = path;
   lineNumber_ = 0;
