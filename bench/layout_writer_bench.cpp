@@ -5,8 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <cstdio>
+#include <string>
 
 #include "text/layout_writer.h"
+#include "text/free_record.h"
 #include "text/unit_labels.h"
 
 namespace torvek {
@@ -78,6 +81,47 @@ void BM_ResultsRowBareToChars(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ResultsRowBareToChars);
+
+}  // namespace
+}  // namespace torvek
+
+namespace torvek {
+namespace {
+
+// One p-y point record of the plot file (two reals in the %.16E form) through
+// the record writer, beside the same record through snprintf as the engine
+// wrote it before (the record writer should be several times faster).
+void BM_FreeRecordOfTwoReals(benchmark::State& state) {
+  OutputChannel ch;
+  ch.openInMemory();
+  double y = 0.0125, p = -18.0;
+  for (auto _ : state) {
+    writeFreeRecord(ch, {y, p});
+    y *= 1.0001;
+    p -= 0.37;
+    if (ch.memory().size() > (1u << 20)) ch.openInMemory();
+  }
+}
+BENCHMARK(BM_FreeRecordOfTwoReals);
+
+void BM_FreeRecordOfTwoRealsThroughSnprintf(benchmark::State& state) {
+  OutputChannel ch;
+  ch.openInMemory();
+  double y = 0.0125, p = -18.0;
+  char buf[64];
+  for (auto _ : state) {
+    std::string text;
+    for (double v : {y, p}) {
+      std::snprintf(buf, sizeof buf, "  %.16E", v);
+      text += buf;
+    }
+    ch.write("(A)", {text});
+    y *= 1.0001;
+    p -= 0.37;
+    if (ch.memory().size() > (1u << 20)) ch.openInMemory();
+  }
+}
+BENCHMARK(BM_FreeRecordOfTwoRealsThroughSnprintf);
 
 }  // namespace
 }  // namespace torvek
