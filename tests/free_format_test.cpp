@@ -396,6 +396,29 @@ TEST(FreeFormatReads, RepeatedValueServesTargetsOfDifferentTypes) {
   }
 }
 
+// A repeated quoted text that runs over the end of its line: both copies are
+// the whole text, and a message about it shows the count and the text, not a
+// piece of the next line (the raw text was once cut from the wrong line).
+TEST(FreeFormatReads, RepeatedQuotedTextOverALineEnd) {
+  LineSource src;
+  src.openText("x 2*'ab\n'  7\n");
+  std::string a, b, c;
+  int32_t n = 0;
+  readFree(src, "TEXTS", {&a, &b, &c, &n});
+  EXPECT_EQ(a, "x");
+  EXPECT_EQ(b, "ab");
+  EXPECT_EQ(c, "ab");
+  EXPECT_EQ(n, 7);
+  src.openText("x 2*'ab\n'\n");
+  double r = 0.0;
+  try {
+    readFree(src, "TEXTS", {&a, &r});
+    ADD_FAILURE() << "accepted";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.message, "ERROR -- TEXTS, LINE 1: QUOTED TEXT 2*'ab' IS NOT A VALID NUMBER (VALUE 2 OF 2)");
+  }
+}
+
 TEST(FreeFormatReads, FixedTextTitleIsCutAndPadded) {
   LineSource src;
   src.openText(std::string(75, 'T') + "\r\nshort\n");
