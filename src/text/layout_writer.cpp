@@ -582,8 +582,17 @@ constexpr std::array<long double, kExactPowers> kPowersOfTen = [] {
 // is scaled by an exact power of ten in long double: one rounding of 2^-64,
 // so the digits are right unless the scaled value lies within that of a
 // half, which goes to to_chars like every other case.
-int significantDigits(double ax, int sig, char* digits) {
-  if (sig <= 15) {
+// True while long double arithmetic carries its full 64-bit significand (a
+// host program could have narrowed the x87 precision; the scaling then goes
+// to to_chars).
+bool fullLongDouble() {
+  volatile long double tiny = 0x1p-63L;
+  return 1.0L + tiny != 1.0L;
+}
+
+// `scaled`: fullLongDouble() held when the write began.
+int significantDigits(double ax, int sig, char* digits, bool scaled) {
+  if (sig <= 15 && scaled) {
     // the binary exponent: ax = f 2^e2 with f in [0.5, 1)
     uint64_t bits;
     std::memcpy(&bits, &ax, sizeof bits);
@@ -630,7 +639,7 @@ int significantDigits(double ax, int sig, char* digits) {
   return negative ? -e : e;
 }
 
-void formatExponent(Field& out, double x, const Item& it, int scale, bool plus) {
+void formatExponent(Field& out, double x, const Item& it, int scale, bool plus, bool scaled) {
   if (!std::isfinite(x) && formatNonFinite(out, x, it.w, plus)) return;
   const int d = it.d;
   const int k = scale;
@@ -647,7 +656,7 @@ void formatExponent(Field& out, double x, const Item& it, int scale, bool plus) 
   if (ax == 0) {
     std::memset(buf, '0', nd);
   } else {
-    shownExp = significantDigits(ax, sig, buf) + 1 - k;
+    shownExp = significantDigits(ax, sig, buf, scaled) + 1 - k;
   }
 
   // exponent part
@@ -794,6 +803,8 @@ bool appendLayout(std::string& out, std::string_view layoutText, std::span<const
   Frame frames[64];
   int depth = 0;
 
+  const bool scaled = fullLongDouble();
+
   size_t valuesAtReversion = static_cast<size_t>(-1);
   size_t i = 0;
   for (;;) {
@@ -864,7 +875,7 @@ bool appendLayout(std::string& out, std::string_view layoutText, std::span<const
               break;
             case Op::Exponent:
               if (v.kind() != FieldValue::Kind::Real) wrongKind(layoutText, v, "an E or D");
-              formatExponent(field, v.real(), it, scale, plus);
+              formatExponent(field, v.real(), it, scale, plus, scaled);
               rw.put(field);
               break;
             case Op::Alpha: {
@@ -1021,7 +1032,7 @@ void OutputChannel::appendScientific(int w, int d, double value) {
   it.d = d;
   char buffer[kDigitBuffer + 16];
   Field field{buffer};
-  formatExponent(field, value, it, 1, false);
+  formatExponent(field, value, it, 1, false, fullLongDouble());
   appendField(field.pad, std::string_view(field.data, field.size));
 }
 
