@@ -1,8 +1,8 @@
 #include "app_summary.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -93,16 +93,20 @@ ReportSummary readReport(std::istream& in) {
 
 // Exponent form with the digits the plot file carries (the wale reaction
 // comes from a field of three decimals, the other values from four).
+// (std::to_chars, as printf's %.*E and %.*f in the C locale: the host's
+// locale never changes the summary.)
 std::string sci(double v, int decimals = 4) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.*E", decimals, v);
-  return buf;
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, decimals);
+  for (char* p = buf; p != r.ptr; ++p)
+    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+  return std::string(buf, r.ptr);
 }
 
 std::string fixed(double v, int decimals) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  return buf;
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  return std::string(buf, r.ptr);
 }
 
 // Unit names of the results, by the units code of the plot file.

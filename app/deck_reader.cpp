@@ -4,15 +4,15 @@
 #include <sstream>
 
 #include "input/control_records.h"
-#include "input/free_format.h"
+#include "text/free_format.h"
 #include "input/problem_data.h"
 #include "input/soil_records.h"
 #include "input/stiffness_loads.h"
 #include "input/wall_sections.h"
 #include "pressure/pressure_table.h"
 #include "input/user_pycurves.h"
-#include "run/run_stop.h"
-#include "run/unit_labels.h"
+#include "text/run_stop.h"
+#include "text/unit_labels.h"
 
 namespace torvek_app {
 using namespace torvek;

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <functional>
 
-#include "input/free_format.h"
-#include "run/run_stop.h"
+#include "text/free_format.h"
+#include "text/run_stop.h"
 
 namespace torvek_model {
 

@@ -1,9 +1,11 @@
 #include "plot_reader.h"
 
-#include <cerrno>
-#include <cmath>
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace torvek_app {
 
@@ -38,87 +40,181 @@ std::vector<std::string> freeFormatValues(const std::string& line) {
   return values;
 }
 
-bool parseNumber(const std::string& text, double& value) {
-  if (text.empty()) return false;
-  std::string s;
-  s.reserve(text.size() + 1);
-  bool mantissaDigit = false;
+namespace {
+
+// The number as std::from_chars reads it (never through the locale): the
+// exponent letter D or d, or none before a three-digit exponent's sign,
+// becomes E; a leading '+' is dropped.
+bool parseNumberView(std::string_view text, double& value) {
+  if (text.empty() || text.size() > 120) return false;
+  char s[128];
+  size_t n = 0;
+  bool mantissaDigit = false, exponentSeen = false;
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
-    if (c == 'D' || c == 'd') c = 'E';
-    if (c == 'e') c = 'E';
-    // A three-digit exponent drops its letter: 1.2345-100 is 1.2345E-100.
-    if ((c == '+' || c == '-') && i > 0 && mantissaDigit && s.back() != 'E' && s.find('E') == std::string::npos) {
-      s += 'E';
+    if (c == 'D' || c == 'd' || c == 'e') c = 'E';
+    if (c == 'E') {
+      if (exponentSeen || !mantissaDigit) return false;
+      exponentSeen = true;
+    } else if (c == '+' || c == '-') {
+      // A three-digit exponent drops its letter: 1.2345-100 is 1.2345E-100.
+      if (i > 0 && !exponentSeen && mantissaDigit) {
+        s[n++] = 'E';
+        exponentSeen = true;
+      } else if (i > 0 && s[n - 1] != 'E') {
+        return false;
+      }
+      if (c == '+') continue;
+    } else if (c >= '0' && c <= '9') {
+      if (!exponentSeen) mantissaDigit = true;
+    } else if (c != '.') {
+      return false;
     }
-    if (c >= '0' && c <= '9') mantissaDigit = true;
-    else if (c != '.' && c != '+' && c != '-' && c != 'E') return false;
-    s += c;
+    s[n++] = c;
   }
-  errno = 0;
-  char* end = nullptr;
-  const double v = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size() || !mantissaDigit) return false;
-  if (errno == ERANGE && std::fabs(v) > 1.0) return false;
+  if (!mantissaDigit) return false;
+  double v = 0.0;
+  const auto r = std::from_chars(s, s + n, v);
+  if (r.ptr != s + n) return false;
+  if (r.ec == std::errc::result_out_of_range) {
+    // beyond the range: too small reads as zero, too large is no number
+    const char* e = std::find(s, s + n, 'E');
+    if (e == s + n || e[1] != '-') return false;
+    v = s[0] == '-' ? -0.0 : 0.0;
+  } else if (r.ec != std::errc()) {
+    return false;
+  }
   value = v;
   return true;
 }
 
+}  // namespace
+
+bool parseNumber(const std::string& text, double& value) { return parseNumberView(text, value); }
+
 namespace {
 
-bool parseInteger(const std::string& text, int& value) {
+bool parseInteger(std::string_view text, int& value) {
   size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   if (i == text.size() || text.size() - i > 9) return false;
-  for (size_t k = i; k < text.size(); ++k)
+  int v = 0;
+  for (size_t k = i; k < text.size(); ++k) {
     if (text[k] < '0' || text[k] > '9') return false;
-  value = std::atoi(text.c_str());
+    v = v * 10 + (text[k] - '0');
+  }
+  value = negative ? -v : v;
   return true;
+}
+
+// The values of a free-format record as views into the line, r*v counted
+// r times; at most kMax are kept, the count goes on.
+struct FreeValues {
+  static constexpr size_t kMax = 16;
+  std::string_view value[kMax];
+  size_t count = 0;
+};
+
+void scanFreeValues(std::string_view line, FreeValues& out) {
+  out.count = 0;
+  size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (c == ' ' || c == '\t' || c == ',' || c == '\r') {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != ',' && line[end] != '\r') ++end;
+    std::string_view token = line.substr(i, end - i);
+    i = end;
+    size_t repeat = 1;
+    // r*v: r copies of v.
+    const size_t star = token.find('*');
+    if (star != std::string_view::npos && star > 0 && star + 1 < token.size() && star < 6) {
+      bool digits = true;
+      size_t r = 0;
+      for (size_t k = 0; k < star; ++k) {
+        digits = digits && token[k] >= '0' && token[k] <= '9';
+        r = r * 10 + static_cast<size_t>(token[k] - '0');
+      }
+      if (digits) {
+        repeat = r;
+        token = token.substr(star + 1);
+      }
+    }
+    for (size_t k = 0; k < repeat; ++k, ++out.count)
+      if (out.count < FreeValues::kMax) out.value[out.count] = token;
+  }
 }
 
 struct ReadError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The file read once into memory, its lines as views into it.
 class Lines {
  public:
   explicit Lines(std::istream& in) {
-    for (std::string l; std::getline(in, l);) {
-      if (!l.empty() && l.back() == '\r') l.pop_back();
+    std::ostringstream all;
+    all << in.rdbuf();
+    text_ = all.str();
+    std::string_view t(text_);
+    size_t pos = 0;
+    while (pos < t.size()) {
+      size_t end = t.find('\n', pos);
+      if (end == std::string_view::npos) end = t.size();
+      std::string_view l = t.substr(pos, end - pos);
+      if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
       lines_.push_back(l);
+      pos = end + 1;
     }
   }
   bool atEnd() const { return next_ >= lines_.size(); }
-  const std::string& peek() const { return lines_[next_]; }
+  std::string_view peek() const { return lines_[next_]; }
   // Number of free-format values on the next line (0 at the end of the file).
-  size_t peekCount() const { return atEnd() ? 0 : freeFormatValues(peek()).size(); }
-  const std::string& take(const char* what) {
+  size_t peekCount() const {
+    if (atEnd()) return 0;
+    FreeValues v;
+    scanFreeValues(peek(), v);
+    return v.count;
+  }
+  std::string_view take(const char* what) {
     if (atEnd()) throw ReadError(std::string("the file ends where ") + what + " was expected");
     return lines_[next_++];
   }
   int lineNumber() const { return static_cast<int>(next_); }  // of the line last taken
 
  private:
-  std::vector<std::string> lines_;
+  std::string text_;
+  std::vector<std::string_view> lines_;
   size_t next_ = 0;
 };
 
 // A free-format record of `kinds` values: 'i' an integer, 'r' a real.
-std::vector<double> freeRecord(Lines& lines, const char* kinds, const char* what) {
-  const std::vector<std::string> v = freeFormatValues(lines.take(what));
-  const std::string k(kinds);
-  if (v.size() != k.size()) {
-    throw ReadError(std::string(what) + ": " + std::to_string(v.size()) + " values where " +
+struct Record {
+  double v[FreeValues::kMax];
+  double operator[](size_t i) const { return v[i]; }
+};
+
+Record freeRecord(Lines& lines, const char* kinds, const char* what) {
+  FreeValues v;
+  scanFreeValues(lines.take(what), v);
+  const std::string_view k(kinds);
+  if (v.count != k.size()) {
+    throw ReadError(std::string(what) + ": " + std::to_string(v.count) + " values where " +
                     std::to_string(k.size()) + " belong");
   }
-  std::vector<double> out(v.size());
-  for (size_t i = 0; i < v.size(); ++i) {
+  Record out{};
+  for (size_t i = 0; i < v.count; ++i) {
     if (k[i] == 'i') {
       int n = 0;
-      if (!parseInteger(v[i], n)) throw ReadError(std::string(what) + ": '" + v[i] + "' is not an integer");
-      out[i] = n;
-    } else if (!parseNumber(v[i], out[i])) {
-      throw ReadError(std::string(what) + ": '" + v[i] + "' is not a number");
+      if (!parseInteger(v.value[i], n))
+        throw ReadError(std::string(what) + ": '" + std::string(v.value[i]) + "' is not an integer");
+      out.v[i] = n;
+    } else if (!parseNumberView(v.value[i], out.v[i])) {
+      throw ReadError(std::string(what) + ": '" + std::string(v.value[i]) + "' is not a number");
     }
   }
   return out;
@@ -128,27 +224,30 @@ std::vector<double> freeRecord(Lines& lines, const char* kinds, const char* what
 // (its leading blanks included); 'i' integer fields, 'r' real fields. The
 // line may end after the last field.
 std::vector<double> fixedRow(Lines& lines, const std::vector<int>& widths, const char* kinds, const char* what) {
-  const std::string& line = lines.take(what);
+  const std::string_view line = lines.take(what);
   std::vector<double> out;
+  out.reserve(widths.size());
   size_t col = 0;
   for (size_t i = 0; i < widths.size(); ++i) {
     if (col + static_cast<size_t>(widths[i]) > line.size()) {
       throw ReadError(std::string(what) + ": the line ends before field " + std::to_string(i + 1));
     }
-    std::string field = line.substr(col, static_cast<size_t>(widths[i]));
+    std::string_view field = line.substr(col, static_cast<size_t>(widths[i]));
     col += static_cast<size_t>(widths[i]);
     const size_t b = field.find_first_not_of(' ');
-    field = b == std::string::npos ? std::string() : field.substr(b);
-    if (field.find('*') != std::string::npos) {
-      throw ReadError(std::string(what) + ": field " + std::to_string(i + 1) + " overflowed (" + field + ")");
+    field = b == std::string_view::npos ? std::string_view() : field.substr(b);
+    if (field.find('*') != std::string_view::npos) {
+      throw ReadError(std::string(what) + ": field " + std::to_string(i + 1) + " overflowed (" + std::string(field) +
+                      ")");
     }
     double v = 0.0;
     if (kinds[i] == 'i') {
       int n = 0;
-      if (!parseInteger(field, n)) throw ReadError(std::string(what) + ": '" + field + "' is not an integer");
+      if (!parseInteger(field, n))
+        throw ReadError(std::string(what) + ": '" + std::string(field) + "' is not an integer");
       v = n;
-    } else if (!parseNumber(field, v)) {
-      throw ReadError(std::string(what) + ": '" + field + "' is not a number");
+    } else if (!parseNumberView(field, v)) {
+      throw ReadError(std::string(what) + ": '" + std::string(field) + "' is not a number");
     }
     out.push_back(v);
   }

@@ -2,19 +2,13 @@
 // one tie-back on 100 user p-y curves, from ITORVEK to the closed files
 // (input read and echoed, iterations to closure, results and plot data).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
-#include "run/run_driver.h"
+#include "run_folder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // 400 increments of 1.5 in (a 50 ft wall), excavation at 20 ft (station 160),
 // active pressure growing to the excavation and constant below it, a
@@ -43,30 +37,28 @@ std::string wallInput() {
   return in.str();
 }
 
-void BM_WholeRunOfAWallOnUserCurves(benchmark::State& state) {
-  const fs::path dir = fs::temp_directory_path() / ("torvek_bench_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  std::ofstream(dir / "wall.dat") << wallInput();
-  {
-    std::ofstream names(dir / "NAMES.dat");
-    names << "bench\nbenchmark\n" << dir.string() << "\n0\n";
-    for (const char* n : {"wall.dat", "wall.out", "wall.plt", "wall.mon", "wall.pyc", "wall.prs"})
-      names << (dir / n).string() << "\n";
-  }
-  const fs::path back = fs::current_path();
-  fs::current_path(dir);
-  torvek::runEntry(torvek::kGuardFirst, torvek::kGuardSecond);
-  std::stringstream report;
-  report << std::ifstream(dir / "wall.out").rdbuf();
-  if (report.str().find("ANALYSIS COMPLETED") == std::string::npos) {
+void wholeRun(benchmark::State& state, const std::string& tag, const std::string& input) {
+  torvek::bench::RunFolder folder(tag, input);
+  folder.run();
+  if (folder.file("out").find("ANALYSIS COMPLETED") == std::string::npos) {
     state.SkipWithError("the benchmark wall did not close");
+    return;
   }
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(torvek::runEntry(torvek::kGuardFirst, torvek::kGuardSecond));
-  }
-  fs::current_path(back);
-  fs::remove_all(dir);
+  for (auto _ : state) folder.run();
 }
+
+void BM_WholeRunOfAWallOnUserCurves(benchmark::State& state) { wholeRun(state, "wall", wallInput()); }
 BENCHMARK(BM_WholeRunOfAWallOnUserCurves)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The cantilevered sheet-pile wall in sand of the examples: earth pressure
+// and p-y curves generated, the pressure-profile and p-y curve files written
+// and read back.
+void BM_WholeRunOfASandWallOnGeneratedCurves(benchmark::State& state) {
+  wholeRun(state, "sand", torvek::bench::exampleText("sheet_pile_sand_static"));
+}
+BENCHMARK(BM_WholeRunOfASandWallOnGeneratedCurves)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "input/free_format.h"
-#include "run/run_stop.h"
+#include "text/free_format.h"
+#include "text/run_stop.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace torvek;

@@ -15,7 +15,7 @@
 #include "pycurves/overburden.h"
 #include "pycurves/profiles.h"
 #include "pycurves/pygen.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 #include "soil_problem_fixture.h"
 
 namespace torvek {

@@ -8,8 +8,8 @@
 
 #include "input/control_records.h"
 #include "input/problem_data.h"
-#include "run/run_stop.h"
-#include "run/unit_labels.h"
+#include "text/run_stop.h"
+#include "text/unit_labels.h"
 
 namespace torvek {
 namespace {
@@ -146,7 +146,7 @@ TEST_F(ControlRecords, GeometryEchoInUsUnitsShowsTheHeightInFeet) {
   EXPECT_EQ(g.excavationDepth, 120.0);
   EXPECT_EQ(g.analysisWidth, 12.0);
   EXPECT_EQ(g.adjustSectionOption, 1);
-  EXPECT_EQ(g.wallLength, 360.0);
+  EXPECT_EQ(g.wallLength(), 360.0);
   EXPECT_EQ(report(), "\n" + kHeight + "    30.000 FT\n" + kIncrements + "        60\n" + kLength + "     6.000 IN\n" +
                           kMaxDefl + "    10.000 IN\n" + kTolerance + " 1.000E-03 IN\n" + kMaxIter + "       100\n");
 }

@@ -10,7 +10,7 @@
 
 #include "input/problem_data.h"
 #include "pressure/earth_pressure_steps.h"
-#include "run/unit_labels.h"
+#include "text/unit_labels.h"
 
 namespace torvek::testing_support {
 
@@ -50,7 +50,6 @@ struct EarthPressureFixture : ::testing::Test {
   void setWall(int n, double h) {
     pd.geometry.numIncrements = n;
     pd.geometry.incrementLength = h;
-    pd.geometry.wallLength = n * h;
     pd.geometry.analysisWidth = 12.0;
   }
 

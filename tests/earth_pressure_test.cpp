@@ -7,7 +7,7 @@
 #include "earth_pressure_fixture.h"
 #include "input/soil_records.h"
 #include "pressure/surcharge.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 namespace {

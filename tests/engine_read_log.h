@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "input/free_format.h"
+#include "text/free_format.h"
 #include "run/run_driver.h"
 
 namespace torvek::testing_support {

@@ -16,8 +16,8 @@
 
 #include <unistd.h>
 
-#include "input/free_format.h"
-#include "run/run_stop.h"
+#include "text/free_format.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 namespace {
@@ -396,6 +396,29 @@ TEST(FreeFormatReads, RepeatedValueServesTargetsOfDifferentTypes) {
   }
 }
 
+// A repeated quoted text that runs over the end of its line: both copies are
+// the whole text, and a message about it shows the count and the text, not a
+// piece of the next line (the raw text was once cut from the wrong line).
+TEST(FreeFormatReads, RepeatedQuotedTextOverALineEnd) {
+  LineSource src;
+  src.openText("x 2*'ab\n'  7\n");
+  std::string a, b, c;
+  int32_t n = 0;
+  readFree(src, "TEXTS", {&a, &b, &c, &n});
+  EXPECT_EQ(a, "x");
+  EXPECT_EQ(b, "ab");
+  EXPECT_EQ(c, "ab");
+  EXPECT_EQ(n, 7);
+  src.openText("x 2*'ab\n'\n");
+  double r = 0.0;
+  try {
+    readFree(src, "TEXTS", {&a, &r});
+    ADD_FAILURE() << "accepted";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.message, "ERROR -- TEXTS, LINE 1: QUOTED TEXT 2*'ab' IS NOT A VALID NUMBER (VALUE 2 OF 2)");
+  }
+}
+
 TEST(FreeFormatReads, FixedTextTitleIsCutAndPadded) {
   LineSource src;
   src.openText(std::string(75, 'T') + "\r\nshort\n");
@@ -431,6 +454,13 @@ TEST(FreeFormatReads, LineSourceFromFileAndFromText) {
   LineSource missing;
   EXPECT_FALSE(missing.open((fs::temp_directory_path() / "torvek_no_such_dir/none.dat").string()));
   EXPECT_FALSE(missing.isOpen());
+  // A folder named as a file reads as an empty file (it reports a size of
+  // 2^63 - 1 when sized by seeking: nothing may be allocated from that).
+  LineSource folder;
+  if (folder.open(fs::temp_directory_path().string())) {
+    std::string line;
+    EXPECT_FALSE(folder.nextLine(line));
+  }
 }
 
 }  // namespace

@@ -1,90 +1,24 @@
 #pragma once
-// Compares an output file with its golden copy: text exactly, numbers within
-// one unit of the last printed digit of the golden value (or a relative
-// 1e-5, whichever is larger). The date-and-time line of the report header
-// is the only line masked.
-#include <cmath>
-#include <cstdlib>
+// Compares an output file with its golden copy byte for byte, line by line:
+// a column shifted by one, a field one character wider or a digit more or
+// less is a difference. The date-and-time line of the report header is the
+// only line masked. The first difference is described with its line and
+// column.
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace golden {
 
-struct Token {
-  bool number = false;
-  std::string text;
-  double value = 0.0;
-  double unit = 0.0;  // one unit in the last printed digit
-};
-
-// Numbers as the layouts print them: 12, -3.5, .25, 1.5E+03, 1.5D-03,
-// 5.000-100 (three-digit exponent without its letter).
-inline std::vector<Token> tokenize(const std::string& line) {
-  static const std::regex num(R"([-+]?(\d+\.?\d*|\.\d+)([EeDd][-+]?\d+|[-+]\d{3})?)");
-  std::vector<Token> out;
-  size_t pos = 0;
-  for (auto it = std::sregex_iterator(line.begin(), line.end(), num); it != std::sregex_iterator(); ++it) {
-    const auto& m = *it;
-    size_t start = static_cast<size_t>(m.position());
-    // A number glued to a letter is part of a word (e.g. "E50", "PA1").
-    if (start > 0 && std::isalpha(static_cast<unsigned char>(line[start - 1]))) continue;
-    if (start > pos) out.push_back({false, line.substr(pos, start - pos)});
-    std::string s = m.str();
-    std::string mant = m[1].str();
-    std::string expo = m[2].str();
-    int e = 0;
-    if (!expo.empty()) {
-      size_t k = (expo[0] == 'E' || expo[0] == 'e' || expo[0] == 'D' || expo[0] == 'd') ? 1 : 0;
-      e = std::atoi(expo.c_str() + k);
-    }
-    double mv = std::strtod(mant.c_str(), nullptr);
-    if (s[0] == '-') mv = -mv;
-    size_t dot = mant.find('.');
-    int decimals = dot == std::string::npos ? 0 : static_cast<int>(mant.size() - dot - 1);
-    Token t{true, s, mv * std::pow(10.0, e), std::pow(10.0, e - decimals)};
-    out.push_back(t);
-    pos = start + s.size();
-  }
-  if (pos < line.size()) out.push_back({false, line.substr(pos)});
-  return out;
-}
-
-inline std::string collapse(const std::string& s) {
-  std::string r;
-  bool space = false;
-  for (char c : s) {
-    if (c == ' ') {
-      space = true;
-      continue;
-    }
-    if (space && !r.empty()) r += ' ';
-    space = false;
-    r += c;
-  }
-  return r;
-}
-
-inline bool isDateLine(const std::string& line) {
-  return line.find("Date:  ") != std::string::npos && line.find("Time:  ") != std::string::npos;
+inline bool isDateLine(std::string_view line) {
+  return line.find("Date:  ") != std::string_view::npos && line.find("Time:  ") != std::string_view::npos;
 }
 
 // Returns a description of the first difference, or nothing when they agree.
-inline std::optional<std::string> compareLine(const std::string& got, const std::string& want) {
+inline std::optional<std::string> compareLine(std::string_view got, std::string_view want) {
   if (got == want) return std::nullopt;
-  auto a = tokenize(got), b = tokenize(want);
-  bool ok = a.size() == b.size();
-  for (size_t i = 0; ok && i < a.size(); ++i) {
-    if (a[i].number != b[i].number) ok = false;
-    else if (!a[i].number) ok = collapse(a[i].text) == collapse(b[i].text);
-    else {
-      double tol = std::max(b[i].unit, 1e-5 * std::fabs(b[i].value));
-      ok = std::fabs(a[i].value - b[i].value) <= tol * (1 + 1e-9);
-    }
-  }
-  if (ok) return std::nullopt;
   size_t col = 0;
   while (col < got.size() && col < want.size() && got[col] == want[col]) ++col;
   std::ostringstream os;
@@ -92,23 +26,42 @@ inline std::optional<std::string> compareLine(const std::string& got, const std:
   return os.str();
 }
 
-inline std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
+// The lines of a text; a last line without its end-of-line is kept as it is
+// and marked, so that a missing or extra final newline is a difference too.
+struct Lines {
+  std::vector<std::string_view> lines;
+  bool lastOpen = false;
+};
+
+inline Lines splitLines(std::string_view text) {
+  Lines out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) {
+      out.lines.push_back(text.substr(pos));
+      out.lastOpen = true;
+      break;
+    }
+    out.lines.push_back(text.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return out;
 }
 
-inline std::optional<std::string> compareText(const std::string& got, const std::string& want) {
-  auto g = splitLines(got), w = splitLines(want);
-  size_t n = std::max(g.size(), w.size());
+inline std::optional<std::string> compareText(std::string_view got, std::string_view want) {
+  const Lines g = splitLines(got), w = splitLines(want);
+  const size_t n = std::max(g.lines.size(), w.lines.size());
   for (size_t i = 0; i < n; ++i) {
-    if (i >= g.size()) return "line " + std::to_string(i + 1) + ": output ends early; want [" + w[i] + "]";
-    if (i >= w.size()) return "line " + std::to_string(i + 1) + ": extra output [" + g[i] + "]";
-    if (isDateLine(w[i]) && isDateLine(g[i])) continue;
-    if (auto d = compareLine(g[i], w[i])) return "line " + std::to_string(i + 1) + ", " + *d;
+    const std::string at = "line " + std::to_string(i + 1);
+    if (i >= g.lines.size()) return at + ": output ends early; want [" + std::string(w.lines[i]) + "]";
+    if (i >= w.lines.size()) return at + ": extra output [" + std::string(g.lines[i]) + "]";
+    if (isDateLine(w.lines[i]) && isDateLine(g.lines[i])) continue;
+    if (auto d = compareLine(g.lines[i], w.lines[i])) return at + ", " + *d;
   }
+  if (g.lastOpen != w.lastOpen)
+    return "line " + std::to_string(n) + ": " + (g.lastOpen ? "output lacks" : "output has") +
+           " the end-of-line after the last line";
   return std::nullopt;
 }
 

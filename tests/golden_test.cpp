@@ -71,31 +71,45 @@ TEST_P(GoldenTest, OutputsMatchGoldenCopies) {
 INSTANTIATE_TEST_SUITE_P(Examples, GoldenTest, ::testing::ValuesIn(exampleNames()),
                          [](const auto& info) { return info.param; });
 
-// The comparator itself: numbers within the last printed digit pass, text
-// and larger numeric changes fail, the date line is masked.
-TEST(GoldenCompare, TextExactNumbersWithinLastDigit) {
+// The comparator itself: every byte counts except on the date-and-time line.
+// Each row is a change the writer could make without changing a value.
+TEST(GoldenCompare, EveryByteOfEveryLineCounts) {
   struct Case {
     const char* got;
     const char* want;
     bool same;
+    size_t column;  // first differing column when they differ
   };
   const Case cases[] = {
-      {"  X =   1.234", "  X =   1.234", true},
-      {"  X =   1.235", "  X =   1.234", true},    // one unit in the last digit
-      {"  X =   1.236", "  X =   1.234", false},
-      {"  1.23457E+05", "  1.23456E+05", true},
-      {"  1.23466E+05", "  1.23456E+05", false},
-      {"  5.001-100", "  5.000-100", true},
-      {"  -0.000", "   0.000", true},
-      {"  Y =   1.234", "  X =   1.234", false},   // text differs
-      {"  E50   2", "  E50   2", true},
-      {"  1.0  2.0", "  1.0", false},
+      {"  X =   1.234", "  X =   1.234", true, 0},
+      {"  X =   1.235", "  X =   1.234", false, 13},      // last digit
+      {"  X =  1.234", "  X =   1.234", false, 8},        // a column shifted by one
+      {"  X =  1.2340", "  X =   1.234", false, 8},       // F10.3 printed as F11.4
+      {"        17", "      17", false, 7},               // I10 printed as I8
+      {"  1.23456E+05", "  1.23456E+05", true, 0},
+      {"  5.000E-100", "  5.000-100", false, 8},          // a three-digit exponent keeps its letter
+      {"  -0.000", "   0.000", false, 3},                 // the sign of a value rounding to zero
+      {"  X  =  1", "  X = 1", false, 5},                 // runs of blanks are not collapsed
+      {"  1.0  2.0", "  1.0", false, 6},
+      {"  1.0 ", "  1.0", false, 6},                      // a trailing blank
   };
-  for (const auto& c : cases) EXPECT_EQ(!golden::compareLine(c.got, c.want).has_value(), c.same) << c.got;
+  for (const auto& c : cases) {
+    auto diff = golden::compareLine(c.got, c.want);
+    EXPECT_EQ(!diff.has_value(), c.same) << c.got;
+    if (diff) {
+      EXPECT_NE(diff->find("column " + std::to_string(c.column) + "\n"), std::string::npos) << *diff;
+    }
+  }
+  // the date-and-time line alone is masked
   EXPECT_FALSE(golden::compareText("a\n               Date:  May 05, 2021     Time:  09:07:03\n",
                                    "a\n               Date:  June 01, 2026     Time:  19:00:00\n")
                    .has_value());
-  EXPECT_TRUE(golden::compareText("a\n", "a\nb\n").has_value());
+  const auto shorter = golden::compareText("a\n", "a\nb\n");
+  ASSERT_TRUE(shorter.has_value());
+  EXPECT_EQ(shorter->rfind("line 2: output ends early", 0), 0u) << *shorter;
+  EXPECT_TRUE(golden::compareText("a\nb\n", "a\n").has_value());
+  EXPECT_TRUE(golden::compareText("a\nb", "a\nb\n").has_value());  // the last end-of-line
+  EXPECT_TRUE(golden::compareText("a\r\nb\n", "a\nb\n").has_value());
 }
 
 }  // namespace

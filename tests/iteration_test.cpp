@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "input/problem_data.h"
-#include "run/run_stop.h"
+#include "results/results_report.h"
 #include "solver/flexural_rigidity.h"
 #include "solver/iteration.h"
 #include "solver/linearisation.h"
+#include "solver/supports.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 namespace {
@@ -443,6 +445,16 @@ TEST(IterationControl, TwoCycleOscillationIsRelaxedInTheSequence) {
 // ---------------------------------------------------------------------------
 // Results through solveProblem, against closed forms and statics.
 
+// The solution and, for a closed problem, its results and support tables, as
+// the run driver has them written.
+void solveAndWriteResults(ProblemData& pd) {
+  solveProblem(pd);
+  if (pd.run.failureFlag == 0) {
+    writeResultsReport(pd);
+    writeSupportResults(pd);
+  }
+}
+
 TEST(WallResults, LinearSpringsMatchTheBeamOnElasticFoundation) {
   // A long wall on p = -k y with a head load: w(x) = 2 P beta / k e^(-bx) cos bx,
   // M(x) = P / beta e^(-bx) sin bx (M = EI w''), beta = (k / 4 EI)^(1/4).
@@ -453,7 +465,7 @@ TEST(WallResults, LinearSpringsMatchTheBeamOnElasticFoundation) {
   addLinearCurve(*pd, n, k);
   pd->Q[0] = P;
   pd->loads.couples = {{0, 0.0}};
-  solveProblem(*pd);
+  solveAndWriteResults(*pd);
   EXPECT_EQ(pd->run.failureFlag, 0);
   const double beta = std::pow(k / (4.0 * ei), 0.25);
   const double w0 = 2.0 * P * beta / k, m0 = P / beta;
@@ -486,7 +498,7 @@ TEST(WallResults, CantileverMomentShearAndToeReaction) {
   auto pd = makeCantilever(n, h);
   pd->Q[0] = P;
   pd->loads.couples = {{0, 0.0}};  // the load record has no couple
-  solveProblem(*pd);
+  solveAndWriteResults(*pd);
   const auto& st = pd->results.stations;
   for (int s = 0; s <= n - 1; ++s) EXPECT_NEAR(st[s].moment, P * s * h, 1e-9 * P * n * h) << "station " << s;
   for (int s = 1; s <= n - 2; ++s) EXPECT_NEAR(st[s].shear, P, 1e-9 * P) << "station " << s;
@@ -509,7 +521,7 @@ TEST(WallResults, CoupleCorrectionsLeaveNoShearOrNetForce) {
   auto pd = makeCantilever(n, h);
   pd->T[5] = T;
   pd->loads.couples = {{5, T / (2 * h)}};
-  solveProblem(*pd);
+  solveAndWriteResults(*pd);
   const auto& st = pd->results.stations;
   for (int s = 0; s <= n - 1; ++s) {
     const double m = s < 5 ? 0.0 : s == 5 ? T / 2 : T;
@@ -544,7 +556,7 @@ TEST(WallResults, TieBackForceFollowsItsSpringAndPrestress) {
     sp.springStiffness = k;
     pd->S[0] += k;
     pd->Q[0] += F0 + P;
-    solveProblem(*pd);
+    solveAndWriteResults(*pd);
     const SupportResult& r = pd->results.supports[0];
     EXPECT_NEAR(r.HF, -P, 1e-9 * P);
     EXPECT_NEAR(pd->solution.deflection[0], (F0 + P) / k, 1e-9);
@@ -594,7 +606,7 @@ TEST(WallResults, ChainPastTheToeGivesTheSameWallAsOneStoppingAtIt) {
       for (int s : stations) addLinearCurve(*pd, s, k);
       pd->Q[0] = P;
       pd->loads.couples = {{0, 0.0}};
-      solveProblem(*pd);
+      solveAndWriteResults(*pd);
       return pd;
     };
     auto a = run(c.past);
@@ -660,7 +672,7 @@ TEST(IterationReport, OutcomeLinesOnReportAndMonitor) {
     pd->loads.couples = {{0, 0.0}};
     pd->geometry.maxIterations = c.maxIterations;
     pd->geometry.maxAllowableDeflection = c.allowable;
-    solveProblem(*pd);
+    solveAndWriteResults(*pd);
     const auto rep = lines(pd->files.report.memory());
     const auto mon = lines(pd->files.monitor.memory());
     for (const auto& l : c.report) EXPECT_TRUE(has(rep, l)) << "max " << c.maxIterations << ": " << l;
@@ -683,7 +695,7 @@ TEST(IterationReport, SectionScalingNeedsAWallRecord) {
   pd->geometry.adjustSectionOption = 1;
   pd->sections.crossSections[0].referenceDiameter = 24.0;
   try {
-    solveProblem(*pd);
+    solveAndWriteResults(*pd);
     ADD_FAILURE() << "accepted";
   } catch (const RunStop& s) {
     EXPECT_NE(s.message.find("NO WALL INFORMATION RECORD"), std::string::npos) << s.message;
@@ -697,7 +709,7 @@ TEST(IterationReport, SectionScalingNeedsAWallRecord) {
   pd->soil.wall.widthActive = 0.6;
   pd->sections.crossSections[0].referenceDiameter = 0.3;
   pd->Q[0] = 1.0;
-  solveProblem(*pd);
+  solveAndWriteResults(*pd);
   EXPECT_DOUBLE_EQ(pd->EI[5], 1.0e4 * 0.6 / 0.3 * 1000.0);
 }
 

@@ -1,14 +1,18 @@
 // The layout writer against gfortran: every case below is also written by
 // tests/fortran/layout_oracle.f90 under the same id, and the lines must agree
 // character for character.
-#include "run/layout_writer.h"
+#include "text/layout_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -140,6 +144,42 @@ std::vector<Case> oracleCases() {
         {"(' ')", {}}}},
       {146, {{"('a',\\)", {}}, {"('b',\\)", {}}}},
       {147, {{"(2I3,\\)", {1, 2, 3}}}},
+      // report layouts that no example reaches: the listed surcharges, the
+      // section adjustment, two warnings and the silt parameter block
+      {150,
+       {{"(6X,'* ADJUST SECTION PROPERTIES BASED ON WA=WP')",
+         {}}}},
+      {151,
+       {{"(/6X,'SURCHARGE LOADING NO.        = ',I10/6X,'POINT LOAD                   = ',E10.3,A4/6X,'HO"
+         "RIZONTAL DISTANCE BETWEEN  = ',E10.3,A3/6X,'THE WALL AND SURCHARGE         '/6X,'VERTICAL DISTA"
+         "NCE BETWEEN    = ',E10.3,A3/6X,'THE WALL AND SURCHARGE         '/6X,'FACTOR FOR SURCHARGE LOAD "
+         "   = ',E10.3/)",
+         {1, 2500.0, "LBS ", 4.5, "FT ", -0.25, "FT ", 1.0}}}},
+      {152,
+       {{"(/6X,'SURCHARGE LOADING NO.        = ',I10/6X,'LINE LOAD                    = ',E10.3,A4,A1,A2/"
+         "6X,'HORIZONTAL DISTANCE BETWEEN  = ',E10.3,A3/6X,'THE WALL AND SURCHARGE         '/6X,'VERTICAL"
+         " DISTANCE BETWEEN    = ',E10.3,A3/6X,'THE WALL AND SURCHARGE         '/6X,'FACTOR FOR SURCHARGE"
+         " LOAD    = ',E10.3/)",
+         {2, 14.59, "kN  ", "/", "M ", 1.25, "M  ", 0.0, "M  ", 0.75}}}},
+      {153,
+       {{"(/6X,'SURCHARGE LOADING NO.        = ',I10/6X,'STRIP LOAD                   = ',E10.3,A4,A1,A2,"
+         "A2,A1/6X,'WIDTH OF THE STRIP LOAD      = ',E10.3,A3/6X,'HORIZONTAL DISTANCE BETWEEN  = ',E10.3,"
+         "A3/6X,'WALL AND MIDDLE OF STRIP WIDTH          '/6X,'VERTICAL DISTANCE BETWEEN    = ',E10.3,A3/"
+         "6X,'THE WALL AND SURCHARGE         '/6X,'FACTOR FOR SURCHARGE LOAD    = ',E10.3/)",
+         {12345, 250.0, "LBS ", "/", "FT", "**", "2", 10.0, "FT ", 12.5, "FT ", 3.0, "FT ", 0.5}}}},
+      {154,
+       {{"(/29X,'**** WARNING ****'/5X,'THE VALUE OF X =',E9.2,'IS BEYOND THE EXTENT OF THE'/5X,'INPUT CU"
+         "RVE FOR STRENGTH')",
+         {612.5}}}},
+      {155,
+       {{"(/29X,'**** WARNING ****'/5X,'DEFLECTION IS LESS THAN 1.0E-14.  THE PROGRAM'/5X,'USED A SOIL MO"
+         "DULUS OF ',D12.4)",
+         {123456.789}}}},
+      {156,
+       {{"(//3X,'DEPTH B GS',3X,'DIAM',6X,'PHI',2X,'GAMMA AVG',4X,'KPY',4X,8X,'A',9X,'B',5X,'Puc',7X,'Pu"
+         "\xED',/7X,A2,8X,A2,12X,A3,A1,A2,A2,A1,2X,A3,A1,A2,A2,A1,23X,A3,A1,A2,4X,A3,A1,A2,/2F10.2,F10.1,"
+         "1P,E10.3,1X,1P,E10.3,0P,2F10.2,1P,2E10.3,//37X,'Y',19X,'P',/37X,A2,16X,A3,A1,A2)",
+         {"IN", "IN", "LBS", "/", "IN", "**", "3", "LBS", "/", "IN", "**", "3", "LBS", "/", "IN", "LBS", "/", "IN", 120.0, 24.0, 32.5, 6.9444e-2, 90.0, 2.4, 1.45, 1234.5, 98765.4, "IN", "LBS", "/", "IN"}}}},
   };
 }
 
@@ -342,6 +382,79 @@ TEST(OutputChannel, FileGetsCompleteLinesAndTheOpenLineOnClose) {
   std::stringstream s;
   s << in.rdbuf();
   EXPECT_EQ(s.str(), "\n\n     END OF ANALYSIS\n 5.000-100\n");
+  fs::remove(path);
+}
+
+}  // namespace
+}  // namespace torvek
+
+namespace torvek {
+namespace {
+
+// The digits of exponent fields come from a scaled long double where that is
+// provably exact and from std::to_chars otherwise; both must give what
+// to_chars gives for every value. 1P,Ew.d (d > 0, two-digit exponent) is
+// to_chars' scientific form with d decimals, so the library is the oracle.
+// Random values over the whole range, and decimal halves (ties in decimal,
+// near-ties in binary), the cases the scaling must hand on.
+TEST(LayoutWriter, ExponentDigitsAgreeWithToCharsOverRandomValues) {
+  std::mt19937_64 rng(20261214);
+  std::uniform_int_distribution<uint64_t> bits;
+  std::uniform_int_distribution<int> decimals(1, 16), power(-40, 40);
+  for (int i = 0; i < 200000; ++i) {
+    const int d = decimals(rng);
+    double v;
+    if (i % 2 == 0) {
+      const uint64_t b = bits(rng);
+      std::memcpy(&v, &b, sizeof v);
+      if (!std::isfinite(v)) continue;
+    } else {
+      // d + 2 significant digits ending in 5: a half in the last digit shown
+      uint64_t n = bits(rng) % 100000000000000000ULL;
+      std::string digits = std::to_string(n);
+      digits.resize(static_cast<size_t>(std::min(d + 1, 17)), '0');
+      digits += '5';
+      v = std::stod(digits + "e" + std::to_string(power(rng)));
+      if (i % 4 == 1) v = -v;
+    }
+    char ref[64];
+    auto r = std::to_chars(ref, ref + sizeof ref, v, std::chars_format::scientific, d);
+    std::string want(ref, r.ptr);
+    const size_t e = want.find('e');
+    if (want.size() - e - 2 != 2) continue;  // three-digit exponents drop the letter
+    want[e] = 'E';
+    const int w = static_cast<int>(want.size()) + 1;
+    const std::string layout = "(1P,E" + std::to_string(w) + "." + std::to_string(d) + ")";
+    ASSERT_EQ(formatLayout(layout, {v}).text, " " + want + "\n") << layout << " of " << v;
+  }
+}
+
+}  // namespace
+}  // namespace torvek
+
+namespace torvek {
+namespace {
+
+// A file that does not take what is written (a full disk: /dev/full) marks
+// the channel failed and names the file; a channel that takes everything
+// stays sound.
+TEST(OutputChannel, AFileThatRefusesItsBlocksMarksTheChannelFailed) {
+  OutputChannel full;
+  ASSERT_TRUE(full.open("/dev/full"));
+  EXPECT_FALSE(full.failed());
+  for (int i = 0; i < 3000; ++i) full.write("(1P,8E15.6)", {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0});
+  full.close();
+  EXPECT_TRUE(full.failed());
+  EXPECT_EQ(full.path(), "/dev/full");
+
+  namespace fs = std::filesystem;
+  const fs::path path = fs::temp_directory_path() / ("torvek_channel_ok_" + std::to_string(::getpid()) + ".txt");
+  OutputChannel ok;
+  ASSERT_TRUE(ok.open(path.string()));
+  for (int i = 0; i < 3000; ++i) ok.write("(1P,8E15.6)", {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0});
+  ok.close();
+  EXPECT_FALSE(ok.failed());
+  EXPECT_EQ(fs::file_size(path), 3000u * 121u);
   fs::remove(path);
 }
 

@@ -200,7 +200,9 @@ TEST(ModelDeckWriter, NumbersReadBackExactlyThroughGfortran) {
   std::istringstream in(out);
   std::vector<double> read;
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("CASE", 0) == 0) EXPECT_NE(line.find(" OK"), std::string::npos) << line;
+    if (line.rfind("CASE", 0) == 0) {
+      EXPECT_NE(line.find(" OK"), std::string::npos) << line;
+    }
     if (line.rfind("R ", 0) == 0) read.push_back(std::strtod(line.c_str() + 2, nullptr));
   }
   for (size_t k = 0; k < n; ++k) {

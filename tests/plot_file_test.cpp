@@ -23,9 +23,9 @@
 #include "input/user_pycurves.h"
 #include "plot_reader.h"
 #include "results/plot_file.h"
-#include "run/free_record.h"
+#include "text/free_record.h"
 #include "run/run_driver.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace fs = std::filesystem;
 

@@ -16,7 +16,7 @@
 #include "pressure/pressure_table.h"
 #include "pressure/soil_movement.h"
 #include "pressure/surcharge.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 namespace {

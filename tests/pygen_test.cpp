@@ -13,7 +13,7 @@
 #include "pycurves/profiles.h"
 #include "pycurves/pygen.h"
 #include "pycurves/soil_model.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 #include "soil_problem_fixture.h"
 
 namespace torvek {

@@ -9,7 +9,7 @@
 
 #include "engine_read_log.h"
 #include "input/record_catalogue.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 namespace {
@@ -32,7 +32,9 @@ TEST(RecordCatalogue, EntriesAreCompleteAndUnique) {
       EXPECT_FALSE(f.meaning.empty()) << r.id << "." << f.name;
       // A quantity has a unit in both systems or in neither.
       EXPECT_EQ(f.unitUS.empty(), f.unitSI.empty()) << r.id << "." << f.name;
-      if (f.kind != FieldKind::Real) EXPECT_TRUE(f.unitUS.empty()) << r.id << "." << f.name;
+      if (f.kind != FieldKind::Real) {
+        EXPECT_TRUE(f.unitUS.empty()) << r.id << "." << f.name;
+      }
     }
   }
   EXPECT_EQ(recordCatalogue().front().id, "title");

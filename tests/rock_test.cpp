@@ -9,7 +9,7 @@
 
 #include "pylayer_fixture.h"
 #include "pycurves/rock.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 namespace {

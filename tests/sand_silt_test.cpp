@@ -12,7 +12,7 @@
 
 #include "pylayer_fixture.h"
 #include "pycurves/sand_silt.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 namespace {
@@ -82,7 +82,7 @@ void expectNear(double actual, double expected, double rel, const char* what, in
 // 0.065 lb/in^3, x = 30 in, b = 24 in (x/b = 1.25), KPY 150 lb/in^3.
 TEST(SandSiltModel, DenseSandCurveAtOneDepthMatchesItsClosedForm) {
   const double phi = radians(36.0), g = 0.065, x = 30.0, b = 24.0, k = 150.0;
-  const WedgeAngles w = wedgeAngles(phi, kSandPi);
+  const WedgeAngles w = wedgeAngles(phi, kPi);
   const double Pst = wedgeResistance(w, w.Ka, g, x, b, 0.0);
   const double Psd = flowResistance(w, g, x, b);
   EXPECT_NEAR(Pst, oracleWedge(phi, oracleKa(phi), g, x, b), 1e-9 * Pst);
@@ -129,7 +129,7 @@ TEST(SandSiltModel, DenseSandCurveAtOneDepthMatchesItsClosedForm) {
 // and yu are rescaled to the reach of the line up to pu.
 TEST(SandSiltModel, LooseSandRescalesTheDeflectionsBeforePlacingThePoints) {
   const double phi = radians(30.0), g = 0.065, x = 30.0, b = 24.0, k = 5.0;
-  const WedgeAngles w = wedgeAngles(phi, kSandPi);
+  const WedgeAngles w = wedgeAngles(phi, kPi);
   const double P = std::min(wedgeResistance(w, w.Ka, g, x, b, 0.0), flowResistance(w, g, x, b));
   const SandCoefficients ab = sandCoefficients(x / b, false);
   SandCurveShape shape;
@@ -245,7 +245,7 @@ TEST(SandSiltModel, PassiveAndActiveCoefficientsReduceToRankine) {
   }
   // A sloping ground falling away from the wall lowers the wedge resistance;
   // the sloping form joins the level one as the slope vanishes.
-  const WedgeAngles w = wedgeAngles(radians(34.0), kSandPi);
+  const WedgeAngles w = wedgeAngles(radians(34.0), kPi);
   const double level = wedgeResistance(w, w.Ka, 0.065, 40.0, 24.0, 0.0);
   EXPECT_NEAR(wedgeResistance(w, w.Ka, 0.065, 40.0, 24.0, 1e-12), level, 1e-9 * level);
   EXPECT_LT(wedgeResistance(w, w.Ka, 0.065, 40.0, 24.0, radians(15.0)), level);
@@ -339,7 +339,7 @@ TEST(SandSiltModel, EquivalentDepthSteppingFollowsTheResistanceIntegral) {
   };
   const double Ka = oracleKa(phi);
   const Model models[] = {
-      {"sand", 100, crossing(kSandPi), [&](double s) { return oracleWedge(phi, Ka, g, s, b) * oracleStaticA(s / b); },
+      {"sand", 100, crossing(kPi), [&](double s) { return oracleWedge(phi, Ka, g, s, b) * oracleStaticA(s / b); },
        [&](double F) { return sandEquivalentDepth(F, phi, g, b, b, false, z); }},
       // Silt's wedge takes the full pi; the rate adds the cohesive growth.
       {"silt", 50, 0.0, nullptr, [&](double F) { return siltEquivalentDepth(F, phi, g, b, b, c, false, z); }},
@@ -490,7 +490,7 @@ TEST(SandSiltReport, CurveFileRecordsCarryTheMultipliedPoints) {
   ASSERT_EQ(rec.size(), 5u * 35u);
   // First depth, excavation side, recomputed from the closed forms.
   const double z = fx.depth(1, 0), b = 24.0, phi = 36.0 * 3.1415998935699463 / 180.0;
-  const WedgeAngles w = wedgeAngles(phi, kSandPi);
+  const WedgeAngles w = wedgeAngles(phi, kPi);
   const double P = std::min(wedgeResistance(w, w.Ka, 0.065, z, b, 0.0), flowResistance(w, 0.065, z, b));
   const SidePoints pts = sandCurvePoints(P, sandCoefficients(z / b, false), 150.0 * z, z, b);
   const double pm = 0.64 * std::pow(2.0, 0.34);  // close spacing, WA / WP = 2

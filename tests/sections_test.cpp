@@ -10,7 +10,7 @@
 #include "input/nonlinear_ei.h"
 #include "input/problem_data.h"
 #include "input/wall_sections.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 namespace {

@@ -12,8 +12,8 @@
 #include "input/range_spreading.h"
 #include "input/supports_input.h"
 #include "input/stiffness_loads.h"
-#include "run/run_stop.h"
-#include "run/unit_labels.h"
+#include "text/run_stop.h"
+#include "text/unit_labels.h"
 
 namespace torvek {
 namespace {

@@ -1,6 +1,6 @@
 // Unit labels and the routines that write one number, integer, label or run
 // of blanks into the open report line.
-#include "run/unit_labels.h"
+#include "text/unit_labels.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "layout_oracle.h"
-#include "run/layout_writer.h"
+#include "text/layout_writer.h"
 
 namespace torvek {
 namespace {

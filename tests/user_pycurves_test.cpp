@@ -13,7 +13,7 @@
 
 #include "input/problem_data.h"
 #include "input/user_pycurves.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 #include "solver/linearisation.h"
 
 namespace torvek {

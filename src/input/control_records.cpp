@@ -1,10 +1,10 @@
 #include "input/control_records.h"
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
-#include "run/run_stop.h"
+#include "text/number_text.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 
@@ -12,9 +12,7 @@ namespace {
 
 std::string formatValue(double v) {
   // A short plain form of a rejected value for a message line.
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.6G", v);
-  return buf;
+  return generalText(v, 6);
 }
 
 }  // namespace
@@ -98,11 +96,10 @@ bool readGeometryRecord(ProblemData& pd) {
             &g.excavationDepth, &g.analysisWidth, &g.wallHeight, &g.maxIterations, &g.ignored9, &g.ignored10,
             &g.adjustSectionOption});
   const int line = pd.files.input.lineNumber();
-  g.wallLength = g.numIncrements * g.incrementLength;
 
   const UnitLabels& L = pd.labels;
   OutputChannel& out = pd.files.report;
-  if (pd.control.unitsCode == 1) {
+  if (pd.control.unitsUS()) {
     // US customary: the height is entered in inches and shown in feet.
     out.write("(/6X,'HEIGHT OF WALL                                     = ',F10.3,A3)",
               {g.wallHeight / 12.0, L.depthLabel});

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "input/cross_sections.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

@@ -4,17 +4,9 @@
 #include <iostream>
 #include <new>
 
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
-
-OutputChannel& RunFiles::channel(int unit) {
-  switch (unit) {
-    case 3: return plot;
-    case 4: return monitor;
-    default: return report;
-  }
-}
 
 std::ostream& RunFiles::err() { return errorStream ? *errorStream : std::cerr; }
 

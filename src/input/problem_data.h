@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "input/free_format.h"
+#include "text/free_format.h"
 #include "input/loads.h"
 #include "input/pycurve_store.h"
 #include "input/sections.h"
@@ -20,8 +20,8 @@
 #include "pressure/earth_pressure_data.h"
 #include "pycurves/pygen_data.h"
 #include "results/results_data.h"
-#include "run/layout_writer.h"
-#include "run/unit_labels.h"
+#include "text/layout_writer.h"
+#include "text/unit_labels.h"
 #include "solver/solution_data.h"
 
 namespace torvek {
@@ -43,6 +43,12 @@ struct ProblemControl {
   int32_t walesOption = 0;
   int32_t walesSupport = 0;
   int32_t numStruts = 0;
+
+  // Two rules for US customary units, and they differ for a code other than
+  // 1 or 2: the engine takes code 1 alone as US customary, the p-y generator
+  // takes every code but 2 (its conversions, limits and labels).
+  bool unitsUS() const { return unitsCode == 1; }
+  bool generatorUnitsUS() const { return unitsCode != 2; }
 };
 
 // The wall geometry and solution-control record: 11 values in record order.
@@ -58,7 +64,8 @@ struct WallGeometry {
   int32_t ignored9 = 0;
   int32_t ignored10 = 0;
   int32_t adjustSectionOption = 0;
-  double wallLength = 0.0;             // n * h, derived when read
+
+  double wallLength() const { return numIncrements * incrementLength; }  // n * h
 };
 
 // A prescribed deflection and/or slope at a station.
@@ -123,9 +130,6 @@ struct RunFiles {
   OutputChannel plot;      // channel 3
   OutputChannel monitor;   // channel 4
   std::ostream* errorStream = nullptr;  // the standard error stream (tests may redirect it)
-
-  // The channel numbers the system uses for its output files (3, 4, 6).
-  OutputChannel& channel(int unit);
   std::ostream& err();
 };
 

@@ -1,6 +1,6 @@
 #include "input/range_spreading.h"
 
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

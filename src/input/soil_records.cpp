@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pycurves/overburden.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

@@ -5,7 +5,7 @@
 
 #include "input/range_spreading.h"
 #include "input/supports_input.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

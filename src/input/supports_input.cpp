@@ -4,17 +4,14 @@
 #include <cstdio>
 #include <utility>
 
+#include "input/constants.h"
 #include "input/range_spreading.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 
-// 3.1416 as the anchor angles have always been converted: the
-// single-precision constant widened to double, not the exact pi.
-inline constexpr double kPiSingle = 3.1415998935699463;
-
 Support makeSupport(const ProblemData& pd, const SupportRecord& r, const std::string& record) {
-  const bool us = pd.control.unitsCode == 1;
+  const bool us = pd.control.unitsUS();
   const double h = pd.geometry.incrementLength;
   const double w = pd.geometry.analysisWidth;
   if (r.spacing == 0.0) inputError(record + ": THE SPACING IS ZERO");
@@ -41,7 +38,7 @@ Support makeSupport(const ProblemData& pd, const SupportRecord& r, const std::st
   s.modulus = r.modulus;
   s.unbondedLength = r.unbondedLength;
   s.prestressForce = r.prestress;
-  const double c = std::cos(r.angle * kPiSingle / 180.0);
+  const double c = std::cos(r.angle * kPi / 180.0);
   // Spacing and unbonded length are in feet in US customary units, where the
   // wall quantities are in inches and pounds.
   if (us) {

@@ -18,34 +18,56 @@
 // excavation records 2 to 17 with p negated (record 1, the origin, is dropped).
 #include "input/user_pycurves.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <string>
 
-#include "pycurves/pygen.h"
-#include "run/free_record.h"
-#include "run/run_stop.h"
+#include "text/free_record.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 
 namespace {
 
-// A value for a message line, in its shortest plain form.
+// A value for a message line, in its shortest plain form (never through the
+// host's locale).
 std::string shortValue(double v) {
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.6G", v);
-  return buf;
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+  std::string text(buf, r.ptr);
+  for (char& c : text)
+    if (c == 'e') c = 'E';  // as the report writes exponents
+  return text;
+}
+
+// Names a curve for a message: its number, station and the line of its
+// record. The text is built only when a message needs it.
+struct CurveName {
+  const char* kind;
+  int32_t i;
+  int32_t station;
+  const std::string& source;  // the file's name
+  int line;
+  std::string text() const {
+    return std::string(kind) + " " + std::to_string(i) + " AT STATION " + std::to_string(station) + " (" +
+           (source.empty() ? std::string("INPUT") : source) + ", LINE " + std::to_string(line) + ")";
+  }
+};
+
+CurveName curveName(const char* kind, int32_t i, int32_t station, const LineSource& source) {
+  return CurveName{kind, i, station, source.name(), source.lineNumber()};
 }
 
 // Rejects a curve whose point count does not fit the store or cannot form a
 // segment. `what` names the curve for the message.
-void checkPointCount(ProblemData& pd, int32_t n, const std::string& what) {
+void checkPointCount(ProblemData& pd, int32_t n, const CurveName& what) {
   if (n > kMaxPyPoints) {
-    tooMuchData(pd, what, 0, std::to_string(n) + " POINTS GIVEN; A CURVE HOLDS " + std::to_string(kMaxPyPoints));
+    tooMuchData(pd, what.text(), 0, std::to_string(n) + " POINTS GIVEN; A CURVE HOLDS " + std::to_string(kMaxPyPoints));
   }
   if (n < 2) {
-    inputError("ERROR -- " + what + " HAS " + std::to_string(n) +
+    inputError("ERROR -- " + what.text() + " HAS " + std::to_string(n) +
                " POINTS -- A P-Y CURVE NEEDS AT LEAST 2 POINTS");
   }
 }
@@ -63,17 +85,17 @@ void checkCurveCount(ProblemData& pd, int32_t count, std::string_view record, in
 // at their own station only may come in any order, and a continued curve
 // followed by one above it stops the problem there with "ERROR STOP --
 // STATIONS NOT IN ORDER", once the whole input has been echoed.
-void checkStation(int32_t station, const std::string& what) {
+void checkStation(int32_t station, const CurveName& what) {
   if (station < 0) {
-    inputError("ERROR -- " + what + ": STATION " + std::to_string(station) + " LIES ABOVE THE TOP OF THE WALL");
+    inputError("ERROR -- " + what.text() + ": STATION " + std::to_string(station) + " LIES ABOVE THE TOP OF THE WALL");
   }
 }
 
 // Deflections must increase (equal neighbours give a segment without spring).
-void checkDeflectionsIncrease(const PyCurve& c, const std::string& what) {
+void checkDeflectionsIncrease(const PyCurve& c, const CurveName& what) {
   for (int j = 1; j < c.pointCount; ++j) {
     if (!(c.y[j] >= c.y[j - 1])) {
-      inputError("ERROR -- " + what + ": DEFLECTIONS DECREASE FROM POINT " + std::to_string(j) + " TO POINT " +
+      inputError("ERROR -- " + what.text() + ": DEFLECTIONS DECREASE FROM POINT " + std::to_string(j) + " TO POINT " +
                  std::to_string(j + 1));
     }
   }
@@ -82,21 +104,14 @@ void checkDeflectionsIncrease(const PyCurve& c, const std::string& what) {
 // The soil resists the deflection: along increasing deflection the
 // resistance never rises (a rise is a spring of negative stiffness, which
 // pushes the wall on instead of holding it).
-void checkResistanceOpposes(const PyCurve& c, double h, const std::string& what) {
+void checkResistanceOpposes(const PyCurve& c, double h, const CurveName& what) {
   for (int j = 1; j < c.pointCount; ++j) {
     if (c.y[j] > c.y[j - 1] && c.p[j] > c.p[j - 1]) {
-      inputError("ERROR -- " + what + ": THE RESISTANCE RISES FROM " + shortValue(c.p[j - 1] / h) + " AT POINT " +
-                 std::to_string(j) + " TO " + shortValue(c.p[j] / h) + " AT POINT " + std::to_string(j + 1) +
-                 " -- IT MUST OPPOSE THE DEFLECTION (P FALLING AS Y RISES)");
+      inputError("ERROR -- " + what.text() + ": THE RESISTANCE RISES FROM " + shortValue(c.p[j - 1] / h) +
+                 " AT POINT " + std::to_string(j) + " TO " + shortValue(c.p[j] / h) + " AT POINT " +
+                 std::to_string(j + 1) + " -- IT MUST OPPOSE THE DEFLECTION (P FALLING AS Y RISES)");
     }
   }
-}
-
-// Names a curve for a message: its number, station and the line of its record.
-std::string curveName(const char* kind, int32_t i, int32_t station, const LineSource& source) {
-  return std::string(kind) + " " + std::to_string(i) + " AT STATION " + std::to_string(station) + " (" +
-         (source.name().empty() ? std::string("INPUT") : source.name()) + ", LINE " +
-         std::to_string(source.lineNumber()) + ")";
 }
 
 // Reads the user curves of the input file and echoes them. Without the
@@ -124,11 +139,11 @@ void readUserCurves(ProblemData& pd, bool withGenerator) {
     int32_t station = 0, n = 0;
     double pMult = 0.0, yMult = 0.0;
     readFree(pd.files.input, "USER P-Y CURVE RECORD", {&station, &n, &pMult, &yMult});
-    const std::string what = curveName("USER P-Y CURVE", i + 1, station, pd.files.input);
+    const CurveName what = curveName("USER P-Y CURVE", i + 1, station, pd.files.input);
     checkPointCount(pd, n, what);
     checkStation(station, what);
     if (!(pMult > 0.0) || !(yMult > 0.0)) {
-      inputError("ERROR -- " + what + ": THE P-MULTIPLIER " + shortValue(pMult) + " AND THE Y-MULTIPLIER " +
+      inputError("ERROR -- " + what.text() + ": THE P-MULTIPLIER " + shortValue(pMult) + " AND THE Y-MULTIPLIER " +
                  shortValue(yMult) + " MUST BE GREATER THAN ZERO");
     }
 
@@ -199,7 +214,7 @@ void readPyCurveFile(ProblemData& pd, int32_t numUser) {
       // User curve: header (station, m), m records (index, p, y), multiplied already.
       int32_t station = 0, m = 0;
       readFree(file, "P-Y CURVE FILE USER CURVE HEADER", {&station, &m});
-      const std::string what = curveName("USER P-Y CURVE", k + 1, station, file);
+      const CurveName what = curveName("USER P-Y CURVE", k + 1, station, file);
       checkPointCount(pd, m, what);
       checkStation(station, what);
       c.pointCount = m;
@@ -223,7 +238,7 @@ void readPyCurveFile(ProblemData& pd, int32_t numUser) {
       int32_t count = 0;
       readFree(file, "P-Y CURVE FILE GENERATED CURVE HEADER", {&X, &count});
       const int32_t station = stationOfDepth(X, h);
-      const std::string what = curveName("GENERATED P-Y CURVE", k + 1 - numUser, station, file);
+      const CurveName what = curveName("GENERATED P-Y CURVE", k + 1 - numUser, station, file);
       checkStation(station, what);
       std::array<double, 35> a{}, b{};  // a(i) = p, b(i) = y of record i = 1 .. 34
       for (int i = 1; i <= 34; ++i) {
@@ -269,8 +284,6 @@ void readPyCurves(ProblemData& pd) {
     // With the soil-movement option the user curves were read and handed to
     // the generator with the earth-pressure input.
     if (NU > 0 && ctl.earthPressureOption != 4) readUserCurves(pd, true);
-    generatePyCurves(pd);
-    readPyCurveFile(pd, NU);
     return;
   }
   if (ctl.pyCurveOption > 2) return;

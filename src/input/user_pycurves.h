@@ -3,12 +3,12 @@
 
 namespace torvek {
 
-// Reads and echoes the user p-y curves of the input file, runs the generator
-// when pyCurveOption is 2 and reads the p-y curve file back, filling
-// pd.pyCurves (user curves first, in input order, then generated ones). With
-// the generator, each user curve is first handed to it in
-// pd.pyGen.userCurves (station, points multiplied by the curve's multipliers,
-// p per unit length). Writes the p-y block of the plot-data file.
+// Reads and echoes the user p-y curves of the input file. Without the
+// generator (pyCurveOption 0 or 1) they fill pd.pyCurves and the p-y block of
+// the plot-data file. With it (pyCurveOption 2) each user curve is handed to
+// the generator in pd.pyGen.userCurves (station, points multiplied by the
+// curve's multipliers, p per unit length); the run driver then runs the
+// generator and reads the p-y curve file back with readPyCurveFile.
 void readPyCurves(ProblemData& pd);
 
 // Reads, checks and echoes the user curves of a problem that generates its

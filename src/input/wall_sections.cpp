@@ -4,7 +4,7 @@
 
 #include "input/cross_sections.h"
 #include "input/nonlinear_ei.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

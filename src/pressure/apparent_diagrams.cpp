@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "input/constants.h"
 #include "pressure/pressure_profile.h"
 
 namespace torvek {

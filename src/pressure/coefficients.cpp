@@ -2,6 +2,7 @@
 // of every computational layer.
 #include <cmath>
 
+#include "input/constants.h"
 #include "pressure/earth_pressure_steps.h"
 
 namespace torvek {

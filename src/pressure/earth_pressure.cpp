@@ -5,7 +5,7 @@
 
 #include "pressure/earth_pressure_steps.h"
 #include "pressure/pressure_profile.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

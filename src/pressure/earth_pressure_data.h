@@ -11,11 +11,8 @@ namespace torvek {
 // level and at the backfill water table.
 inline constexpr int kMaxEarthPressureLayers = 21;
 
-// Constants of the earth-pressure computations. The system works with
-// single-precision constants; their widened values are kept so that results
-// agree to the last digit with the reference computations.
-inline constexpr double kDegreesPerRadian = 57.295799255371094;  // 57.2958 in single precision
-inline constexpr double kPi = 3.1415998935699463;                // 3.1416 in single precision
+// Tolerances of the earth-pressure computations, single-precision constants
+// widened to double (see input/constants.h).
 inline constexpr double kDepthTolerance = 9.999999747378752e-06;  // 1e-5
 inline constexpr double kCoefficientThreshold = 1.0000000116860974e-07;  // 1e-7
 inline constexpr double kSurchargeThreshold = 9.999999747378752e-05;     // 1e-4

@@ -4,44 +4,29 @@
 #include <ostream>
 
 #include "pressure/earth_pressure_steps.h"
-#include "run/layout_writer.h"
+#include "pressure/surcharge.h"
+#include "text/layout_writer.h"
 
 namespace torvek {
 
 namespace {
 
-// The rounded factors for 4/pi and 2/pi and the rigid-wall coefficients, as
-// single-precision values.
+// The rounded factors for 4/pi and 2/pi, as single-precision values.
 constexpr double k4OverPi = static_cast<double>(1.273f);
 constexpr double k2OverPi = static_cast<double>(0.6366f);
-constexpr double kM04 = static_cast<double>(0.4f);
-constexpr double k016 = static_cast<double>(0.16f);
 
 // Lateral pressure of the current surcharge at depth z below the wall top.
 double currentSurchargePressure(const CurrentSurcharge& cs, double z, double H) {
   const double m = cs.x / H;
   const double n = z / H;
   double sigma = 0.0;
-  if (cs.QP > kSurchargeThreshold) {
-    if (m <= kM04) {
-      sigma += static_cast<double>(0.28f) * cs.QP / (H * H) * n * n / std::pow(k016 + n * n, 3);
-    } else {
-      sigma += static_cast<double>(1.77f) * cs.QP / (H * H) * m * m * n * n / std::pow(m * m + n * n, 3);
-    }
-  }
-  if (cs.QL > kSurchargeThreshold) {
-    if (m <= kM04) {
-      sigma += static_cast<double>(0.203f) * cs.QL / H * n / std::pow(k016 + n * n, 2);
-    } else {
-      sigma += k4OverPi * cs.QL / H * m * m * n / std::pow(m * m + n * n, 2);
-    }
-  }
+  if (cs.QP > kSurchargeThreshold) sigma += pointLoadPressure(cs.QP, m, n, H);
+  if (cs.QL > kSurchargeThreshold) sigma += lineLoadPressure(cs.QL, m, n, H, k4OverPi);
   if (cs.qs > kSurchargeThreshold) {
     const double b = (cs.bs / 2.0) / H;
     const double a1 = std::atan((m + b) / n);
     const double a2 = std::atan((m - b) / n);
-    const double beta = a1 - a2;
-    sigma += k2OverPi * cs.qs * (beta - std::sin(beta) * std::cos(a1 + a2));
+    sigma += stripLoadPressure(cs.qs, a1, a2, k2OverPi);
   }
   return sigma;
 }
@@ -52,7 +37,7 @@ void computeLayerResultants(ProblemData& pd) {
   EarthPressureData& ep = pd.earthPressure;
   const UnitLabels& lb = pd.labels;
   OutputChannel& rep = pd.files.report;
-  const double depthScale = pd.control.unitsCode == 1 ? 12.0 : 1.0;
+  const double depthScale = pd.control.unitsUS() ? 12.0 : 1.0;
   const int i0 = ep.excavationLayer;
   auto layer = [&](int i) -> EarthPressureLayer& { return ep.layers[static_cast<size_t>(i)]; };
 

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "pressure/earth_pressure_steps.h"
-#include "run/run_stop.h"
+#include "input/constants.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 
@@ -47,8 +48,7 @@ void buildLayerTable(ProblemData& pd) {
   ep.zwe = w.waterDepthExcavation;
   ep.q = w.uniformSurfacePressure;
   ep.waterPressureMode = w.waterPressureMode;
-  // Unit weight of water: 9.81 kN/m3 or 0.036 lb/in3 (single-precision values).
-  ep.gammaW = pd.control.unitsCode == 2 ? 9.8100004196167 : 0.035999998450279236;
+  ep.gammaW = earthPressureWaterUnitWeight(pd);
   ep.currentSurcharge = {w.surfaceSurcharge.x, w.surfaceSurcharge.pointLoad, w.surfaceSurcharge.lineLoad,
                          w.surfaceSurcharge.stripPressure, w.surfaceSurcharge.stripWidth};
 
@@ -137,7 +137,7 @@ void buildLayerTable(ProblemData& pd) {
 
 int32_t profilePointCapacity(const ProblemData& pd) {
   const EarthPressureData& ep = pd.earthPressure;
-  const double f = pd.control.unitsCode == 1 ? 1.0 : 20.0;
+  const double f = pd.control.unitsUS() ? 1.0 : 20.0;
   double sum = 0.0;
   for (int i = 1; i <= ep.numLayers; ++i) sum += std::round(f * ep.layers[static_cast<size_t>(i)].thickness);
   sum += 10.0;

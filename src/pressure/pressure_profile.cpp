@@ -10,8 +10,8 @@
 #include <string>
 
 #include "pressure/surcharge.h"
-#include "run/free_record.h"
-#include "run/run_stop.h"
+#include "text/free_record.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 
@@ -53,7 +53,7 @@ struct LayerLines {
 void generatePressureProfile(ProblemData& pd) {
   EarthPressureData& ep = pd.earthPressure;
   const int option = pd.control.earthPressureOption;
-  const bool english = pd.control.unitsCode == 1;
+  const bool english = pd.control.unitsUS();
   const double f = english ? 1.0 : 20.0;
   const double fPrime = english ? 1.0 : 1.0 / 20.0;  // nominal point spacing
   const int nl = ep.numLayers;
@@ -68,7 +68,7 @@ void generatePressureProfile(ProblemData& pd) {
     const int n = static_cast<int>(std::round(f * layer(L).thickness));
     if (n > 0) points += n;
   }
-  const double Lw = pd.geometry.numIncrements * pd.geometry.incrementLength;
+  const double Lw = pd.geometry.wallLength();
   double announcedD = 1.0 + std::round(f * (Lw - layer(nl).top));
   for (int L = 1; L <= nl - 1; ++L) {
     const double n = std::round(f * layer(L).thickness);

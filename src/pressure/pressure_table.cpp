@@ -11,8 +11,8 @@
 #include "pressure/pressure_profile.h"
 #include "pressure/soil_movement.h"
 #include "pressure/surcharge.h"
-#include "run/free_record.h"
-#include "run/run_stop.h"
+#include "text/free_record.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

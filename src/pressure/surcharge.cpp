@@ -5,8 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "input/constants.h"
 #include "pressure/earth_pressure_steps.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 
@@ -21,21 +22,31 @@ constexpr double kLineNear = static_cast<double>(0.203f);
 
 }  // namespace
 
+double pointLoadPressure(double Q, double m, double n, double H) {
+  if (m <= kM04) return kPointNear * Q / (H * H) * n * n / std::pow(k016 + n * n, 3);
+  return kPointFar * Q / (H * H) * m * m * n * n / std::pow(m * m + n * n, 3);
+}
+
+double lineLoadPressure(double q, double m, double n, double H, double fourOverPi) {
+  if (m <= kM04) return kLineNear * q / H * n / std::pow(k016 + n * n, 2);
+  return fourOverPi * q / H * m * m * n / std::pow(m * m + n * n, 2);
+}
+
+double stripLoadPressure(double q, double a1, double a2, double twoOverPi) {
+  const double b = a1 - a2;
+  return twoOverPi * q * (b - std::sin(b) * std::cos(a1 + a2));
+}
+
 double surchargeLateralPressure(int32_t kind, double load, double x, double stripWidth, double zs, double H) {
   const double m = x / H;
   const double n = zs / H;
   if (kind == 3) {
     const double a1 = std::atan((x + stripWidth / 2.0) / zs);
     const double a2 = std::atan((x - stripWidth / 2.0) / zs);
-    const double b = a1 - a2;
-    return (2.0 / kPi) * load * (b - std::sin(b) * std::cos(a1 + a2));
+    return stripLoadPressure(load, a1, a2, 2.0 / kPi);
   }
-  if (kind == 2) {
-    if (m <= kM04) return kLineNear * load / H * n / std::pow(k016 + n * n, 2);
-    return (4.0 / kPi) * load / H * m * m * n / std::pow(m * m + n * n, 2);
-  }
-  if (m <= kM04) return kPointNear * load / (H * H) * n * n / std::pow(k016 + n * n, 3);
-  return kPointFar * load / (H * H) * m * m * n * n / std::pow(m * m + n * n, 3);
+  if (kind == 2) return lineLoadPressure(load, m, n, H, 4.0 / kPi);
+  return pointLoadPressure(load, m, n, H);
 }
 
 void surchargeAtDepth(ProblemData& pd, double z) {
@@ -49,7 +60,7 @@ void surchargeAtDepth(ProblemData& pd, double z) {
   if (!(H > 1e-6)) return;
   // The depth below a loaded surface is sampled at 200 slices over the wall
   // length; the pressure at a depth is that of the deepest slice above it.
-  const double L = pd.geometry.numIncrements * pd.geometry.incrementLength;
+  const double L = pd.geometry.wallLength();
   const double dz = L / 200.0;
   if (!(dz > 0.0)) return;
   double total = 0.0;
@@ -73,7 +84,7 @@ void echoWallSurchargeSoil(ProblemData& pd) {
   const WallInformation& w = soil.wall;
   const UnitLabels& lb = pd.labels;
   OutputChannel& rep = pd.files.report;
-  const bool english = pd.control.unitsCode == 1;
+  const bool english = pd.control.unitsUS();
   const double depthScale = english ? 12.0 : 1.0;
   const std::string& depthLab = english ? lb.depthLabel : lb.lengthLabel3;
 
@@ -136,7 +147,7 @@ void echoWallSurchargeSoil(ProblemData& pd) {
   }
 
   rep.write("(//6X,'**************************************************'/6X,'*                SOIL INFORMATION                *'/6X,'**************************************************'/)");
-  if (pd.control.unitsCode == 1 || pd.control.unitsCode == 2) {
+  if (pd.control.unitsUS() || pd.control.unitsCode == 2) {
     if (pd.control.unitsCode == 2) {
       rep.write("(/7X,'         TOTAL   COHESION/       TOTAL UNIT'/7X,'LAYER  THICKNESS STRENGTH    PHI   WEIGHT   DRAINED  ZTOP'/7X,'NO.',6X,' M',8X,'kPa',7X,'DEG',3X,'kN/M^3',4X,'T OR F',3X,' M')");
     } else {

@@ -8,16 +8,13 @@
 #include <cmath>
 #include <string>
 
+#include "input/constants.h"
 #include "pycurves/profiles.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 
 namespace {
-
-// 57.2958, the degree divisor, held as the single-precision value the system
-// has always carried, widened to double.
-constexpr double kDegree = 57.295799255371094;
 
 // Cohesion band limits: 500, 1000, 2000 and 4000 lb/ft^2, in lb/in^2 (US
 // customary) and in kN/m^2 (SI). A cohesion exactly at a limit belongs to the
@@ -91,7 +88,7 @@ double stiffClayResidualFactor(double xOverB, bool cyclic) {
   return 0.936 * stiffClayAc(xOverB) - 0.418 * As;
 }
 
-double slopeFactor(double betaDegrees) { return 1.0 / (1.0 + std::tan(std::abs(betaDegrees / kDegree))); }
+double slopeFactor(double betaDegrees) { return 1.0 / (1.0 + std::tan(std::abs(betaDegrees / kDegreesPerRadian))); }
 
 double softClayTransitionDepth(double b, double c, double gammaAvg) {
   const double d = gammaAvg * b + 0.5 * c;

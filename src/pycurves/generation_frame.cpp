@@ -1,17 +1,16 @@
 // The frame every soil model runs in for one generation depth: the values of
 // the two sides, the file header and side headings, and the 17 points with
 // their multipliers, written to the report and to the p-y curve file.
-#include <cstdio>
 #include <string>
 
 #include "pycurves/soil_model.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 
 namespace {
 
-bool usCustomary(const ProblemData& pd) { return pd.control.unitsCode != 2; }
+bool usCustomary(const ProblemData& pd) { return pd.control.generatorUnitsUS(); }
 
 // The point record of the p-y curve file, by soil type: point index k, then
 // p, then y. The analysis reads these back as free-format records.
@@ -134,17 +133,6 @@ void generateLayerCurves(ProblemData& pd, int v) {
     case WeakRock: weakRockCurves(pd, v); break;
     default: softClayCurves(pd, v); break;  // soft clay, and codes the system does not know
   }
-}
-
-void soilModelNotYetSupported(ProblemData&, int v, std::string_view modelName) {
-  inputError("P-Y LAYER " + std::to_string(v) + ": P-Y CURVES FOR " + std::string(modelName) +
-             " ARE NOT YET SUPPORTED -- NO CURVE IS GENERATED");
-}
-
-std::string fixedText(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
 }
 
 std::string modelPlace(const ProblemData& pd, const char* model, const SideFrame& f) {

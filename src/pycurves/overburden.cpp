@@ -4,14 +4,13 @@
 
 #include <algorithm>
 
+#include "input/constants.h"
 #include "pycurves/profiles.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 
 namespace {
-
-double unitWeightOfWater(const ProblemData& pd) { return pd.control.unitsCode == 2 ? 9.81 : 0.036; }
 
 enum class Clear { Weight, Water };
 
@@ -94,7 +93,7 @@ double average(double integral, double length) { return length != 0.0 ? integral
 void buildOverburdenTables(ProblemData& pd) {
   const SoilData& soil = pd.soil;
   PyGenData& g = pd.pyGen;
-  const double gw = unitWeightOfWater(pd);
+  const double gw = pyGeneratorWaterUnitWeight(pd);
   const int nl = std::clamp(soil.numLayers, 0, kMaxSoilLayers);
 
   OverburdenTable table;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <ostream>
 
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

@@ -27,18 +27,15 @@
 #include <ostream>
 #include <string>
 
+#include "input/constants.h"
 #include "pycurves/soil_model.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 
 namespace {
 
-// 3.1416 as the single-precision constant the system carries, widened to
-// double; it converts PHI to radians and back for the echo.
-constexpr double kPi = 3.1415998935699463;
-
-bool usCustomary(const ProblemData& pd) { return pd.control.unitsCode != 2; }
+bool usCustomary(const ProblemData& pd) { return pd.control.generatorUnitsUS(); }
 
 std::string_view soilTypeLine(int type) {
   switch (type) {
@@ -80,17 +77,18 @@ struct WeightPoints {
   }
 };
 
-// Step 2 and 4 of the generation: p-y layers, strength and KPY profiles and
-// the effective unit-weight profile. Rejects what the tables cannot hold.
 }  // namespace
 
+// Cuts the soil below the excavation into p-y layers and builds the
+// strength, KPY and effective unit-weight profiles of the generation.
+// Rejects what the tables cannot hold.
 void buildPyLayers(ProblemData& pd) {
   PyGenData& g = pd.pyGen;
   const SoilData& soil = pd.soil;
   const double H = soil.wall.freeHeight;
   const double h = pd.geometry.incrementLength;
-  const double zEnd = pd.geometry.numIncrements * h + 2.0 * h - H;
-  const double gw = usCustomary(pd) ? 0.036 : 9.81;
+  const double zEnd = pd.geometry.wallLength() + 2.0 * h - H;
+  const double gw = pyGeneratorWaterUnitWeight(pd);
   const double Wb = soil.wall.waterDepthBackfill;
 
   if (soil.numLayers > kMaxSoilLayers) {
@@ -246,7 +244,7 @@ void assignGenerationDepths(ProblemData& pd) {
       while (cur < nli && g.layers[static_cast<size_t>(cur)].zBottom < z) ++cur;
     }
     if (cur >= nli) {
-      inputError("SOIL LAYERS: A GENERATION DEPTH OF " + std::to_string(z) +
+      inputError("SOIL LAYERS: A GENERATION DEPTH OF " + fixedText(z, 6) +
                  " BELOW THE EXCAVATION SURFACE LIES BELOW THE LAST P-Y LAYER; THE LAST LAYER IS TOO THIN");
     }
     PyLayer& layer = g.layers[static_cast<size_t>(cur)];

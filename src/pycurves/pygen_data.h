@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "input/pycurve_store.h"
-#include "run/layout_writer.h"
+#include "text/layout_writer.h"
 
 namespace torvek {
 

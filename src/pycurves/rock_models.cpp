@@ -8,7 +8,7 @@
 #include <string>
 
 #include "pycurves/rock.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

@@ -5,16 +5,14 @@
 // shapes and the equivalent depth of a frictional layer below another layer.
 // Pure functions: sandCurves and siltCurves (soil_model.h) look the soil up,
 // call these and write the report and file lines.
+#include "input/constants.h"
 #include "pycurves/soil_model.h"
 
 namespace torvek {
 
-// Sand works with pi as the single-precision 3.1416 widened to double; silt
-// with the full double pi.
-inline constexpr double kSandPi = 3.1415998935699463;
+// Sand works with the system's pi (kPi, 3.1416 widened); silt with the full
+// double pi.
 inline constexpr double kSiltPi = 3.141592653589793;
-// The degree divisor 57.2958, a single-precision constant widened to double.
-inline constexpr double kDegreeDivisor = 57.295799255371094;
 inline constexpr double kAtRestK0 = 0.4;
 
 // The angles of the passive wedge of a frictional soil for one friction angle.

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "pycurves/sand_silt.h"
-#include "run/run_stop.h"
+#include "input/constants.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 
@@ -181,7 +182,7 @@ ResistanceGrowth resistanceGrowth(const WedgeAngles& w, double b) {
 }  // namespace
 
 double sandEquivalentDepth(double F, double phi, double gammaAvg, double b, double bw, bool cyclic, double z) {
-  const WedgeAngles w = wedgeAngles(phi, kSandPi);
+  const WedgeAngles w = wedgeAngles(phi, kPi);
   const ResistanceGrowth r = resistanceGrowth(w, b);
   if (!(r.xt > 0.0) || !std::isfinite(r.xt)) return std::numeric_limits<double>::quiet_NaN();
   auto rate = [&](double s) {
@@ -223,7 +224,7 @@ void requireWidth(const ProblemData& pd, const char* model, const SideFrame& f) 
   }
 }
 
-double degrees(double phi) { return phi * 180.0 / kSandPi; }
+double degrees(double phi) { return phi * 180.0 / kPi; }
 
 // The parameter block of a sand side, separate elements (PCT and PCD) or a
 // continuous wall (PC).
@@ -276,8 +277,8 @@ void frictionalCurves(ProblemData& pd, int v, bool silt) {
   PyLayer& layer = pyLayer(pd, v);
   const int count = generationDepthCount(pd, v);
   const double beta = pd.soil.wall.excavationSlope;
-  const double theta = std::abs(beta) / kDegreeDivisor;
-  const double pi = silt ? kSiltPi : kSandPi;
+  const double theta = std::abs(beta) / kDegreesPerRadian;
+  const double pi = silt ? kSiltPi : kPi;
   // Silt takes a wall friction of 10 degrees in the passive coefficient.
   const double siltDelta = 10.0 * kSiltPi / 180.0;
   const double siltCosDelta = 0.9848076840296858;

@@ -77,6 +77,7 @@
 
 #include "input/problem_data.h"
 #include "pycurves/profiles.h"
+#include "text/number_text.h"
 
 namespace torvek {
 
@@ -161,8 +162,6 @@ void writeSidePoints(ProblemData& pd, const SideFrame& f, const SidePoints& poin
 // Where a model's curve is, for messages:
 // "SAND P-Y LAYER 2 (SOIL LAYER 3) AT X = 12.50 FT".
 std::string modelPlace(const ProblemData& pd, const char* model, const SideFrame& f);
-// A value in fixed form with `decimals` decimals, for messages.
-std::string fixedText(double value, int decimals);
 
 // A depth as the report prints it: feet in US units (inches / 12), else as is.
 double reportDepth(const ProblemData& pd, double depth);
@@ -180,9 +179,5 @@ void weakRockCurves(ProblemData& pd, int v);
 
 // Calls the model of layer v's soil type (codes other than 2..7: soft clay).
 void generateLayerCurves(ProblemData& pd, int v);
-
-// For a model not built yet: says so on the report and ends the run cleanly,
-// so that no curve is ever invented.
-[[noreturn]] void soilModelNotYetSupported(ProblemData& pd, int v, std::string_view modelName);
 
 }  // namespace torvek

@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-#include "run/free_record.h"
+#include "text/free_record.h"
 
 namespace torvek {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <ostream>
 
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

@@ -15,10 +15,13 @@
 #include "input/wall_sections.h"
 #include "pressure/earth_pressure.h"
 #include "pressure/pressure_table.h"
+#include "pycurves/pygen.h"
 #include "results/plot_file.h"
+#include "results/results_report.h"
 #include "run/report_header.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 #include "solver/iteration.h"
+#include "solver/supports.h"
 
 namespace torvek {
 
@@ -45,7 +48,8 @@ void requireRunFilesWritten(ProblemData& pd) {
   requireWritten(pd.files.monitor, "MONITOR FILE");
 }
 
-// Steps 3 to 19 of the run: the problem loop. Returns when a problem's
+// The problem loop: title, control record, each stage of the analysis and
+// the continuation code, problem after problem. Returns when a problem's
 // continuation code ends the run or a reader says the run must end.
 void runProblems(ProblemData& pd) {
   RunState& run = pd.run;
@@ -62,7 +66,7 @@ void runProblems(ProblemData& pd) {
     writeReportHeader(pd);
     writeHeadingLines(pd);
 
-    if (ctl.unitsCode == 1) run.unitsSelector = 1;
+    if (ctl.unitsUS()) run.unitsSelector = 1;
     if (ctl.unitsCode == 2) run.unitsSelector = -1;
     selectUnitLabels(pd.labels, run.unitsSelector);
 
@@ -88,8 +92,19 @@ void runProblems(ProblemData& pd) {
     if (ctl.earthPressureOption >= 2) generateEarthPressure(pd);
     applyEarthPressure(pd);
 
+    // Each stage is called from here, so that no reader or solver depends
+    // on the stage after it: user curves, then the generator and the p-y
+    // curve file it wrote; the solution, then its results tables.
     readPyCurves(pd);
+    if (ctl.pyCurveOption == 2) {
+      generatePyCurves(pd);
+      readPyCurveFile(pd, ctl.numUserPyCurves);
+    }
     solveProblem(pd);
+    if (run.failureFlag == 0) {
+      writeResultsReport(pd);
+      writeSupportResults(pd);
+    }
 
     readFree(pd.files.input, "CONTINUATION CODE", {&run.continuationCode});
     if (run.continuationCode == ctl.stageOption || run.continuationCode == 0) return;
@@ -146,11 +161,11 @@ bool closeRunFiles(ProblemData& pd, std::vector<std::string> named = {}) {
   return written;
 }
 
-// Steps 20 to 23: the closing lines, the final plot block, the files.
-// Returns false when a run file was not written in full. The monitor and
-// plot files are flushed before the report gets its end, so that a report
-// that ends with END OF ANALYSIS names any file that did not take its last
-// lines.
+// The end of every run that was not cut short: the closing lines, the final
+// results block of the plot file, the files closed. Returns false when a run
+// file was not written in full. The monitor and plot files are flushed before
+// the report gets its end, so that a report that ends with END OF ANALYSIS
+// names any file that did not take its last lines.
 bool closeRun(ProblemData& pd, std::vector<std::string> named = {}) {
   RunState& run = pd.run;
   try {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "input/nonlinear_ei.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

@@ -5,8 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "results/results_report.h"
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 #include "solver/beam_column.h"
 #include "solver/flexural_rigidity.h"
 #include "solver/linearisation.h"
@@ -204,8 +203,6 @@ void solveProblem(ProblemData& pd) {
       pd.run.failureFlag = 0;
       rep.write("(/'     ***** ANALYSIS COMPLETED *****')");
       mon.write("(/'     ***** ANALYSIS COMPLETED *****')");
-      writeResultsReport(pd);
-      writeSupportResults(pd);
       break;
     case IterationOutcome::AllowableExceeded: {
       constexpr const char* kExceeded =

@@ -32,8 +32,9 @@ double relaxationFactor(int32_t m, int32_t& n);
 IterationResult runIterations(ProblemData& pd);
 
 // Solves the wall: iterates to closure, the allowable deflection or the
-// iteration limit, writes the monitoring and the outcome, and for a closed
-// problem the results and support tables. Sets pd.run.failureFlag.
+// iteration limit, writes the monitoring and the outcome. Sets
+// pd.run.failureFlag (0 when the problem closed; the run driver then has the
+// results and support tables written).
 void solveProblem(ProblemData& pd);
 
 }  // namespace torvek

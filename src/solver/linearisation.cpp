@@ -25,7 +25,7 @@
 
 #include <algorithm>
 
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pressure/earth_pressure_data.h"  // kPi, the single-precision 3.1416 widened
+#include "input/constants.h"
 
 namespace torvek {
 
@@ -64,7 +64,7 @@ void writeWales(ProblemData& pd, int firstEntry, int count) {
 void writeSupportResults(ProblemData& pd) {
   const int N = pd.geometry.numIncrements;
   const double h = pd.geometry.incrementLength;
-  const bool feet = pd.control.unitsCode == 1;
+  const bool feet = pd.control.unitsUS();
   const UnitLabels& L = pd.labels;
   const std::string d3 = L.depthLabel.substr(0, 3);
   OutputChannel& rep = pd.files.report;

@@ -18,6 +18,7 @@ program layout_oracle
   character(len=16) :: c16
   real(dp) :: pinf, ninf, qnan
   integer :: i, j
+  character(len=600) :: fmt
 
   ! Values swept through every layout of the sweep below.
   real(dp), parameter :: sweep(48) = [ &
@@ -163,6 +164,109 @@ program layout_oracle
                   write(*,'(" ")')
   call mark(146); write(*,'("a",$)'); write(*,'("b",$)'); write(*,'()')
   call mark(147); write(*,'(2I3,$)') 1, 2, 3; write(*,'()')
+
+  ! ---- report layouts that no example reaches
+  call mark(150)
+  fmt = "(6X,'* ADJUST SECTION PROPERTIES BASED ON WA=WP')"
+  write(*,fmt)
+  call mark(151)
+  fmt = "(/6X,'SURCHARGE LOADING NO.        = ',I10/6X,'POINT LOAD   " // &
+    "                = ',E10.3,A4/6X,'HORIZONTAL DISTANCE BETWEEN" // &
+    "  = ',E10.3,A3/6X,'THE WALL AND SURCHARGE         '/6X,'VERT" // &
+    "ICAL DISTANCE BETWEEN    = ',E10.3,A3/6X,'THE WALL AND SURCH" // &
+    "ARGE         '/6X,'FACTOR FOR SURCHARGE LOAD    = ',E10.3/)"
+  write(*,fmt) 1, &
+    2500.0_dp, &
+    'LBS ', &
+    4.5_dp, &
+    'FT ', &
+    -0.25_dp, &
+    'FT ', &
+    1.0_dp
+  call mark(152)
+  fmt = "(/6X,'SURCHARGE LOADING NO.        = ',I10/6X,'LINE LOAD    " // &
+    "                = ',E10.3,A4,A1,A2/6X,'HORIZONTAL DISTANCE B" // &
+    "ETWEEN  = ',E10.3,A3/6X,'THE WALL AND SURCHARGE         '/6X" // &
+    ",'VERTICAL DISTANCE BETWEEN    = ',E10.3,A3/6X,'THE WALL AND" // &
+    " SURCHARGE         '/6X,'FACTOR FOR SURCHARGE LOAD    = ',E1" // &
+    "0.3/)"
+  write(*,fmt) 2, &
+    14.59_dp, &
+    'kN  ', &
+    '/', &
+    'M ', &
+    1.25_dp, &
+    'M  ', &
+    0.0_dp, &
+    'M  ', &
+    0.75_dp
+  call mark(153)
+  fmt = "(/6X,'SURCHARGE LOADING NO.        = ',I10/6X,'STRIP LOAD   " // &
+    "                = ',E10.3,A4,A1,A2,A2,A1/6X,'WIDTH OF THE ST" // &
+    "RIP LOAD      = ',E10.3,A3/6X,'HORIZONTAL DISTANCE BETWEEN  " // &
+    "= ',E10.3,A3/6X,'WALL AND MIDDLE OF STRIP WIDTH          '/6" // &
+    "X,'VERTICAL DISTANCE BETWEEN    = ',E10.3,A3/6X,'THE WALL AN" // &
+    "D SURCHARGE         '/6X,'FACTOR FOR SURCHARGE LOAD    = ',E" // &
+    "10.3/)"
+  write(*,fmt) 12345, &
+    250.0_dp, &
+    'LBS ', &
+    '/', &
+    'FT', &
+    '**', &
+    '2', &
+    10.0_dp, &
+    'FT ', &
+    12.5_dp, &
+    'FT ', &
+    3.0_dp, &
+    'FT ', &
+    0.5_dp
+  call mark(154)
+  fmt = "(/29X,'**** WARNING ****'/5X,'THE VALUE OF X =',E9.2,'IS BEY" // &
+    "OND THE EXTENT OF THE'/5X,'INPUT CURVE FOR STRENGTH')"
+  write(*,fmt) 612.5_dp
+  call mark(155)
+  fmt = "(/29X,'**** WARNING ****'/5X,'DEFLECTION IS LESS THAN 1.0E-1" // &
+    "4.  THE PROGRAM'/5X,'USED A SOIL MODULUS OF ',D12.4)"
+  write(*,fmt) 123456.789_dp
+  call mark(156)
+  fmt = "(//3X,'DEPTH B GS',3X,'DIAM',6X,'PHI',2X,'GAMMA AVG',4X,'KPY" // &
+    "',4X,8X,'A',9X,'B',5X,'Puc',7X,'Pu" // achar(237) // "',/7X,A2,8X,A2,12X,A3,A1," // &
+    "A2,A2,A1,2X,A3,A1,A2,A2,A1,23X,A3,A1,A2,4X,A3,A1,A2,/2F10.2," // &
+    "F10.1,1P,E10.3,1X,1P,E10.3,0P,2F10.2,1P,2E10.3,//37X,'Y',19X" // &
+    ",'P',/37X,A2,16X,A3,A1,A2)"
+  write(*,fmt) 'IN', &
+    'IN', &
+    'LBS', &
+    '/', &
+    'IN', &
+    '**', &
+    '3', &
+    'LBS', &
+    '/', &
+    'IN', &
+    '**', &
+    '3', &
+    'LBS', &
+    '/', &
+    'IN', &
+    'LBS', &
+    '/', &
+    'IN', &
+    120.0_dp, &
+    24.0_dp, &
+    32.5_dp, &
+    6.9444e-2_dp, &
+    90.0_dp, &
+    2.4_dp, &
+    1.45_dp, &
+    1234.5_dp, &
+    98765.4_dp, &
+    'IN', &
+    'LBS', &
+    '/', &
+    'IN'
 
   ! ---- sweeps: every value through every real layout, integers likewise
   do j = 1, size(realLayouts)

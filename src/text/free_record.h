@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "run/layout_writer.h"
+#include "text/layout_writer.h"
 
 namespace torvek {
 

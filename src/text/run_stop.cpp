@@ -1,4 +1,4 @@
-#include "run/run_stop.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 

@@ -1,10 +1,13 @@
-#include "run/layout_writer.h"
+#include "text/layout_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -348,79 +351,148 @@ class Parser {
   Layout layout_;
 };
 
-// Each distinct layout text is parsed once; report writes happen in hot loops.
+// Each distinct layout text is compiled once into its list of edit items;
+// report writes happen in hot loops. Most layouts are literals whose text
+// stays at one address, so a small table keyed by that address (and checked
+// against the text, since a layout built in a reused buffer shares its
+// address with other layouts) finds them without hashing the text.
 struct TextHash {
   using is_transparent = void;
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
+struct LayoutCache {
+  std::unordered_map<std::string, Layout, TextHash, std::equal_to<>> byText;
+  struct Recent {
+    const char* data = nullptr;
+    size_t size = 0;
+    const std::string* text = nullptr;  // the key in byText
+    const Layout* layout = nullptr;
+  };
+  static constexpr size_t kRecent = 256;
+  Recent recent[kRecent];
+};
+
 const Layout& parsedLayout(std::string_view text) {
-  thread_local std::unordered_map<std::string, Layout, TextHash, std::equal_to<>> cache;
-  auto it = cache.find(text);
-  if (it != cache.end()) return it->second;
-  Layout parsed = Parser(text).parse();
-  // The engine's layouts are a few hundred fixed texts; a layout built from
-  // data at every call must not make the cache grow without end. A layout is
-  // only used within the call that looked it up, so emptying is safe here.
-  if (cache.size() >= 4096) cache.clear();
-  return cache.emplace(std::string(text), std::move(parsed)).first->second;
+  thread_local LayoutCache cache;
+  const size_t slot = (reinterpret_cast<uintptr_t>(text.data()) >> 3 ^ text.size()) % LayoutCache::kRecent;
+  LayoutCache::Recent& r = cache.recent[slot];
+  if (r.data == text.data() && r.size == text.size() && *r.text == text) return *r.layout;
+  auto it = cache.byText.find(text);
+  if (it == cache.byText.end()) {
+    Layout parsed = Parser(text).parse();
+    // The engine's layouts are a few hundred fixed texts; a layout built from
+    // data at every call must not make the cache grow without end. A layout is
+    // only used within the call that looked it up, so emptying is safe here.
+    if (cache.byText.size() >= 4096) {
+      cache.byText.clear();
+      for (auto& e : cache.recent) e = LayoutCache::Recent{};
+    }
+    it = cache.byText.emplace(std::string(text), std::move(parsed)).first;
+  }
+  r = LayoutCache::Recent{text.data(), text.size(), &it->first, &it->second};
+  return it->second;
 }
 
 // ---------------------------------------------------------------------------
-// Number fields.
+// Number fields. Each renders its field into a small buffer of the caller
+// (at most the field width, or the body for a zero width), no allocation.
 
-void asterisks(std::string& out, int w) { out.assign(static_cast<size_t>(std::max(w, 1)), '*'); }
-
-// Right-aligns `body` in w columns (w == 0: as narrow as the body), or
-// asterisks when it does not fit.
-void fit(std::string& out, std::string_view body, int w) {
-  if (w == 0) { out.assign(body); return; }
-  if (static_cast<int>(body.size()) > w) { asterisks(out, w); return; }
-  out.assign(static_cast<size_t>(w) - body.size(), ' ');
-  out.append(body);
+// Copies and fills of the few characters of a field: a plain loop for the
+// usual short runs beats a call into the C library.
+inline void copyChars(char* to, const char* from, size_t n) {
+  if (n > 32) {
+    std::memcpy(to, from, n);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) to[i] = from[i];
+}
+inline void fillChars(char* to, char c, size_t n) {
+  if (n > 32) {
+    std::memset(to, c, n);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) to[i] = c;
 }
 
-void formatInteger(std::string& out, long long v, const Item& it, bool plus) {
+// The characters of one rendered field: `pad` blanks, then `size`
+// characters at `data`.
+struct Field {
+  char* data;
+  size_t size = 0;
+  size_t pad = 0;
+  void push(char c) { data[size++] = c; }
+  void push(const char* p, size_t n) {
+    copyChars(data + size, p, n);
+    size += n;
+  }
+  void fill(char c, size_t n) {
+    fillChars(data + size, c, n);
+    size += n;
+  }
+};
+
+void asterisks(Field& out, int w) {
+  out.size = 0;
+  out.pad = 0;
+  out.fill('*', static_cast<size_t>(std::max(w, 1)));
+}
+
+// Right-aligns the body (already in out) in w columns (w == 0: as narrow as
+// the body), or asterisks when it does not fit.
+void fit(Field& out, int w) {
+  out.pad = 0;
+  if (w == 0) return;
+  if (out.size > static_cast<size_t>(w)) { asterisks(out, w); return; }
+  out.pad = static_cast<size_t>(w) - out.size;
+}
+
+void formatInteger(Field& out, long long v, const Item& it, bool plus) {
   char digits[32];
   unsigned long long mag = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
   char* end = std::to_chars(digits, digits + sizeof digits, mag).ptr;
-  std::string body;
-  if (v < 0) body += '-';
-  else if (plus) body += '+';
-  if (it.m >= 0) {
-    if (mag == 0 && it.m == 0) {
-      // Iw.0 of zero: the field is all blanks
-      body.clear();
-      if (it.w == 0) { out.clear(); return; }
-      out.assign(static_cast<size_t>(it.w), ' ');
-      return;
-    }
-    int n = static_cast<int>(end - digits);
-    if (n < it.m) body.append(static_cast<size_t>(it.m - n), '0');
+  out.size = 0;
+  if (it.m >= 0 && mag == 0 && it.m == 0) {
+    // Iw.0 of zero: the field is all blanks
+    out.pad = 0;
+    out.fill(' ', static_cast<size_t>(it.w));
+    return;
   }
-  body.append(digits, end);
-  fit(out, body, it.w);
+  if (v < 0) out.push('-');
+  else if (plus) out.push('+');
+  const int n = static_cast<int>(end - digits);
+  if (it.m > n) out.fill('0', static_cast<size_t>(it.m - n));
+  out.push(digits, static_cast<size_t>(n));
+  fit(out, it.w);
 }
 
 // Infinity and NaN, as gfortran shows them.
-bool formatNonFinite(std::string& out, double x, int w, bool plus) {
+bool formatNonFinite(Field& out, double x, int w, bool plus) {
   if (std::isnan(x)) {
-    if (w != 0 && w < 3) asterisks(out, w); else fit(out, "NaN", w);
+    out.size = 0;
+    if (w != 0 && w < 3) asterisks(out, w);
+    else { out.push("NaN", 3); fit(out, w); }
     return true;
   }
   if (std::isinf(x)) {
-    bool neg = x < 0;
-    std::string sign = neg ? "-" : (plus ? "+" : "");
-    int n = static_cast<int>(sign.size());
-    if (w == 0 || w >= 8 + n) fit(out, sign + "Infinity", w);
-    else if (w >= 3 + n) fit(out, sign + "Inf", w);
-    else asterisks(out, w);
+    out.size = 0;
+    const bool neg = x < 0;
+    const int n = neg || plus ? 1 : 0;
+    if (w == 0 || w >= 3 + n) {
+      if (neg) out.push('-');
+      else if (plus) out.push('+');
+      if (w == 0 || w >= 8 + n) out.push("Infinity", 8);
+      else out.push("Inf", 3);
+      fit(out, w);
+    } else {
+      asterisks(out, w);
+    }
     return true;
   }
   return false;
 }
 
-// The exponent after the 'e' of a to_chars scientific rendering (not NUL-terminated).
+// The exponent after the 'e' of a to_chars scientific rendering.
 int exponentOf(const char* e, const char* end) {
   const char* p = e + 1;
   if (p < end && *p == '+') ++p;
@@ -430,66 +502,145 @@ int exponentOf(const char* e, const char* end) {
 }
 
 // The digits of round(ax / 10^q) (correct decimal rounding of the exact
-// binary value, halves to even), without leading zeros ("" for zero).
-std::string roundedDigits(double ax, int q) {
+// binary value, halves to even), without leading zeros (none for zero), into
+// `digits`; returns their count.
+size_t roundedDigits(double ax, int q, char* digits) {
   char buf[kDigitBuffer];
-  std::string digits;
+  size_t n = 0;
   if (q <= 0) {
     auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::fixed, -q);
     for (char* p = buf; p != r.ptr; ++p)
-      if (*p != '.') digits += *p;
+      if (*p != '.') digits[n++] = *p;
   } else {
-    if (ax == 0) return "";
+    if (ax == 0) return 0;
     // decimal exponent of ax from a generous scientific rendering
     auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, 20);
     int e10 = exponentOf(std::find(buf, r.ptr, 'e'), r.ptr);
     int count = e10 + 1 - q;  // significant digits kept
-    if (count < 0) return "";
+    if (count < 0) return 0;
     if (count == 0) {
       // ax lies in [10^(q-1), 10^q): rounds to 0 or 1 unit
       double half = 5.0 * std::pow(10.0, q - 1);
-      if (ax > half) return "1";
-      return "";
+      if (ax > half) { digits[0] = '1'; return 1; }
+      return 0;
     }
     r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, count - 1);
     char* epos = std::find(buf, r.ptr, 'e');
     int e2 = exponentOf(epos, r.ptr);
     for (char* p = buf; p != epos; ++p)
-      if (*p != '.') digits += *p;
-    digits.append(static_cast<size_t>(e2 - e10), '0');  // a carry into a new digit
+      if (*p != '.') digits[n++] = *p;
+    for (int k = 0; k < e2 - e10; ++k) digits[n++] = '0';  // a carry into a new digit
   }
-  size_t nz = digits.find_first_not_of('0');
-  return nz == std::string::npos ? std::string() : digits.substr(nz);
+  size_t nz = 0;
+  while (nz < n && digits[nz] == '0') ++nz;
+  if (nz > 0) {
+    std::memmove(digits, digits + nz, n - nz);
+    n -= nz;
+  }
+  return n;
 }
 
-void formatFixed(std::string& out, double x, const Item& it, int scale, bool plus) {
-  if (formatNonFinite(out, x, it.w, plus)) return;
-  const int d = it.d;
+void formatFixed(Field& out, double x, const Item& it, int scale, bool plus) {
+  if (!std::isfinite(x) && formatNonFinite(out, x, it.w, plus)) return;
+  const size_t d = static_cast<size_t>(it.d);
   // value * 10^scale rounded to d decimals is N * 10^-d
-  std::string n = roundedDigits(std::fabs(x), -(d + scale));
-  if (static_cast<int>(n.size()) < d) n.insert(0, static_cast<size_t>(d) - n.size(), '0');
-  std::string_view intPart(n.data(), n.size() - d);
-  std::string_view frac(n.data() + intPart.size(), static_cast<size_t>(d));
+  char n[kDigitBuffer];
+  size_t count = roundedDigits(std::fabs(x), -(it.d + scale), n);
+  const size_t lead = count < d ? d - count : 0;  // zeros between the point and the digits
+  const size_t intLen = count > d ? count - d : 0;
 
-  std::string body;
+  out.size = 0;
   // a negative value keeps its sign even when it rounds to zero
-  if (std::signbit(x)) body += '-';
-  else if (plus) body += '+';
-  if (intPart.empty()) {
+  if (std::signbit(x)) out.push('-');
+  else if (plus) out.push('+');
+  if (intLen == 0) {
     // the leading zero is optional: dropped when the field is too narrow
     // (and by F0.d), required when there are no decimals
-    size_t needed = body.size() + 1 + frac.size();
-    if (d == 0 || (it.w != 0 && static_cast<int>(needed) < it.w)) body += '0';
+    const size_t needed = out.size + 1 + d;
+    if (d == 0 || (it.w != 0 && static_cast<int>(needed) < it.w)) out.push('0');
   } else {
-    body += intPart;
+    out.push(n, intLen);
   }
-  body += '.';
-  body += frac;
-  fit(out, body, it.w);
+  out.push('.');
+  out.fill('0', lead);
+  out.push(n + intLen, count - intLen);
+  fit(out, it.w);
 }
 
-void formatExponent(std::string& out, double x, const Item& it, int scale, bool plus) {
-  if (formatNonFinite(out, x, it.w, plus)) return;
+// Exact powers of ten in long double (64-bit significand): 10^k for k <= 27.
+constexpr int kExactPowers = 28;
+constexpr std::array<long double, kExactPowers> kPowersOfTen = [] {
+  std::array<long double, kExactPowers> p{};
+  long double v = 1.0L;
+  for (int k = 0; k < kExactPowers; ++k, v *= 10.0L) p[static_cast<size_t>(k)] = v;
+  return p;
+}();
+
+// The `sig` significant digits of ax > 0, correctly rounded from its exact
+// binary value (halves to even), into `digits`; returns the decimal exponent
+// of the first digit. For up to 15 digits and a moderate exponent the value
+// is scaled by an exact power of ten in long double: one rounding of 2^-64,
+// so the digits are right unless the scaled value lies within that of a
+// half, which goes to to_chars like every other case.
+// True while long double arithmetic carries its full 64-bit significand (a
+// host program could have narrowed the x87 precision; the scaling then goes
+// to to_chars).
+bool fullLongDouble() {
+  volatile long double tiny = 0x1p-63L;
+  return 1.0L + tiny != 1.0L;
+}
+
+// `scaled`: fullLongDouble() held when the write began.
+int significantDigits(double ax, int sig, char* digits, bool scaled) {
+  if (sig <= 15 && scaled) {
+    // the binary exponent: ax = f 2^e2 with f in [0.5, 1)
+    uint64_t bits;
+    std::memcpy(&bits, &ax, sizeof bits);
+    int e2 = static_cast<int>((bits >> 52) & 0x7ff) - 1022;
+    if (e2 == -1022) std::frexp(ax, &e2);  // a denormal
+    // floor(log10(ax)), or one less
+    int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398119521));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const int k = sig - 1 - e10;
+      if (k >= kExactPowers || -k >= kExactPowers) break;
+      const long double m = k >= 0 ? static_cast<long double>(ax) * kPowersOfTen[static_cast<size_t>(k)]
+                                   : static_cast<long double>(ax) / kPowersOfTen[static_cast<size_t>(-k)];
+      if (m >= kPowersOfTen[static_cast<size_t>(sig)]) {
+        ++e10;  // the estimate was one too low
+        continue;
+      }
+      // The whole part through double (exact below 2^53), which spares the
+      // x87 rounding-mode switches of a long double floor and conversion.
+      // (m >= 0, so truncation is the floor)
+      double whole = static_cast<double>(static_cast<unsigned long long>(static_cast<double>(m)));
+      if (static_cast<long double>(whole) > m) whole -= 1.0;
+      const long double frac = m - static_cast<long double>(whole);  // exact: m < 2^50
+      if (std::fabs(frac - 0.5L) <= m * 0x1p-60L) break;  // too close to a half to tell
+      auto r = static_cast<unsigned long long>(whole) + (frac > 0.5L ? 1 : 0);
+      unsigned long long limit = 1;  // 10^sig
+      for (int i = 0; i < sig; ++i) limit *= 10;
+      if (r == limit) {
+        r /= 10;  // rounded up into a new digit
+        ++e10;
+      }
+      for (int i = sig - 1; i >= 0; --i, r /= 10) digits[i] = static_cast<char>('0' + r % 10);
+      return e10;
+    }
+  }
+  char buf[kDigitBuffer];
+  auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, sig - 1);
+  // d.ddde+XX: the digits around the point, then the exponent
+  digits[0] = buf[0];
+  if (sig > 1) copyChars(digits + 1, buf + 2, static_cast<size_t>(sig - 1));
+  const char* p = buf + (sig > 1 ? sig + 1 : 1) + 1;
+  const bool negative = *p == '-';
+  int e = 0;
+  for (++p; p < r.ptr; ++p) e = e * 10 + (*p - '0');
+  return negative ? -e : e;
+}
+
+void formatExponent(Field& out, double x, const Item& it, int scale, bool plus, bool scaled) {
+  if (!std::isfinite(x) && formatNonFinite(out, x, it.w, plus)) return;
   const int d = it.d;
   const int k = scale;
   if (k <= -d || k > d + 1) {
@@ -497,65 +648,62 @@ void formatExponent(std::string& out, double x, const Item& it, int scale, bool 
                                 std::to_string(d) + " decimals");
   }
   const int sig = k <= 0 ? d + k : d + 1;  // significant digits shown
-  std::string digits;
+  char buf[kDigitBuffer];
+  const char* const digits = buf;  // the significant digits, without the point
+  const size_t nd = static_cast<size_t>(sig);
   int shownExp = 0;
-  double ax = std::fabs(x);
+  const double ax = std::fabs(x);
   if (ax == 0) {
-    digits.assign(static_cast<size_t>(sig), '0');
+    std::memset(buf, '0', nd);
   } else {
-    char buf[kDigitBuffer];
-    auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, sig - 1);
-    char* epos = std::find(buf, r.ptr, 'e');
-    for (char* p = buf; p != epos; ++p)
-      if (*p != '.') digits += *p;
-    shownExp = exponentOf(epos, r.ptr) + 1 - k;
+    shownExp = significantDigits(ax, sig, buf, scaled) + 1 - k;
   }
 
   // exponent part
-  std::string expo;
-  int mag = std::abs(shownExp);
-  char sign = shownExp < 0 ? '-' : '+';
+  char expo[16];
+  size_t ne = 0;
+  const int mag = std::abs(shownExp);
+  const char sign = shownExp < 0 ? '-' : '+';
   char ebuf[16];
-  int elen = static_cast<int>(std::to_chars(ebuf, ebuf + sizeof ebuf, mag).ptr - ebuf);
+  const int elen = static_cast<int>(std::to_chars(ebuf, ebuf + sizeof ebuf, mag).ptr - ebuf);
   if (it.e == 0) {
     if (mag <= 99) {
-      expo += it.letter;
-      expo += sign;
-      if (elen < 2) expo += '0';
-      expo.append(ebuf, static_cast<size_t>(elen));
+      expo[ne++] = it.letter;
+      expo[ne++] = sign;
+      if (elen < 2) expo[ne++] = '0';
     } else if (mag <= 999) {
       // three-digit exponents drop the letter
-      expo += sign;
-      expo.append(ebuf, static_cast<size_t>(elen));
+      expo[ne++] = sign;
     } else {
       asterisks(out, it.w);
       return;
     }
   } else {
     if (elen > it.e) { asterisks(out, it.w); return; }
-    expo += it.letter;
-    expo += sign;
-    expo.append(static_cast<size_t>(it.e - elen), '0');
-    expo.append(ebuf, static_cast<size_t>(elen));
+    expo[ne++] = it.letter;
+    expo[ne++] = sign;
+    for (int z = elen; z < it.e; ++z) expo[ne++] = '0';
   }
+  std::memcpy(expo + ne, ebuf, static_cast<size_t>(elen));
+  ne += static_cast<size_t>(elen);
 
-  std::string body;
-  if (std::signbit(x)) body += '-';
-  else if (plus) body += '+';
+  out.size = 0;
+  if (std::signbit(x)) out.push('-');
+  else if (plus) out.push('+');
   if (k > 0) {
-    body.append(digits, 0, static_cast<size_t>(k));
-    body += '.';
-    body.append(digits, static_cast<size_t>(k), std::string::npos);
+    out.push(digits, static_cast<size_t>(k));
+    out.push('.');
+    out.push(digits + k, nd - static_cast<size_t>(k));
   } else {
     // the leading zero is optional: shown only when the field has room
-    size_t needed = body.size() + 1 + static_cast<size_t>(-k) + digits.size() + expo.size();
-    if (static_cast<int>(needed) < it.w) body += '0';
-    body += '.';
-    body.append(static_cast<size_t>(-k), '0');
-    body += digits;
+    const size_t needed = out.size + 1 + static_cast<size_t>(-k) + nd + ne;
+    if (static_cast<int>(needed) < it.w) out.push('0');
+    out.push('.');
+    out.fill('0', static_cast<size_t>(-k));
+    out.push(digits, nd);
   }
-  body += expo;
-  fit(out, body, it.w);
+  out.push(expo, ne);
+  fit(out, it.w);
 }
 
 const char* kindName(FieldValue::Kind k) {
@@ -573,21 +721,34 @@ const char* kindName(FieldValue::Kind k) {
 }
 
 // ---------------------------------------------------------------------------
-// One write: the records it makes.
+// One write: the records it makes, appended to the end of `out`.
 
 class RecordWriter {
  public:
+  // The record is built in a buffer kept from write to write and goes to
+  // `out` whole when it ends.
+  explicit RecordWriter(std::string& out) : out_(out), rec_(scratch()) {
+    if (rec_.size() < 512) rec_.resize(512);
+  }
+
   // Puts text at the current column; columns skipped over become blanks.
-  void put(std::string_view s) {
-    if (pos_ == rec_.size()) {
-      rec_.append(s);
-    } else {
-      if (pos_ > rec_.size()) rec_.append(pos_ - rec_.size(), ' ');
-      size_t overlap = std::min(s.size(), rec_.size() - pos_);
-      rec_.replace(pos_, overlap, s.substr(0, overlap));
-      rec_.append(s.substr(overlap));
-    }
-    pos_ += s.size();
+  void put(const char* s, size_t n) {
+    reserve(pos_ + n);
+    char* r = rec_.data();
+    if (pos_ > len_) fillChars(r + len_, ' ', pos_ - len_);
+    copyChars(r + pos_, s, n);
+    pos_ += n;
+    if (pos_ > len_) len_ = pos_;
+  }
+  void put(std::string_view s) { put(s.data(), s.size()); }
+  void put(const Field& f) {
+    reserve(pos_ + f.pad + f.size);
+    char* r = rec_.data();
+    if (pos_ > len_) fillChars(r + len_, ' ', pos_ - len_);
+    fillChars(r + pos_, ' ', f.pad);
+    copyChars(r + pos_ + f.pad, f.data, f.size);
+    pos_ += f.pad + f.size;
+    if (pos_ > len_) len_ = pos_;
   }
   // Columns skipped by X are blanks only when something follows them in the
   // record: a record never ends in blanks made by X.
@@ -595,36 +756,44 @@ class RecordWriter {
   void tabTo(int col) { pos_ = static_cast<size_t>(col - 1); }
   void tabLeft(int n) { pos_ = pos_ > static_cast<size_t>(n) ? pos_ - n : 0; }
   void endRecord() {
-    out_ += rec_;
-    out_ += '\n';
-    rec_.clear();
-    pos_ = 0;
+    reserve(len_ + 1);
+    rec_[len_] = '\n';
+    out_.append(rec_.data(), len_ + 1);
+    len_ = pos_ = 0;
   }
-  FormattedText finish(bool leaveOpen) {
-    FormattedText t;
+  // Ends the write; returns true when its last line is left open.
+  bool finish(bool leaveOpen) {
     if (leaveOpen) {
-      out_ += rec_;
-      t.leftOpen = true;
+      out_.append(rec_.data(), len_);
+      len_ = pos_ = 0;
     } else {
       endRecord();
     }
-    t.text = std::move(out_);
-    return t;
+    return leaveOpen;
   }
 
  private:
-  std::string out_;
-  std::string rec_;
-  size_t pos_ = 0;
+  static std::string& scratch() {
+    thread_local std::string buffer;
+    return buffer;
+  }
+  void reserve(size_t n) {
+    if (n > rec_.size()) rec_.resize(std::max(n, 2 * rec_.size()));
+  }
+  std::string& out_;
+  std::string& rec_;
+  size_t len_ = 0;  // characters of the record so far
+  size_t pos_ = 0;  // current column (0-based)
 };
 
-}  // namespace
-
-FormattedText formatLayout(std::string_view layoutText, std::span<const FieldValue> values) {
+// Formats `values` through `layoutText` onto the end of `out`; returns true
+// when the last line is left open.
+bool appendLayout(std::string& out, std::string_view layoutText, std::span<const FieldValue> values) {
   const Layout& layout = parsedLayout(layoutText);
   const std::vector<Item>& items = layout.items;
-  RecordWriter rw;
-  std::string field;
+  RecordWriter rw(out);
+  char fieldBuffer[kDigitBuffer + 16];
+  Field field{fieldBuffer};
   size_t vi = 0;
   int scale = 0;
   bool plus = false;
@@ -633,6 +802,8 @@ FormattedText formatLayout(std::string_view layoutText, std::span<const FieldVal
   struct Frame { size_t start; int left; };
   Frame frames[64];
   int depth = 0;
+
+  const bool scaled = fullLongDouble();
 
   size_t valuesAtReversion = static_cast<size_t>(-1);
   size_t i = 0;
@@ -695,39 +866,45 @@ FormattedText formatLayout(std::string_view layoutText, std::span<const FieldVal
             case Op::Int:
               if (v.kind() != FieldValue::Kind::Integer) wrongKind(layoutText, v, "an I");
               formatInteger(field, v.integer(), it, plus);
+              rw.put(field);
               break;
             case Op::Fixed:
               if (v.kind() != FieldValue::Kind::Real) wrongKind(layoutText, v, "an F");
               formatFixed(field, v.real(), it, scale, plus);
+              rw.put(field);
               break;
             case Op::Exponent:
               if (v.kind() != FieldValue::Kind::Real) wrongKind(layoutText, v, "an E or D");
-              formatExponent(field, v.real(), it, scale, plus);
+              formatExponent(field, v.real(), it, scale, plus, scaled);
+              rw.put(field);
               break;
             case Op::Alpha: {
               if (v.kind() != FieldValue::Kind::Text) wrongKind(layoutText, v, "an A");
-              std::string_view s = v.text();
+              const std::string_view s = v.text();
               if (!it.hasWidth) {
-                field.assign(s);
-              } else if (static_cast<int>(s.size()) >= it.w) {
-                field.assign(s.substr(0, static_cast<size_t>(it.w)));
+                rw.put(s);
+              } else if (s.size() >= static_cast<size_t>(it.w)) {
+                rw.put(s.substr(0, static_cast<size_t>(it.w)));
               } else {
                 // a text shorter than its field is padded on the right, as a
                 // fixed-length text of the field's width prints
-                field.assign(s);
-                field.append(static_cast<size_t>(it.w) - s.size(), ' ');
+                rw.put(s);
+                field.size = field.pad = 0;
+                field.fill(' ', static_cast<size_t>(it.w) - s.size());
+                rw.put(field);
               }
               break;
             }
             case Op::Logic:
               if (v.kind() != FieldValue::Kind::Logical) wrongKind(layoutText, v, "an L");
-              field.assign(static_cast<size_t>(it.w - 1), ' ');
-              field += v.logical() ? 'T' : 'F';
+              field.size = field.pad = 0;
+              field.fill(' ', static_cast<size_t>(it.w - 1));
+              field.push(v.logical() ? 'T' : 'F');
+              rw.put(field);
               break;
             default:
               break;
           }
-          rw.put(field);
         }
         break;
     }
@@ -737,15 +914,27 @@ done:
   return rw.finish(leaveOpen);
 }
 
+}  // namespace
+
+FormattedText formatLayout(std::string_view layoutText, std::span<const FieldValue> values) {
+  FormattedText t;
+  t.leftOpen = appendLayout(t.text, layoutText, values);
+  return t;
+}
+
+void checkLayout(std::string_view layout) { (void)parsedLayout(layout); }
+
 // ---------------------------------------------------------------------------
 // Output channels.
 
 bool OutputChannel::open(const std::string& path) {
   if (isOpen()) close();
-  file_.clear();
-  path_ = path;
+  buf_.clear();
+  lineOpen_ = false;
   failed_ = false;
-  file_.open(path, std::ios::out | std::ios::trunc);
+  path_ = path;
+  file_.clear();
+  file_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
   return file_.is_open();
 }
 
@@ -755,6 +944,7 @@ void OutputChannel::check() {
 
 bool OutputChannel::flush() {
   if (file_.is_open()) {
+    writeBuffer();
     file_.flush();
     check();
   }
@@ -764,14 +954,16 @@ bool OutputChannel::flush() {
 void OutputChannel::openInMemory() {
   if (file_.is_open()) close();
   inMemory_ = true;
-  memory_.clear();
-  openLine_.clear();
+  buf_.clear();
   lineOpen_ = false;
+  failed_ = false;
+  path_.clear();
 }
 
 void OutputChannel::close() {
   endOpenLine();
   if (file_.is_open()) {
+    writeBuffer();
     file_.flush();
     check();
     file_.close();
@@ -781,6 +973,21 @@ void OutputChannel::close() {
   inMemory_ = false;  // the text written stays readable through memory()
 }
 
+const std::string& OutputChannel::memory() const {
+  if (!lineOpen_) return buf_;
+  // an open line is not part of the text written so far
+  memoryCopy_.assign(buf_, 0, openStart_);
+  return memoryCopy_;
+}
+
+void OutputChannel::writeBuffer() {
+  if (!file_.is_open() || buf_.empty()) return;
+  file_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+  if (file_.fail()) failed_ = true;
+  buf_.clear();
+  openStart_ = 0;
+}
+
 void OutputChannel::write(std::string_view layout, std::initializer_list<FieldValue> values) {
   write(layout, std::span<const FieldValue>(values.begin(), values.size()));
 }
@@ -788,48 +995,78 @@ void OutputChannel::write(std::string_view layout, std::initializer_list<FieldVa
 void OutputChannel::write(std::string_view layout, std::span<const FieldValue> values) {
   // A file that failed to open swallows its lines: the run goes on.
   if (!isOpen()) return;
-  emit(formatLayout(layout, values));
+  const size_t before = buf_.size();
+  bool leftOpen;
+  try {
+    leftOpen = appendLayout(buf_, layout, values);
+  } catch (...) {
+    buf_.resize(before);  // a write that fails leaves nothing behind
+    throw;
+  }
+  if (leftOpen) {
+    if (!lineOpen_) openStart_ = before;
+    // the line open now starts after the last complete line of this write
+    const size_t lastEnd = buf_.rfind('\n');
+    if (lastEnd != std::string::npos && lastEnd >= before) openStart_ = lastEnd + 1;
+    lineOpen_ = true;
+  } else {
+    lineOpen_ = false;
+    if (!inMemory_ && buf_.size() >= kFlushSize) writeBuffer();
+  }
 }
 
 void OutputChannel::append(std::string_view text) {
   if (!isOpen()) return;
-  openLine_ += text;
+  if (!lineOpen_) openStart_ = buf_.size();
+  buf_ += text;
   lineOpen_ = true;
+}
+
+void OutputChannel::appendField(size_t pad, std::string_view body) {
+  if (!lineOpen_) openStart_ = buf_.size();
+  buf_.append(pad, ' ');
+  buf_ += body;
+  lineOpen_ = true;
+}
+
+void OutputChannel::appendFixed(int w, int d, double value) {
+  if (!isOpen()) return;
+  Item it{Op::Fixed};
+  it.w = w;
+  it.d = d;
+  char buffer[kDigitBuffer + 16];
+  Field field{buffer};
+  formatFixed(field, value, it, 0, false);
+  appendField(field.pad, std::string_view(field.data, field.size));
+}
+
+void OutputChannel::appendScientific(int w, int d, double value) {
+  if (!isOpen()) return;
+  if (w == 0) badLayout("1P,E0.d", "an exponent field needs a width");
+  Item it{Op::Exponent};
+  it.w = w;
+  it.d = d;
+  char buffer[kDigitBuffer + 16];
+  Field field{buffer};
+  formatExponent(field, value, it, 1, false, fullLongDouble());
+  appendField(field.pad, std::string_view(field.data, field.size));
+}
+
+void OutputChannel::appendInteger(int w, long long value) {
+  if (!isOpen()) return;
+  Item it{Op::Int};
+  it.w = w;
+  char buffer[64];
+  Field field{buffer};
+  formatInteger(field, value, it, false);
+  appendField(field.pad, std::string_view(field.data, field.size));
 }
 
 void OutputChannel::endOpenLine() {
   if (!lineOpen_) return;
-  openLine_ += '\n';
-  if (inMemory_) memory_ += openLine_;
-  else if (file_.is_open()) {
-    file_ << openLine_;
-    check();
-  }
-  openLine_.clear();
+  buf_ += '\n';
   lineOpen_ = false;
-}
-
-void OutputChannel::emit(const FormattedText& t) {
-  std::string_view text = t.text;
-  size_t lastEnd = text.rfind('\n');
-  if (lastEnd != std::string_view::npos) {
-    // complete lines: the open line (if any) is continued by the first one
-    std::string_view complete = text.substr(0, lastEnd + 1);
-    if (inMemory_) {
-      memory_ += openLine_;
-      memory_ += complete;
-    } else {
-      file_ << openLine_ << complete;
-      check();
-    }
-    openLine_.clear();
-    lineOpen_ = false;
-    text = text.substr(lastEnd + 1);
-  }
-  if (t.leftOpen) {
-    openLine_ += text;
-    lineOpen_ = true;
-  }
+  if (!inMemory_ && buf_.size() >= kFlushSize) writeBuffer();
 }
 
 }  // namespace torvek

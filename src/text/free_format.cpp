@@ -1,12 +1,14 @@
-#include "input/free_format.h"
+#include "text/free_format.h"
 
-#include <cerrno>
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <fstream>
 #include <limits>
+#include <sstream>
 
-#include "input/record_catalogue.h"
-#include "run/run_stop.h"
+#include "input/record_catalogue.h"  // field names for the messages: pure data
+#include "text/run_stop.h"
 
 namespace torvek {
 
@@ -15,67 +17,83 @@ namespace torvek {
 
 bool LineSource::open(const std::string& path) {
   close();
-  file_.clear();
-  file_.open(path, std::ios::in | std::ios::binary);
-  open_ = file_.is_open();
-  inMemory_ = false;
+  // The whole file is read at once: the records are read line by line from
+  // memory, and a value's text is a view into it, never a copy.
+  std::ifstream file(path, std::ios::in | std::ios::binary);
+  if (!file.is_open()) {
+    name_ = path;
+    return false;
+  }
+  // Read as a stream, never sized by seeking: a folder or a device given as
+  // a file name reports a size of 2^63 - 1 and reads as nothing. The reading
+  // stops just past the first line longer than the cap, which nextLine then
+  // refuses: a file without line ends (a device, a binary file) must not
+  // take all memory.
+  text_.clear();
+  std::streambuf* buf = file.rdbuf();
+  char block[65536];
+  size_t lineStart = 0;
+  for (;;) {
+    std::streamsize got = 0;
+    try {
+      got = buf->sgetn(block, sizeof block);
+    } catch (...) {
+      break;  // a folder, or a device that refuses to be read: nothing more to read
+    }
+    if (got <= 0) break;
+    const size_t from = text_.size();
+    text_.append(block, static_cast<size_t>(got));
+    const size_t lastEnd = std::string_view(text_).substr(from).rfind('\n');
+    if (lastEnd != std::string_view::npos) lineStart = from + lastEnd + 1;
+    if (text_.size() - lineStart > kMaxLineLength + 1) {
+      // Every line before this one is whole; this one is kept just past the cap.
+      text_.resize(lineStart + kMaxLineLength + 2);
+      break;
+    }
+  }
+  open_ = true;
   name_ = path;
   lineNumber_ = 0;
-  return open_;
+  return true;
 }
 
 void LineSource::openText(std::string text) {
   close();
   text_ = std::move(text);
   textPos_ = 0;
-  inMemory_ = open_ = true;
+  open_ = true;
   lineNumber_ = 0;
   name_ = "(text)";
 }
 
 void LineSource::close() {
-  if (file_.is_open()) file_.close();
-  file_.clear();
   text_.clear();
   textPos_ = 0;
-  open_ = inMemory_ = false;
+  open_ = false;
+}
+
+bool LineSource::nextLine(std::string_view& line) {
+  line = {};
+  if (!open_ || textPos_ >= text_.size()) return false;
+  size_t end = text_.find('\n', textPos_);
+  if (end == std::string::npos) end = text_.size();
+  line = std::string_view(text_).substr(textPos_, end - textPos_);
+  textPos_ = end < text_.size() ? end + 1 : end;
+  // Files written on DOS machines end their lines with "\r\n".
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  ++lineNumber_;
+  if (line.size() > kMaxLineLength) {
+    inputError(errorMessage("FILE '" + name_ + "'", lineNumber_,
+                            "THE LINE IS LONGER THAN " + std::to_string(kMaxLineLength) + " CHARACTERS"));
+  }
+  return true;
 }
 
 bool LineSource::nextLine(std::string& line) {
-  line.clear();
-  if (!open_) return false;
-  if (inMemory_) {
-    if (textPos_ >= text_.size()) return false;
-    size_t end = text_.find('\n', textPos_);
-    if (end == std::string::npos) end = text_.size();
-    line.assign(text_, textPos_, end - textPos_);
-    textPos_ = end < text_.size() ? end + 1 : end;
-  } else {
-    // Read up to the end of the line, but never more than the cap: a file
-    // without line ends (a device, a binary file) must not take all memory.
-    std::streambuf* buf = file_.rdbuf();
-    bool any = false;
-    for (;;) {
-      const int c = buf->sbumpc();
-      if (c == std::char_traits<char>::eof()) break;
-      any = true;
-      if (c == '\n') break;
-      if (line.size() >= kMaxLineLength) {
-        inputError(errorMessage("FILE '" + name_ + "'", lineNumber_ + 1,
-                                "THE LINE IS LONGER THAN " + std::to_string(kMaxLineLength) + " CHARACTERS"));
-      }
-      line += static_cast<char>(c);
-    }
-    if (!any) return false;
-  }
-  if (line.size() > kMaxLineLength) {
-    inputError(errorMessage("FILE '" + name_ + "'", lineNumber_ + 1,
-                            "THE LINE IS LONGER THAN " + std::to_string(kMaxLineLength) + " CHARACTERS"));
-  }
-  // Files written on DOS machines end their lines with "\r\n".
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  ++lineNumber_;
-  return true;
+  std::string_view view;
+  const bool got = nextLine(view);
+  line.assign(view);
+  return got;
 }
 
 // ---------------------------------------------------------------------------
@@ -83,9 +101,19 @@ bool LineSource::nextLine(std::string& line) {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
-bool isSeparator(char c) { return isBlank(c) || c == ',' || c == '/'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// Character classes, looked up: every character of a record passes here.
+enum : unsigned char { kBlank = 1, kSeparator = 2, kDigit = 4 };
+constexpr std::array<unsigned char, 256> kClass = [] {
+  std::array<unsigned char, 256> t{};
+  for (unsigned char c : {' ', '\t', '\f', '\v'}) t[c] = kBlank | kSeparator;
+  t[static_cast<unsigned char>(',')] = kSeparator;
+  t[static_cast<unsigned char>('/')] = kSeparator;
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<size_t>(c)] = kDigit;
+  return t;
+}();
+bool isBlank(char c) { return kClass[static_cast<unsigned char>(c)] & kBlank; }
+bool isSeparator(char c) { return kClass[static_cast<unsigned char>(c)] & kSeparator; }
+bool isDigit(char c) { return kClass[static_cast<unsigned char>(c)] & kDigit; }
 
 // A value text as it stands in the input, shortened for a message line and
 // with anything unprintable shown as '?'.
@@ -108,12 +136,30 @@ std::string upper(std::string_view text) {
 }
 
 // One item of a read: a value (its text), or a null that leaves the target.
+// The texts are views into the source's text, which stays in memory for the
+// whole read; only a quoted text that holds a doubled quote or runs over the
+// end of a line is built in `own`.
 struct Item {
   bool null = true;
   bool quoted = false;
-  std::string text;  // the value; for a quoted value without its quotes
-  std::string raw;   // as written in the input, for messages
+  std::string_view text;  // the value; for a quoted value without its quotes
+  std::string_view raw;   // as written in the input, for messages
   int line = 0;
+  std::string own;        // storage for a quoted text that is not one piece
+  std::string ownRaw;
+
+  Item() = default;
+  Item(const Item& o) { *this = o; }
+  Item& operator=(const Item& o) {
+    null = o.null;
+    quoted = o.quoted;
+    line = o.line;
+    own = o.own;
+    ownRaw = o.ownRaw;
+    text = o.text.data() == o.own.data() ? std::string_view(own) : o.text;
+    raw = o.raw.data() == o.ownRaw.data() ? std::string_view(ownRaw) : o.raw;
+    return *this;
+  }
 };
 
 // Scans the items of one read. A read starts on a new line; the end of a line
@@ -134,16 +180,7 @@ class ItemScanner {
       item = repeated_;
       return true;
     }
-    skipBlanksAndLines();
-    if (afterValue_) {
-      // The separator that ends the previous value: blanks, and at most one
-      // comma with blanks around it.
-      afterValue_ = false;
-      if (peek() == ',') {
-        ++pos_;
-        skipBlanksAndLines();
-      }
-    }
+    toItem();
     char c = peek();
     if (c == '/') {
       slashSeen_ = true;
@@ -151,7 +188,9 @@ class ItemScanner {
     }
     if (c == ',') {  // nothing before this comma: a null value
       ++pos_;
-      item = Item{};
+      item.null = true;
+      item.quoted = false;
+      item.text = item.raw = {};
       item.line = source_.lineNumber();
       return true;
     }
@@ -160,12 +199,33 @@ class ItemScanner {
     return true;
   }
 
+  // A real target whose item is a plain number (digits, a point, an E
+  // exponent) ending at a separator is read straight from the text; false
+  // leaves the item to next() and the general checks.
+  bool nextPlainReal(double* target) {
+    if (repeatLeft_ > 0) return false;
+    toItem();
+    if (pos_ >= line_.size()) return false;
+    const char* const begin = line_.data() + pos_;
+    const char* const end = line_.data() + line_.size();
+    const char* digits = *begin == '-' ? begin + 1 : begin;
+    if (digits == end || !(isDigit(*digits) || *digits == '.')) return false;
+    double v = 0.0;
+    const auto r = std::from_chars(begin, end, v);
+    if (r.ec != std::errc() || (r.ptr != end && !isSeparator(*r.ptr))) return false;
+    *target = v;
+    pos_ += static_cast<size_t>(r.ptr - begin);
+    afterValue_ = true;
+    return true;
+  }
+
   void countValue() { ++read_; }
   bool slashSeen() const { return slashSeen_; }
+
   // What follows the read on its last line (after the slash when one ended it).
   std::string_view rest() const {
     size_t p = slashSeen_ ? pos_ + 1 : pos_;
-    return p < line_.size() ? std::string_view(line_).substr(p) : std::string_view();
+    return p < line_.size() ? line_.substr(p) : std::string_view();
   }
 
   [[noreturn]] void fail(int line, const std::string& what) const {
@@ -193,6 +253,20 @@ class ItemScanner {
     pos_ = 0;
   }
 
+  // Moves to where the next item starts: over blanks and line ends, and over
+  // the separator that ends the previous value (blanks, and at most one comma
+  // with blanks around it). Doing it twice changes nothing.
+  void toItem() {
+    skipBlanksAndLines();
+    if (afterValue_) {
+      afterValue_ = false;
+      if (peek() == ',') {
+        ++pos_;
+        skipBlanksAndLines();
+      }
+    }
+  }
+
   void skipBlanksAndLines() {
     for (;;) {
       while (pos_ < line_.size() && isBlank(line_[pos_])) ++pos_;
@@ -216,20 +290,39 @@ class ItemScanner {
         if (r > std::numeric_limits<int32_t>::max()) break;
       }
       pos_ = p + 1;
+      const std::string_view count = line_.substr(begin, p + 1 - begin);  // "r*"
       const bool nullRepeat = pos_ >= line_.size() || isSeparator(line_[pos_]);
-      Item v;
+      Item& v = repeated_;
+      v.null = true;
+      v.quoted = false;
+      v.text = {};
       if (!nullRepeat) scanConstant(v);
       v.line = line;
-      v.raw = line_.substr(begin, pos_ - begin);
+      if (v.quoted && v.raw.data() == v.ownRaw.data()) {
+        // a quoted text built piece by piece (it may have run over a line end)
+        v.ownRaw.insert(0, count);
+        v.raw = v.ownRaw;
+      } else {
+        v.raw = line_.substr(begin, pos_ - begin);
+      }
       if (r == 0) fail(line, "'" + shown(v.raw) + "' HAS A REPEAT COUNT OF ZERO");
       if (r > std::numeric_limits<int32_t>::max()) fail(line, "'" + shown(v.raw) + "' HAS A REPEAT COUNT TOO LARGE");
-      repeated_ = v;
       repeatLeft_ = r - 1;
       item = v;
       return;
     }
-    scanConstant(item);
     item.line = line;
+    const char c = line_[pos_];
+    if (c == '\'' || c == '"') {
+      scanConstant(item);
+      return;
+    }
+    // an unquoted constant: on to the separator, from where the digits ended
+    while (p < line_.size() && !isSeparator(line_[p])) ++p;
+    item.null = false;
+    item.quoted = false;
+    item.text = item.raw = line_.substr(begin, p - begin);
+    pos_ = p;
   }
 
   void scanConstant(Item& item) {
@@ -251,33 +344,44 @@ class ItemScanner {
   void scanQuoted(Item& item, char q) {
     const int line = source_.lineNumber();
     item.quoted = true;
-    item.text.clear();
-    item.raw.assign(1, q);
+    const size_t begin = pos_;
     ++pos_;
-    for (;;) {
-      if (pos_ >= line_.size()) {
-        fetchLine();
-        continue;
-      }
-      char c = line_[pos_++];
-      if (c == q) {
-        if (pos_ < line_.size() && line_[pos_] == q) {
-          item.text += q;
-          item.raw += q;
-          item.raw += q;
-          ++pos_;
+    // the usual case: the whole text on this line, no doubled quote
+    const size_t close = line_.find(q, pos_);
+    if (close != std::string_view::npos && (close + 1 >= line_.size() || line_[close + 1] != q)) {
+      item.text = line_.substr(pos_, close - pos_);
+      item.raw = line_.substr(begin, close + 1 - begin);
+      pos_ = close + 1;
+    } else {
+      item.own.clear();
+      item.ownRaw.assign(1, q);
+      for (;;) {
+        if (pos_ >= line_.size()) {
+          fetchLine();
           continue;
         }
-        item.raw += q;
-        break;
+        char c = line_[pos_++];
+        if (c == q) {
+          if (pos_ < line_.size() && line_[pos_] == q) {
+            item.own += q;
+            item.ownRaw += q;
+            item.ownRaw += q;
+            ++pos_;
+            continue;
+          }
+          item.ownRaw += q;
+          break;
+        }
+        item.own += c;
+        item.ownRaw += c;
       }
-      item.text += c;
-      item.raw += c;
+      item.text = item.own;
+      item.raw = item.ownRaw;
     }
     if (pos_ < line_.size() && !isSeparator(line_[pos_])) {
       size_t end = pos_;
       while (end < line_.size() && !isSeparator(line_[end])) ++end;
-      fail(line, "QUOTED TEXT " + shown(item.raw + line_.substr(pos_, end - pos_)) +
+      fail(line, "QUOTED TEXT " + shown(std::string(item.raw) + std::string(line_.substr(pos_, end - pos_))) +
                      " IS NOT FOLLOWED BY A BLANK, COMMA OR SLASH");
     }
   }
@@ -286,7 +390,7 @@ class ItemScanner {
   std::string_view group_;
   size_t wanted_;
   size_t read_ = 0;
-  std::string line_;
+  std::string_view line_;
   size_t pos_ = 0;
   bool afterValue_ = false;
   bool slashSeen_ = false;
@@ -297,7 +401,7 @@ class ItemScanner {
 // Integer field: optional sign and digits, within 32 bits.
 void storeInteger(const ItemScanner& scan, const Item& item, int32_t* target) {
   if (item.quoted) scan.fail(item.line, "QUOTED TEXT " + shown(item.raw) + " IS NOT A VALID INTEGER");
-  const std::string& s = item.text;
+  const std::string_view s = item.text;
   size_t i = 0;
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
@@ -319,21 +423,61 @@ void storeInteger(const ItemScanner& scan, const Item& item, int32_t* target) {
 
 // Real field: an integer or decimal constant with an optional exponent,
 // written with E or D (either case) or as a bare signed exponent ("1.5+3",
-// which Fortran list-directed input takes as 1.5E+3).
+// which Fortran list-directed input takes as 1.5E+3). The value is converted
+// by std::from_chars, so the host's locale never changes what is read.
 void storeReal(const ItemScanner& scan, const Item& item, double* target) {
   if (item.quoted) scan.fail(item.line, "QUOTED TEXT " + shown(item.raw) + " IS NOT A VALID NUMBER");
-  const std::string& s = item.text;
+  const std::string_view s = item.text;
+  // The usual form (digits, a point, an E exponent) goes to from_chars as it
+  // stands; the Fortran forms and anything doubtful take the way below.
+  {
+    const size_t lead = !s.empty() && s[0] == '-' ? 1 : 0;
+    if (lead < s.size() && (isDigit(s[lead]) || s[lead] == '.')) {
+      double v = 0.0;
+      const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+      if (r.ec == std::errc() && r.ptr == s.data() + s.size()) {
+        *target = v;
+        return;
+      }
+    }
+  }
   auto bad = [&]() { scan.fail(item.line, "'" + shown(s) + "' IS NOT A VALID NUMBER"); };
-  std::string norm;
+  // The constant in the form from_chars reads: no leading '+', the exponent
+  // after an 'E'.
+  char small[96];
+  std::string large;
+  char* norm = small;
+  if (s.size() + 2 > sizeof small) {
+    large.resize(s.size() + 2);
+    norm = large.data();
+  }
+  size_t n = 0;
   size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) norm += s[i++];
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    negative = s[i] == '-';
+    if (negative) norm[n++] = '-';
+    ++i;
+  }
   size_t mantissaDigits = 0;
-  while (i < s.size() && isDigit(s[i])) norm += s[i++], ++mantissaDigits;
+  size_t leadingZeros = 0;  // before the first significant digit
+  size_t intDigits = 0;     // significant digits before the point
+  bool significant = false;
+  while (i < s.size() && isDigit(s[i])) {
+    if (s[i] != '0') significant = true;
+    if (significant) ++intDigits;
+    norm[n++] = s[i++], ++mantissaDigits;
+  }
   if (i < s.size() && s[i] == '.') {
-    norm += s[i++];
-    while (i < s.size() && isDigit(s[i])) norm += s[i++], ++mantissaDigits;
+    norm[n++] = s[i++];
+    while (i < s.size() && isDigit(s[i])) {
+      if (s[i] != '0') significant = true;
+      if (!significant) ++leadingZeros;
+      norm[n++] = s[i++], ++mantissaDigits;
+    }
   }
   if (mantissaDigits == 0) bad();
+  long long exponent = 0;
   if (i < s.size()) {
     char c = s[i];
     if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
@@ -341,16 +485,32 @@ void storeReal(const ItemScanner& scan, const Item& item, double* target) {
     } else if (c != '+' && c != '-') {
       bad();
     }
-    norm += 'E';
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) norm += s[i++];
+    norm[n++] = 'E';
+    bool expNegative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+      expNegative = s[i] == '-';
+      norm[n++] = s[i++];
+    }
     size_t expDigits = 0;
-    while (i < s.size() && isDigit(s[i])) norm += s[i++], ++expDigits;
+    while (i < s.size() && isDigit(s[i])) {
+      if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
+      norm[n++] = s[i++], ++expDigits;
+    }
     if (expDigits == 0 || i != s.size()) bad();
+    if (expNegative) exponent = -exponent;
   }
-  errno = 0;
-  double v = std::strtod(norm.c_str(), nullptr);
-  // A value beyond the double range would poison the analysis; one below it
-  // comes out as zero or a denormal, as in Fortran.
+  double v = 0.0;
+  const auto r = std::from_chars(norm, norm + n, v);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Beyond the double range either way: a value too large would poison the
+    // analysis; one too small comes out as zero, as in Fortran.
+    const long long magnitude =
+        exponent + (intDigits > 0 ? static_cast<long long>(intDigits) : -static_cast<long long>(leadingZeros));
+    if (magnitude > 0) scan.fail(item.line, "'" + shown(s) + "' IS TOO LARGE FOR A REAL NUMBER");
+    v = negative ? -0.0 : 0.0;
+  } else if (r.ec != std::errc() || r.ptr != norm + n) {
+    bad();
+  }
   if (!std::isfinite(v)) scan.fail(item.line, "'" + shown(s) + "' IS TOO LARGE FOR A REAL NUMBER");
   *target = v;
 }
@@ -378,10 +538,17 @@ void readFree(LineSource& source, std::string_view group, std::span<const FreeTa
     seen.rest = scan.rest();
     observer->onRead(seen);
   };
-  Item item;
   if (restOfLine != nullptr) restOfLine->clear();
+  Item item;
   size_t index = 0;
   for (const FreeTarget& target : targets) {
+    // The plain-number path reads straight from the text; an observer needs
+    // each value's line and whether it was given, so it takes the general path.
+    if (auto* dp = std::get_if<double*>(&target); dp && observer == nullptr && scan.nextPlainReal(*dp)) {
+      scan.countValue();
+      ++index;
+      continue;
+    }
     if (!scan.next(item)) {  // a slash: the remaining targets keep their values
       if (restOfLine != nullptr) *restOfLine = std::string(scan.rest());
       report();

@@ -12,7 +12,6 @@
 // decimals and E or D exponents; text may be quoted with apostrophes or
 // double quotes (and must be when it holds blanks, commas or slashes).
 #include <cstdint>
-#include <fstream>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -63,6 +62,9 @@ class LineSource {
   bool isOpen() const { return open_; }
   // Next line without its end-of-line (a trailing '\r' is dropped); false at end of file.
   bool nextLine(std::string& line);
+  // The same as a view into the source's text, valid until the source is
+  // closed or opened again.
+  bool nextLine(std::string_view& line);
   int lineNumber() const { return lineNumber_; }  // of the line last returned
   const std::string& name() const { return name_; }
   // The observer stays attached when the source is opened again.
@@ -71,10 +73,8 @@ class LineSource {
 
  private:
   FreeReadObserver* observer_ = nullptr;
-  std::ifstream file_;
-  std::string text_;
+  std::string text_;  // the whole file (up to the first line over the length cap)
   size_t textPos_ = 0;
-  bool inMemory_ = false;
   bool open_ = false;
   int lineNumber_ = 0;
   std::string name_;

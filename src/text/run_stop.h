@@ -18,7 +18,7 @@ struct RunStop {
   enum class Kind {
     // End the run through "END OF ANALYSIS" and the final plot block. When
     // `message` is not empty the driver writes it to the report and to the
-    // standard error stream first; an input Part whose own message is already
+    // standard error stream first; a reader whose own message is already
     // on the report throws with an empty one.
     EndRun,
     // A program stop of the generators ("1", "2", "4", or none): the driver
@@ -46,7 +46,7 @@ struct RunStop {
   bool onReport = false;
 };
 
-// The input Part has already written its own message: end the run.
+// The reader has already written its own message: end the run.
 [[noreturn]] inline void endRun() { throw RunStop{RunStop::Kind::EndRun, {}, {}}; }
 
 // An error the system has no text for: the driver writes `message` (which

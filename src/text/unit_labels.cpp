@@ -1,10 +1,9 @@
-#include "run/unit_labels.h"
+#include "text/unit_labels.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
-#include "run/layout_writer.h"
+#include "text/layout_writer.h"
 
 namespace torvek {
 
@@ -63,12 +62,11 @@ double singlePrecisionPowerOfTen(int n) {
 }  // namespace
 
 void writeNumber(OutputChannel& channel, int width, int digits, double value) {
-  // The form is rebuilt for every value, width and decimals as two-digit numbers.
-  char form[48];
+  // The form is chosen for every value: fixed with the decimals that show
+  // `digits` significant digits, or exponent form.
   const double a = std::fabs(value);
   if (value == 0.0 || a < 1.0E-50) {
-    std::snprintf(form, sizeof form, "(F%02d.%02d,\\)", width, digits);
-    channel.write(form, {0.0});
+    channel.appendFixed(width, digits, 0.0);
     return;
   }
   const double t1 = singlePrecisionPowerOfTen(1 - digits);
@@ -82,20 +80,14 @@ void writeNumber(OutputChannel& channel, int width, int digits, double value) {
     if (l < 0.0) k -= 1;
     const int e = digits - k;
     if (e <= digits + 2) {
-      std::snprintf(form, sizeof form, "(F%02d.%02d,\\)", width, e);
-      channel.write(form, {value});
+      channel.appendFixed(width, e, value);
       return;
     }
   }
-  std::snprintf(form, sizeof form, "(1P,E%02d.%02d,\\)", width, digits);
-  channel.write(form, {value});
+  channel.appendScientific(width, digits, value);
 }
 
-void writeInteger(OutputChannel& channel, int width, long long value) {
-  char form[32];
-  std::snprintf(form, sizeof form, "(I%02d,\\)", width);
-  channel.write(form, {value});
-}
+void writeInteger(OutputChannel& channel, int width, long long value) { channel.appendInteger(width, value); }
 
 void writeBlanks(OutputChannel& channel, int count) {
   if (count < 1) return;

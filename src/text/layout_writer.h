@@ -47,7 +47,7 @@ struct Logical {
 // One value handed to a layout.
 class FieldValue {
  public:
-  enum class Kind { Integer, Real, Text, Logical };
+  enum class Kind : unsigned char { Integer, Real, Text, Logical };
   FieldValue(int v) : kind_(Kind::Integer), i_(v) {}
   FieldValue(long v) : kind_(Kind::Integer), i_(v) {}
   FieldValue(long long v) : kind_(Kind::Integer), i_(v) {}
@@ -58,16 +58,20 @@ class FieldValue {
   FieldValue(Logical b) : kind_(Kind::Logical), i_(b.value ? 1 : 0) {}
 
   Kind kind() const { return kind_; }
-  long long integer() const { return i_; }
-  double real() const { return d_; }
-  std::string_view text() const { return s_; }
-  bool logical() const { return i_ != 0; }
+  long long integer() const { return kind_ == Kind::Integer || kind_ == Kind::Logical ? i_ : 0; }
+  double real() const { return kind_ == Kind::Real ? d_ : 0.0; }
+  std::string_view text() const { return kind_ == Kind::Text ? s_ : std::string_view(); }
+  bool logical() const { return kind_ == Kind::Logical && i_ != 0; }
 
  private:
   Kind kind_;
-  long long i_ = 0;
-  double d_ = 0.0;
-  std::string_view s_;  // valid for the duration of the write only
+  // One value per kind; a list of values is built for every write, so it is
+  // kept small.
+  union {
+    long long i_;
+    double d_;
+    std::string_view s_;  // valid for the duration of the write only
+  };
 };
 
 // The text one write produces: complete lines each end in '\n'; when the
@@ -86,25 +90,31 @@ inline FormattedText formatLayout(std::string_view layout, std::initializer_list
   return formatLayout(layout, std::span<const FieldValue>(values.begin(), values.size()));
 }
 
+// Parses `layout` (or takes it from the cache of parsed layouts) and throws
+// std::invalid_argument as formatLayout does when it cannot be parsed.
+void checkLayout(std::string_view layout);
+
 // A sequential formatted output file (report, monitor, plot-data file, and
 // the two intermediate files). Keeps the open line of a write that ended with
-// '\' so that the next write continues it.
+// '\' so that the next write continues it. Lines are gathered in memory and
+// go to the file in large blocks (and at close), never line by line; a block
+// the file does not take marks the channel failed.
 class OutputChannel {
  public:
   // Opens (creating or truncating) the file. Returns false when it cannot be opened.
   bool open(const std::string& path);
-  void close();  // ends an open line first, then flushes and closes the file
+  void close();  // ends an open line first, then hands everything to the file and closes it
   bool isOpen() const { return file_.is_open() || inMemory_; }
 
-  // Every write is checked. A write, flush or close the system refused (a
-  // full disk, a vanished folder) marks the channel as failed for good: the
-  // run driver asks after each problem and when it closes the run, so that
-  // a short file is never taken for a complete one. path() names the file
-  // for the message; failed() stays readable after close() and is cleared by
-  // the next open().
+  // Every write is checked. A block write, flush or close the system refused
+  // (a full disk, a vanished folder) marks the channel as failed for good:
+  // what is on disk is not what was written. The run driver asks after each
+  // problem and when it closes the run, so that a short file is never taken
+  // for a complete one. path() names the file for the message; failed()
+  // stays readable after close() and is cleared by the next open().
   bool failed() const { return failed_; }
   const std::string& path() const { return path_; }
-  // Pushes what is buffered to the file and reports whether every write so
+  // Hands what is buffered to the file and reports whether every write so
   // far succeeded.
   bool flush();
 
@@ -113,6 +123,11 @@ class OutputChannel {
 
   // Appends raw text to the open line (used by the number output routines).
   void append(std::string_view text);
+  // One field appended to the open line, exactly as a write of "(Fw.d,\\)",
+  // "(1P,Ew.d,\\)" or "(Iw,\\)" appends it, without a layout to look up.
+  void appendFixed(int w, int d, double value);
+  void appendScientific(int w, int d, double value);
+  void appendInteger(int w, long long value);
   // Ends the open line, if any.
   void endOpenLine();
 
@@ -121,18 +136,21 @@ class OutputChannel {
   // stays readable after close(), so a test can read what a whole run wrote.
   // A write, append or endOpenLine on a channel that is not open does nothing.
   void openInMemory();
-  const std::string& memory() const { return memory_; }
+  const std::string& memory() const;
 
  private:
-  void emit(const FormattedText& t);
-  void check();
+  static constexpr size_t kFlushSize = size_t{1} << 16;
+  void writeBuffer();  // the buffered text to the file
+  void check();        // marks the channel failed when the file stream has failed
+  void appendField(size_t pad, std::string_view body);
   std::ofstream file_;
-  std::string path_;
-  bool failed_ = false;
-  std::string openLine_;
+  std::string buf_;        // written, not yet in the file (in memory: all of it)
+  size_t openStart_ = 0;   // where the open line starts in buf_
   bool lineOpen_ = false;
   bool inMemory_ = false;
-  std::string memory_;
+  bool failed_ = false;
+  std::string path_;
+  mutable std::string memoryCopy_;
 };
 
 }  // namespace torvek
