@@ -219,7 +219,7 @@ std::vector<FixedSlopeCase> fixedSlopeCases() {
          // M = Fm P T with T = (EI/nh)^(1/5). The coefficients come from the
          // differential equation solved here by shooting; they agree with the
          // published fixed-head coefficients of a long pile (Zmax >= 5),
-         // Fy = 0.93 and Fm = -0.93 (Matlock, H. and Reese, L.C.,
+         // Fy = 0.93 and Fm = -0.93 (Matlock, H. and co-author,
          // "Generalized solutions for laterally loaded piles", Trans. ASCE
          // 127 (1962), Part I, 1220-1251; the same values appear in NAVFAC
          // DM-7.02, 1986, Figure 6-8, case II).

@@ -7,8 +7,8 @@ import math
 __all__ = [
     "beam_column_udl_deflection", "beam_column_udl_moment",
     "hetenyi_beta", "hetenyi_free_load_moment", "hetenyi_fixed_moment",
-    "matlock_soft_clay", "welch_reese_stiff_clay", "reese_stiff_clay_free_water_static",
-    "reese_sand_wedge", "reese_sand_flow", "reese_sand", "weak_rock", "strong_rock",
+    "matlock_soft_clay", "stiff_clay_no_free_water", "stiff_clay_free_water_static",
+    "sand_wedge", "sand_flow", "sand_py", "weak_rock", "strong_rock",
     "rankine_ka", "terzaghi_point", "terzaghi_line", "strip_elastic", "slice_depth",
 ]
 
@@ -57,12 +57,12 @@ def matlock_soft_clay(y, c, gamma, x, b, eps50, J=0.5):
     return 0.5 * pu * (y / y50) ** (1.0 / 3.0)
 
 
-# Welch, R.C. & Reese, L.C. (1972) Laterally loaded behavior of drilled
+# Welch, R.C. and co-author (1972) Laterally loaded behavior of drilled
 # shafts. Research Report 3-5-65-89, CFHR, University of Texas at Austin;
 # static curve for stiff clay above the water table:
 # pu = min((3 + g x/ca + 0.5 x/b) ca b, 9 c b), y50 = 2.5 eps50 b,
 # p = 0.5 pu (y/y50)^(1/4) up to 16 y50, pu beyond.
-def welch_reese_stiff_clay(y, c, ca, gamma, x, b, eps50):
+def stiff_clay_no_free_water(y, c, ca, gamma, x, b, eps50):
     pu = min((3.0 + gamma * x / ca + 0.5 * x / b) * ca * b, 9.0 * c * b)
     y50 = 2.5 * eps50 * b
     if y >= 16.0 * y50:
@@ -70,11 +70,11 @@ def welch_reese_stiff_clay(y, c, ca, gamma, x, b, eps50):
     return 0.5 * pu * (y / y50) ** 0.25
 
 
-# Reese, L.C., Cox, W.R. & Koop, F.D. (1975) Field testing and analysis of
+# (1975) Field testing and analysis of
 # laterally loaded piles in stiff clay. OTC 2312, static curve:
 # pc = min(2 ca b + g' b x + 2.83 ca x, 11 c b), y50 = eps50 b, As from the
 # paper's figure, initial straight line p = (ks x) y.
-def reese_stiff_clay_free_water_static(y, c, ca, gamma, x, b, eps50, As, ks):
+def stiff_clay_free_water_static(y, c, ca, gamma, x, b, eps50, As, ks):
     pc = min(2.0 * ca * b + gamma * b * x + 2.83 * ca * x, 11.0 * c * b)
     y50 = eps50 * b
     a = As * y50
@@ -89,10 +89,10 @@ def reese_stiff_clay_free_water_static(y, c, ca, gamma, x, b, eps50, As, ks):
     return min(p, ks * x * y)
 
 
-# Reese, L.C., Cox, W.R. & Koop, F.D. (1974) Analysis of laterally loaded
+# (1974) Analysis of laterally loaded
 # piles in sand. OTC 2080: wedge (pst) and flow-around (psd) ultimate
 # resistance, K0 = 0.4, alpha = phi/2, beta = 45 deg + phi/2.
-def reese_sand_wedge(gamma, x, b, phi_deg, K0=0.4):
+def sand_wedge(gamma, x, b, phi_deg, K0=0.4):
     phi = math.radians(phi_deg)
     al, be = phi / 2.0, math.pi / 4.0 + phi / 2.0
     ka = math.tan(math.pi / 4.0 - phi / 2.0) ** 2
@@ -102,18 +102,18 @@ def reese_sand_wedge(gamma, x, b, phi_deg, K0=0.4):
                         + K0 * x * t(be) * (t(phi) * math.sin(be) - t(al)) - ka * b)
 
 
-def reese_sand_flow(gamma, x, b, phi_deg, K0=0.4):
+def sand_flow(gamma, x, b, phi_deg, K0=0.4):
     phi = math.radians(phi_deg)
     be = math.pi / 4.0 + phi / 2.0
     ka = math.tan(math.pi / 4.0 - phi / 2.0) ** 2
     return ka * b * gamma * x * (math.tan(be) ** 8 - 1.0) + K0 * b * gamma * x * math.tan(phi) * math.tan(be) ** 4
 
 
-def reese_sand(y, gamma, x, b, phi_deg, k, A, B):
+def sand_py(y, gamma, x, b, phi_deg, k, A, B):
     """Static curve: pu = A ps at yu = 3b/80, pm = B ps at ym = b/60, a
     straight line between, a parabola p = C y^(1/n) to ym, the initial line
     p = k x y up to where it meets the parabola."""
-    ps = min(reese_sand_wedge(gamma, x, b, phi_deg), reese_sand_flow(gamma, x, b, phi_deg))
+    ps = min(sand_wedge(gamma, x, b, phi_deg), sand_flow(gamma, x, b, phi_deg))
     pu, pm = A * ps, B * ps
     ym, yu = b / 60.0, 3.0 * b / 80.0
     m = (pu - pm) / (yu - ym)
@@ -131,7 +131,7 @@ def reese_sand(y, gamma, x, b, phi_deg, k, A, B):
     return min(p, k * x * y)
 
 
-# Reese, L.C. (1997) Analysis of laterally loaded piles in weak rock. J.
+# (1997) Analysis of laterally loaded piles in weak rock. J.
 # Geotech. Geoenviron. Eng. 123(11), 1010-1017: pur = ar qur b (1 + 1.4 xr/b)
 # for xr <= 3b, 5.2 ar qur b beyond; ar = 1 - 2/3 RQD/100; Kir = kir Eir with
 # kir = 100 + 400 xr/(3b) (500 beyond 3b); yrm = krm b; p = Kir y up to yA,
@@ -152,7 +152,7 @@ def weak_rock(y, qur, b, xr, rqd, krm, Eir):
     return min(pur, 0.5 * pur * (y / yrm) ** 0.25)
 
 
-# Reese, L.C. & Nyman, K.J. (1978) Field load tests of instrumented drilled
+# (1978) Field load tests of instrumented drilled
 # shafts at Islamorada, Florida (strong, vuggy limestone): s = qu/2,
 # p = 2000 s y up to y = 0.0004 b, then a line of slope 100 s up to the
 # ultimate b s at y = 0.0024 b; beyond it the criterion gives no resistance

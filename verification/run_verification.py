@@ -112,12 +112,12 @@ def compare(expected, computed, check):
 
 
 def run_case(folder, torvek, work):
-    spec = tomllib.loads((folder / "case.toml").read_text())
+    definition = tomllib.loads((folder / "case.toml").read_text())
     template = (folder / "deck.dat").read_text()
-    params = dict(spec.get("parameters", {}))
-    for k, v in spec.get("derived", {}).items():
+    params = dict(definition.get("parameters", {}))
+    for k, v in definition.get("derived", {}).items():
         params[k] = evaluate(v, params)
-    levels = spec.get("levels", [{}])
+    levels = definition.get("levels", [{}])
     runs = []
     for i, level in enumerate(levels):
         names = dict(params)
@@ -128,7 +128,7 @@ def run_case(folder, torvek, work):
         runs.append((names, run))
     rows = []
     final_names, final_run = runs[-1]
-    for check in spec.get("check", []):
+    for check in definition.get("check", []):
         kind = check.get("kind", "value")
         what = check["what"]
         note = check.get("note", "")
@@ -185,7 +185,7 @@ def run_case(folder, torvek, work):
                             expected, observed, observed / expected, f"{check['atol']:.2f} abs", ok, note))
         else:
             raise RuntimeError(f"unknown check kind {kind}")
-    return spec, rows
+    return definition, rows
 
 
 def fmt(v):
@@ -217,9 +217,9 @@ def write_doc(path, results, failures):
             out.append(f"| {folder} | {r.what.split(': order (')[0]} | {fmt(r.published)} | "
                        f"{r.computed:.2f} | {'pass' if r.ok else '**FAIL**'} |")
         out.append("")
-    for folder, spec, rows in results:
-        src = spec["source"]
-        out += [f"## {spec['title']}", "", f"`verification/{folder}` — {spec.get('summary', '').strip()}", "",
+    for folder, definition, rows in results:
+        src = definition["source"]
+        out += [f"## {definition['title']}", "", f"`verification/{folder}` — {definition.get('summary', '').strip()}", "",
                 f"Source: {src['reference'].strip()}", ""]
         if "tolerance" in src:
             out += [f"Tolerances: {src['tolerance'].strip()}", ""]
@@ -252,8 +252,8 @@ def main():
     results, failures = [], []
     for folder in folders:
         try:
-            spec, rows = run_case(folder, a.torvek, pathlib.Path(a.work).resolve())
-            results.append((folder.name, spec, rows))
+            definition, rows = run_case(folder, a.torvek, pathlib.Path(a.work).resolve())
+            results.append((folder.name, definition, rows))
             for r in rows:
                 status = "pass" if r.ok else "FAIL"
                 print(f"{status:4} {folder.name}: {r.what}: published {fmt(r.published)}, "

@@ -50,7 +50,7 @@ def test_soil_criteria_at_their_defining_points():
     pur = (1 - 50 / 150) * 5000 * 0.6 * (1 + 1.4 * 1.0 / 0.6)
     assert published.weak_rock(16 * 0.0005 * 0.6, 5000, 0.6, 1.0, 50, 0.0005, 2e5) == pytest.approx(pur)
     # Sand: the initial line at small deflections.
-    assert published.reese_sand(1e-7, 18, 5.5, 0.6, 35, 24430, 0.88, 0.5) == pytest.approx(24430 * 5.5 * 1e-7)
+    assert published.sand_py(1e-7, 18, 5.5, 0.6, 35, 24430, 0.88, 0.5) == pytest.approx(24430 * 5.5 * 1e-7)
 
 
 def test_surcharge_solutions():
