@@ -158,7 +158,8 @@ def extract_outputs(results: Results, outputs: Sequence[str]) -> dict[str, Any]:
     """The chosen outputs of one run: envelopes (largest magnitude, signed) over its problems with results."""
     row: dict[str, Any] = {}
     with_results = [p for p in results.problems if p.has_results]
-    units = with_results[0].units if with_results else {}
+    # Every problem names its units, also one that failed: failed rows share the columns.
+    units = with_results[0].units if with_results else (results.problems[0].units if results.problems else {})
 
     def lab(name: str, key: str | None) -> str:
         u = units.get(key) if key else None
@@ -380,6 +381,16 @@ def _fingerprint(model_text: str, cases: list[Case], outputs: Sequence[str]) -> 
     return h.hexdigest()
 
 
+def _drop_cut_short_line(path: Path) -> None:
+    """A stop while a row was written leaves a line without its end: drop it, so the next row starts clean."""
+    if not path.exists():
+        return
+    with path.open("rb+") as f:
+        data = f.read()
+        if data and not data.endswith(b"\n"):
+            f.truncate(data.rfind(b"\n") + 1)
+
+
 def _read_rows(path: Path) -> dict[int, dict[str, Any]]:
     rows: dict[int, dict[str, Any]] = {}
     if not path.exists():
@@ -440,7 +451,7 @@ def _make_client(scheduler: str | None, workers: int | None) -> tuple["Client", 
         n_workers=workers or os.cpu_count() or 1,
         threads_per_worker=1,
         processes=True,
-        dashboard_address=None,
+        dashboard_address=":0",
         silence_logs=logging.ERROR,
     )
     client = Client(cluster)
@@ -525,6 +536,7 @@ def study(
             encoding="utf-8",
         )
         os.replace(tmp, spec_path)
+        _drop_cut_short_line(rows_path)
         rows = {k: v for k, v in _read_rows(rows_path).items() if k < len(cases)}
 
     todo = [c for c in cases if c.id not in rows]
