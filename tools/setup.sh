@@ -22,6 +22,11 @@ command -v pkg-config >/dev/null || need+=(pkg-config)
 [ -f /usr/include/toml++/toml.h ] || need+=(libtomlplusplus-dev)
 [ -f /usr/include/udunits2.h ] || need+=(libudunits2-dev)
 [ -f /usr/share/xml/udunits/udunits2.xml ] || need+=(libudunits2-data)
+# The Python package (python/torvek) and its tests; pip and setuptools install it from the repository.
+for pm in numpy:python3-numpy pandas:python3-pandas matplotlib:python3-matplotlib scipy:python3-scipy \
+          distributed:python3-distributed tomlkit:python3-tomlkit tomli_w:python3-tomli-w setuptools:python3-setuptools pip:python3-pip; do
+  /usr/bin/python3 -c "import ${pm%%:*}" 2>/dev/null || need+=("${pm#*:}")
+done
 if [ ${#need[@]} -gt 0 ]; then
   echo "setup: installing ${need[*]}"
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo

@@ -19,7 +19,7 @@ MODELS = EXAMPLES / "models"
 def _exe() -> Path:
     exe = os.environ.get("TORVEK_EXE") or os.environ.get("TORVEK_CLI")
     if exe:
-        return Path(exe)
+        return Path(exe).resolve()
     return REPO / "build" / "release" / "torvek"
 
 

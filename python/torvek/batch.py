@@ -89,7 +89,7 @@ def main(args: argparse.Namespace) -> int:
     if args.jobs < 1:
         print("torvek batch: -j needs at least 1", file=sys.stderr)
         return 2
-    out = Path(args.out)
+    out = Path(args.out).resolve()
     out.mkdir(parents=True, exist_ok=True)
     names = _unique_names(files)
     # Threads suffice: each analysis is a process of its own.

@@ -10,6 +10,7 @@ the cases that are not there yet.
 """
 from __future__ import annotations
 
+import copy
 import hashlib
 import itertools
 import json
@@ -17,6 +18,7 @@ import logging
 import math
 import os
 import time
+import tomllib
 from collections.abc import Callable, Mapping, Sequence
 from dataclasses import dataclass
 from pathlib import Path
@@ -24,9 +26,10 @@ from typing import TYPE_CHECKING, Any
 
 import numpy as np
 import pandas as pd
+import tomli_w
 
 from .engine import DEFAULT_TIMEOUT, TorvekError, WorkFolder, run_engine
-from .model import FieldError, Model, quantity
+from .model import FieldError, Model, quantity, set_field
 from .results import Results
 from .sampling import sample
 
@@ -190,6 +193,17 @@ def extract_outputs(results: Results, outputs: Sequence[str]) -> dict[str, Any]:
     return row
 
 
+_PARSED: dict[str, dict[str, Any]] = {}
+
+
+def _parsed(model_text: str) -> dict[str, Any]:
+    key = hashlib.sha1(model_text.encode()).hexdigest()
+    if key not in _PARSED:
+        _PARSED.clear()
+        _PARSED[key] = tomllib.loads(model_text)
+    return _PARSED[key]
+
+
 def run_case(
     case_id: int,
     changes: Sequence[tuple[str, Any]],
@@ -203,12 +217,14 @@ def run_case(
     row: dict[str, Any] = {"case": case_id}
     placed: Path | None = None
     try:
-        model = Model.loads(model_text)
+        # Plain data on the workers: the case's file is written for the engine only, so the
+        # quick standard reader and writer do, and the model is read once per worker.
+        data = copy.deepcopy(_parsed(model_text))
         for f, v in changes:
-            model.set(f, v)
+            set_field(data, f, v)
         with WorkFolder(None, prefix=f"torvek-case{case_id}-") as folder:
             placed = folder / "case.toml"
-            placed.write_text(model.dumps(), encoding="utf-8")
+            placed.write_text(tomli_w.dumps(data), encoding="utf-8")
             er = run_engine(placed, folder, timeout=timeout, torvek=torvek)
             res = Results(er.results)
         row["outcome"] = res.outcome
