@@ -1,5 +1,6 @@
 #include "readers/report_reader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -345,12 +346,15 @@ ReportContents readReportFile(std::istream& in) {
       table = Table::None;
     }
   }
-  // Soil layers take the model of the p-y layer that holds their middle.
+  // A soil layer takes the model of the p-y layer it shares most depth with
+  // (the p-y layers start at the excavation and stop at the toe).
   for (auto& p : r.problems) {
     for (auto& s : p.soilLayers) {
-      const double mid = s.top + 0.5 * s.thickness;
-      for (const auto& l : p.pyLayers)
-        if (mid >= l.top && mid <= l.bottom + 1e-9) s.model = l.model;
+      double best = 0.0;
+      for (const auto& l : p.pyLayers) {
+        const double shared = std::min(s.top + s.thickness, l.bottom) - std::max(s.top, l.top);
+        if (shared > best) best = shared, s.model = l.model;
+      }
     }
     if (p.outcome.empty()) p.outcome = "stopped";
   }

@@ -161,7 +161,7 @@
     function water(z, x0, x1, label) {
       if (z === null || z > zMax) return;
       add('line', { x1: X(x0), x2: X(x1), y1: Y(z), y2: Y(z), stroke: '#1b6fd1', 'stroke-width': 1, 'stroke-dasharray': '4 2' });
-      add('text', { x: X(x0) + 2, y: Y(z) + 9, 'font-size': 8, fill: '#1b6fd1' }, '\u25bd ' + label + ' ' + fmtDepth(z) + ' ' + u.depth);
+      add('text', { x: X(x1) - 3, y: Y(z) - 2, 'font-size': 8, fill: '#1b6fd1', 'text-anchor': 'end' }, '\u25bd ' + label + ' ' + fmtDepth(z) + ' ' + u.depth);
     }
     water(g.waterTableBackfill, -half, 0, 'water');
     water(g.waterTableExcavation, 0, half, 'water');

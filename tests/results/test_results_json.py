@@ -174,3 +174,10 @@ def test_no_html_and_csv_options(tmp_path):
     assert not (tmp_path / "demo.html").exists()
     assert not list(tmp_path.glob("*.csv"))
     assert "HTML report" not in proc.stdout and f"Results:     {tmp_path / 'demo.json'}" in proc.stdout
+
+
+def test_soil_layers_below_the_excavation_name_their_model(results):
+    # Sand 4-5 m and silt 5-7 m below the excavation at 4 m, then weak rock
+    # from 7 m to below the toe; the two layers above the excavation have none.
+    layers = results["sheet_pile_si_layered"]["problems"][0]["soilLayers"]
+    assert [layer["model"] for layer in layers] == [None, None, "SAND, cyclic", "SILT, cyclic", "WEAK ROCK"]
