@@ -177,3 +177,24 @@ def test_losing_a_worker_mid_study_loses_no_row(torvek_exe):
     finally:
         client.close()
         cluster.close()
+
+
+def test_fields_varied_together(client):
+    """The toe and the bottom of the wall section move together; the toe alone above the section's bottom stops the run."""
+    wall = MODELS.parent / "studies" / "cantilever_wall.toml"
+    st = torvek.study(wall, vary={("wall.toe", "wall.section[0].bottom"): {"values": [24, 30], "unit": "ft"}},
+                      client=client, outputs=["max_deflection", "toe_deflection"])
+    t = st.table
+    assert list(t["wall.toe (ft)"]) == [24, 30] and list(t["wall.section[0].bottom (ft)"]) == [24, 30]
+    assert (t["outcome"] == "completed").all()
+    for _, row in t.iterrows():
+        m = torvek.Model.load(wall)
+        m.set("wall.toe", f"{row['wall.toe (ft)']} ft")
+        m.set("wall.section[0].bottom", f"{row['wall.toe (ft)']} ft")
+        res = torvek.run(m)
+        assert res.stations["depth (ft)"].iloc[-1] == row["wall.toe (ft)"]
+        assert row["toe_deflection (in)"] == res.stations["deflection (in)"].iloc[-1]
+    alone = torvek.study(wall, vary={"wall.toe": ["24 ft"]}, client=client)  # the section reaches past the toe
+    assert alone.table["outcome"].tolist() == ["stopped"]
+    with pytest.raises(StudyError, match="varied twice: wall.toe"):
+        torvek.study(wall, vary={("wall.toe", "wall.toe"): ["30 ft"]}, client=object())
