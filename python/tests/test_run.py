@@ -3,7 +3,6 @@ input, isolation (crash, hang, working folders) and bad inputs."""
 from __future__ import annotations
 
 import json
-import math
 import subprocess
 import tempfile
 from pathlib import Path

@@ -383,6 +383,10 @@ class StudyResult:
         if n and len(v):
             p = (len(v) - np.arange(1, len(v) + 1) + int((~ok).sum())) / n
             ax.step(v, p, where="post")
+        limit = self.limits.get(output, self.limits.get(col))
+        if limit is not None:
+            ax.axvline(abs(limit), color="red", label=f"limit {limit:g}: P = {self.probability_of_exceeding(col, limit):.3g}")
+            ax.legend()
         ax.set_xlabel(f"|{col}|")
         ax.set_ylabel("probability of exceeding")
         ax.set_ylim(0, 1)
