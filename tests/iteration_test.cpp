@@ -225,6 +225,113 @@ TEST(PyLinearisation, LoadIsTheChordAtZeroDeflection) {
   EXPECT_DOUBLE_EQ(pd->solution.soilReaction[5], -30.0);
 }
 
+// A chain of linear curves p = -k y, one (station, k) per record, linearised
+// at w(s) = 0.01 (1 + s); S and the soil reaction per station.
+ChainResult linearisedChainOf(int n, const std::vector<std::pair<int, double>>& curves, double h) {
+  auto pd = makeWall(n, h, 1.0);
+  for (const auto& [station, k] : curves) addLinearCurve(*pd, station, k);
+  for (int s = -1; s <= n + 1; ++s) pd->solution.deflection[s] = 0.01 * (1 + s);
+  startPass(*pd);
+  linearisePyCurves(*pd);
+  ChainResult r;
+  for (int s = 0; s <= n; ++s) {
+    r.S.push_back(pd->S[s]);
+    r.soil.push_back(pd->solution.soilReaction[s]);
+  }
+  return r;
+}
+
+TEST(PyLinearisation, CurvesSharingAStationCountAsTheirMean) {
+  // The range above a shared station ends with the upper curve, the range
+  // below starts with the lower one; the station carries the mean of the
+  // curves on it, with the weight any station of its place in the chain has.
+  const double h = 0.5;
+  struct Expect {
+    int station;
+    double k;  // the linear stiffness the station stands for (per unit length)
+    double weight;
+  };
+  struct Case {
+    const char* why;
+    int n;
+    std::vector<std::pair<int, double>> curves;
+    std::vector<Expect> expect;
+  };
+  const Case cases[] = {
+      {"two curves inside the chain (bottom of the sand, top of the rock)", 30,
+       {{0, 100.0}, {10, 200.0}, {10, 1000.0}, {20, 1400.0}, {30, 1400.0}},
+       {{0, 100.0, 0.5},
+        {5, 0.5 * (100.0 + 200.0), 1.0},    // interpolated towards the upper curve
+        {10, 0.5 * (200.0 + 1000.0), 1.0},  // the mean, full weight (half from each range)
+        {15, 0.5 * (1000.0 + 1400.0), 1.0}, // interpolated from the lower curve
+        {30, 1400.0, 0.5}}},
+      {"three curves on one station", 30,
+       {{0, 100.0}, {10, 200.0}, {10, 500.0}, {10, 1100.0}, {30, 1100.0}},
+       {{10, (200.0 + 500.0 + 1100.0) / 3.0, 1.0}, {20, 1100.0, 1.0}, {5, 150.0, 1.0}}},
+      {"two curves at the top of the chain", 20,
+       {{0, 300.0}, {0, 500.0}, {20, 500.0}},
+       {{0, 400.0, 0.5}, {10, 500.0, 1.0}, {20, 500.0, 0.5}}},
+      {"two curves at the toe station", 20,
+       {{0, 300.0}, {20, 300.0}, {20, 900.0}},
+       {{10, 300.0, 1.0}, {20, 600.0, 0.5}}},
+      {"a chain that lies on one station only", 20,
+       {{8, 300.0}, {8, 500.0}},
+       {{8, 400.0, 1.0}, {7, 0.0, 0.0}, {9, 0.0, 0.0}}},
+  };
+  for (const Case& c : cases) {
+    const ChainResult r = linearisedChainOf(c.n, c.curves, h);
+    for (const Expect& e : c.expect) {
+      const double w = 0.01 * (1 + e.station);
+      EXPECT_NEAR(r.S[e.station], e.weight * e.k * h, 1e-9) << c.why << ", station " << e.station;
+      // The soil reaction is counted once, whatever the weight.
+      const double reaction = e.weight > 0.0 ? -e.k * w : 0.0;
+      EXPECT_NEAR(r.soil[e.station], reaction, 1e-9) << c.why << ", station " << e.station;
+    }
+  }
+}
+
+TEST(PyLinearisation, ChainsOnDistinctStationsFollowTheRangeRule) {
+  // Every range between consecutive curves on distinct stations interpolates
+  // the two curves by the station's place between them and halves both
+  // ends; the range that crosses the toe is cut there and halved. The
+  // expectation is built range by range here, for chains of varied spacing,
+  // some running past the toe.
+  const double h = 0.25;
+  const int n = 60;
+  unsigned seed = 12345u;
+  auto next = [&seed](int m) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<unsigned>(m));
+  };
+  for (int trial = 0; trial < 20; ++trial) {
+    std::vector<std::pair<int, double>> curves;
+    int station = next(3);
+    while (station <= n + 8) {
+      curves.push_back({station, 50.0 + 25.0 * next(40)});
+      station += 1 + next(6);
+    }
+    std::vector<double> S(n + 1, 0.0), soil(n + 1, 0.0);
+    for (size_t i = 0; i + 1 < curves.size(); ++i) {
+      const auto [a, ka] = curves[i];
+      const auto [b, kb] = curves[i + 1];
+      if (a >= n) break;
+      const int last = std::min(b, n);
+      for (int s = a; s <= last; ++s) {
+        const double t = static_cast<double>(s - a) / (b - a);
+        const double k = (1.0 - t) * ka + t * kb;
+        S[static_cast<size_t>(s)] += (s == a || s == last ? 0.5 : 1.0) * k * h;
+        if (s != a || i == 0) soil[static_cast<size_t>(s)] = -k * 0.01 * (1 + s);
+      }
+    }
+    const ChainResult r = linearisedChainOf(n, curves, h);
+    for (int s = 0; s <= n; ++s) {
+      EXPECT_NEAR(r.S[static_cast<size_t>(s)], S[static_cast<size_t>(s)], 1e-9) << "trial " << trial << ", station " << s;
+      EXPECT_NEAR(r.soil[static_cast<size_t>(s)], soil[static_cast<size_t>(s)], 1e-9)
+          << "trial " << trial << ", station " << s;
+    }
+  }
+}
+
 TEST(PyLinearisation, StationsOutOfOrderStopTheProblem) {
   auto pd = makeWall(20, 1.0, 1.0);
   addLinearCurve(*pd, 10, 5.0);

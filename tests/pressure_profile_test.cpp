@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,6 +133,72 @@ TEST_F(ProfileTest, CohesiveTopGivesTinyPositiveActivePressure) {
     EXPECT_EQ(col(2, k), tiny) << k;
     EXPECT_EQ(col(3, k), tiny) << k;
     EXPECT_GT(col(12, k), 0.0) << k;
+  }
+}
+
+// Whole points per layer leave the profile's point nearest the wall bottom up
+// to a point above or below the toe; with 400 increments of under an inch,
+// that is more than half an increment. The profile stops at the toe: its
+// last row lies there, every station 1 .. N takes the pressure at its own
+// depth, and nothing lands on station N + 1.
+TEST_F(ProfileTest, TheProfileStopsAtTheToeWhereverItsPointsFall) {
+  struct Case {
+    const char* why;
+    int n;
+    double toe;             // in
+    double lowerLayerTop;   // 0: one layer
+    double soilBottom = 480.0;
+  };
+  const Case cases[] = {
+      {"last point 0.46 in below a toe off the inch grid", 400, 332.537, 0.0},
+      {"last point 0.24 in above a toe off the inch grid", 400, 332.237, 0.0},
+      {"toe on the grid, water splitting the layer at a fractional depth", 400, 330.0, 0.0},
+      {"toe off the grid, fine mesh", 408, 361.713, 0.0},
+      {"a layer boundary just below the toe", 400, 332.537, 332.9},
+      {"a layer boundary a point above the toe", 400, 332.537, 331.7},
+      {"the soil ending a rounding above the toe", 400, 360.0, 0.0, 359.8},
+  };
+  const double ka = std::pow(std::tan(30 / kDeg), 2);
+  const double gw = 0.035999998450279236;
+  const double zw = 200.6;
+  // Net active pressure per unit width: Rankine below the excavation stays
+  // that of the retained height; drained water adds below the water table.
+  auto pressure = [&](double z) { return ka * 0.07 * std::min(z, 120.0) + (z > zw ? gw * (z - zw) : 0.0); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    // Fresh data in the same place, so the fixture's reference stays valid.
+    TearDown();
+    owned->~ProblemData();
+    new (owned.get()) ProblemData();
+    SetUp();
+    setWall(c.n, c.toe / c.n);
+    pd.soil.wall.waterDepthBackfill = zw;
+    pd.soil.wall.waterPressureMode = 1;
+    if (c.lowerLayerTop > 0.0) {
+      addLayer(Sand, 0, c.lowerLayerTop, 0.07, 0, 30);
+      addLayer(Sand, c.lowerLayerTop, c.soilBottom, 0.07, 0, 30);
+    } else {
+      addLayer(Sand, 0, c.soilBottom, 0.07, 0, 30);
+    }
+    const double h = pd.geometry.incrementLength;
+    const double Lw = c.n * h;
+    generateEarthPressure(pd);
+    ASSERT_NO_THROW(applyEarthPressure(pd));
+    EXPECT_EQ(pd.files.report.memory().find("NON-ZERO TABLE 4 DATA BEYOND END"), std::string::npos);
+    const int rows = pd.earthPressure.tableRows;
+    // The last row lies at the toe: read back from the file's five digits,
+    // never above it (the toe station would miss its load), and less than
+    // a unit of the fifth digit below it.
+    EXPECT_GE(col(1, rows), Lw);
+    EXPECT_LT(col(1, rows), Lw + 1e-4 * Lw);
+    EXPECT_LT(col(1, rows - 1), Lw);
+    EXPECT_NEAR(col(12, rows), pressure(Lw) * 12.0, 2e-5 * pressure(Lw) * 12.0);
+    // The file keeps five digits of every depth: 0.005 in at these depths.
+    for (int j = 1; j <= c.n; ++j) {
+      const double want = pressure(j * h) * 12.0 * h;
+      EXPECT_NEAR(pd.Q[j], want, 1e-4 * pressure(Lw) * 12.0 * h) << "station " << j;
+    }
+    EXPECT_EQ(pd.Q[c.n + 1], 0.0);
   }
 }
 

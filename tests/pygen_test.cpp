@@ -269,6 +269,43 @@ TEST_F(PyGenFixture, ThinLayersAndTheirGenerationDepths) {
   EXPECT_NEAR(below[9], 79.9, 1e-12);
 }
 
+TEST_F(PyGenFixture, ASliverBelowTheToeIsCoveredByTheLayerAbove) {
+  // Toe at X = 240 in, cut-off at X = 264 in (z = 144). A layer boundary just
+  // above the cut-off leaves a last layer 0.05 in thick, wholly below the
+  // toe: no curve range acts there, so it is dropped without a message and
+  // the layer above keeps its own depths, the last 0.1 in above the sliver.
+  struct Case {
+    const char* why;
+    double boundary;  // X of the boundary between the two input layers
+    int layers;       // p-y layers kept
+    double lastZ;     // bottom of the last p-y layer
+  };
+  const Case cases[] = {
+      {"cut-off just below the boundary: the sliver is dropped", 263.95, 1, 143.95},
+      {"cut-off just above the boundary: the upper layer is cut", 264.05, 1, 144.0},
+      {"a sliver at the bottom of the soil, below the toe", 250.0, 1, 130.0},
+      {"a layer of delta and more below the toe is kept", 263.9, 2, 144.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    pd = std::make_unique<ProblemData>();
+    SetUp();
+    wall(120);
+    layer(0, c.boundary);
+    layer(c.boundary, c.boundary == 250.0 ? 250.05 : 400.0, StiffClayNoFreeWater);
+    buildPyLayers(*pd);
+    assignGenerationDepths(*pd);
+    ASSERT_EQ(pd->pyGen.numPyLayers, c.layers);
+    EXPECT_EQ(pd->pyGen.C.count, 2 * c.layers);
+    EXPECT_NEAR(pd->pyGen.C.z[static_cast<size_t>(2 * c.layers - 1)], c.lastZ, 1e-9);
+    EXPECT_NEAR(pyLayer(*pd, c.layers).zBottom, c.lastZ, 1e-9);
+    EXPECT_EQ(pyLayer(*pd, c.layers).assignedCount, 5);
+    const std::vector<double> depths = assignedDepths(c.layers);
+    EXPECT_NEAR(depths.back(), c.lastZ - 0.1, 1e-9);
+    for (int v = 1; v <= c.layers; ++v) EXPECT_EQ(pyLayer(*pd, v).assignedCount, 5) << "layer " << v;
+  }
+}
+
 TEST_F(PyGenFixture, WhatTheTablesCannotHoldIsRejected) {
   // The last layer below the excavation thinner than delta.
   wall(120);

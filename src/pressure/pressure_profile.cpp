@@ -5,6 +5,7 @@
 #include "pressure/pressure_profile.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -22,6 +23,18 @@ namespace {
 double tinyValue(int k) { return static_cast<double>(static_cast<float>(k) * 1.0e-12f); }
 
 constexpr double kSmallSurface = static_cast<double>(1.0e-6f);
+
+// The depth written for the toe row. The file keeps five digits of every
+// depth; the toe rounded down to them would lie above the toe station, which
+// would then take the load of the station above it. So the depth is rounded
+// up where five digits fall short of it (by less than a thousandth of an
+// inch on any wall).
+double toeDepthInFile(double toe) {
+  if (!(toe > 0.0) || !std::isfinite(toe)) return toe;
+  const double unit = std::pow(10.0, std::floor(std::log10(toe)) + 1.0 - 5.0);
+  const double nearest = std::round(toe / unit) * unit;
+  return nearest < toe * (1.0 - 1e-12) ? nearest + unit : toe;
+}
 
 // Per-layer linear pressures: value at the layer top plus slope times the
 // depth below the top.
@@ -66,7 +79,11 @@ void generatePressureProfile(ProblemData& pd) {
                "PROFILE MUST REACH THE WALL BOTTOM");
   }
   const int announced = std::max(1, static_cast<int>(announcedD));
-  if (points > pd.work.count) tooMuchData(pd);
+  if (points > pd.work.count) {
+    tooMuchData(pd, "SOIL LAYER RECORDS", 0,
+                "THE EARTH PRESSURE PROFILE NEEDS " + std::to_string(points) +
+                    " POINTS; THE WORKING STORAGE HOLDS " + std::to_string(pd.work.count));
+  }
 
   std::vector<double>* col[kSoilPressureArray + 1];
   for (int j = 1; j <= kSoilPressureArray; ++j) col[j] = &tableColumn(pd, j);
@@ -233,16 +250,43 @@ void generatePressureProfile(ProblemData& pd) {
 
   OutputChannel file;
   if (!file.open(pd.files.pressureFileName())) {
-    inputError("PRESSURE FILE: THE EARTH PRESSURE PROFILE FILE '" + pd.files.pressureFileName() +
-               "' CANNOT BE OPENED FOR WRITING");
+    fileFailure("PRESSURE FILE", pd.files.pressureFileName(), "THE FILE CANNOT BE OPENED FOR WRITING");
   }
-  writeFreeRecord(file, {announced});
-  const int rows = std::min(announced, k);
+  // The profile stops at the toe. Whole points per layer put the point
+  // nearest the wall bottom up to a point above or below it; a row below the
+  // toe would load a station beyond the wall, one above it would leave the
+  // toe station short. So the points above the toe are written as they are,
+  // and the last row lies at the toe: interpolated between the points either
+  // side of it, or the point itself when that lies within a point of it.
+  int rows = std::min(announced, k);
+  for (int p = 1; p <= k; ++p) {
+    if (c(1, p) >= Lw - kDepthTolerance) {
+      rows = p;
+      break;
+    }
+  }
+  std::array<double, kProfileColumns + 1> toeRow{};
+  for (int j = 1; j <= kProfileColumns; ++j) toeRow[static_cast<size_t>(j)] = c(j, rows);
+  const double below = c(1, rows);
+  const double above = rows > 1 ? c(1, rows - 1) : below;
+  if (rows > 1 && std::fabs(below - Lw) > kDepthTolerance && below > Lw - fPrime && below > above) {
+    // Between the two points, or (soil layers ending a rounding above the
+    // toe) on the line of the last two points.
+    const double t = (Lw - above) / (below - above);
+    for (int j = 2; j <= kProfileColumns; ++j) {
+      toeRow[static_cast<size_t>(j)] = c(j, rows - 1) + t * (c(j, rows) - c(j, rows - 1));
+    }
+  }
+  if (rows > 1 && below > Lw - fPrime) toeRow[1] = toeDepthInFile(Lw);
+  ep.pressurePointCount = rows;
+  writeFreeRecord(file, {rows});
   for (int p = 1; p <= rows; ++p) {
-    file.write("(13(1X,E12.5))", {c(1, p), c(2, p), c(3, p), c(4, p), c(5, p), c(6, p), c(7, p), c(8, p), c(9, p),
-                                  c(10, p), c(11, p), c(12, p), c(13, p)});
+    auto v = [&](int j) { return p == rows ? toeRow[static_cast<size_t>(j)] : c(j, p); };
+    file.write("(13(1X,E12.5))", {v(1), v(2), v(3), v(4), v(5), v(6), v(7), v(8), v(9), v(10), v(11), v(12), v(13)});
   }
-  file.close();
+  // The profile is read back at once: a file cut short by a full disk must
+  // end the run as a file failure, not be read as an input that ends early.
+  closeChecked(file, "PRESSURE FILE");
   ep.profileWritten = true;
 }
 

@@ -162,6 +162,17 @@ void buildPyLayers(ProblemData& pd) {
     }
   }
 
+  // A last layer thinner than delta can receive no generation depth. When it
+  // lies wholly below the toe (the cut-off two increments down fell just past
+  // a layer boundary) no curve range acts there: it is dropped, and the layer
+  // above, whose last depth lies within delta of it, covers it. One that
+  // reaches above the toe is rejected with the generation depths.
+  if (g.numPyLayers >= 2) {
+    const PyLayer& last = g.layers[static_cast<size_t>(g.numPyLayers - 1)];
+    const double toe = pd.geometry.numIncrements * h - H;
+    if (last.zBottom - last.zTop < g.delta && last.zTop > toe - 1e-8) --g.numPyLayers;
+  }
+
   const int nli = g.numPyLayers;
   if (nli > 0 && weight.count > 0) {
     const double lastStrengthZ = g.layers[static_cast<size_t>(nli - 1)].zBottom;
@@ -326,7 +337,10 @@ void generate(ProblemData& pd) {
   if (soil.loadingType == 0 && soil.cycleCount < 1e-6) soil.cycleCount = 100.0;
 
   const int nu = std::max(ctl.numUserPyCurves, 0);
-  if (nu > kMaxPyCurves) tooMuchData(pd);
+  if (nu > kMaxPyCurves) {
+    tooMuchData(pd, "PROGRAM CONTROL RECORD", pd.run.controlRecordLine,
+                std::to_string(nu) + " USER P-Y CURVES GIVEN; THE CURVE STORE HOLDS " + std::to_string(kMaxPyCurves));
+  }
 
   // 2-4. Layers, profiles, generation depths; everything the tables cannot
   // hold is rejected here, before anything is written.
@@ -340,7 +354,7 @@ void generate(ProblemData& pd) {
   }
 
   if (!g.curveFile.isOpen() && !g.curveFile.open(pd.files.pyCurveFileName())) {
-    inputError("P-Y CURVE FILE " + pd.files.pyCurveFileName() + " CANNOT BE OPENED");
+    fileFailure("P-Y CURVE FILE", pd.files.pyCurveFileName(), "THE FILE CANNOT BE OPENED FOR WRITING");
   }
 
   // 5. Report echo.
@@ -365,7 +379,9 @@ void generate(ProblemData& pd) {
   for (int v = 1; v <= g.numPyLayers; ++v) {
     if (pyLayer(pd, v).assignedCount > 0) generateLayerCurves(pd, v);
   }
-  g.curveFile.close();
+  // Read back at once: a file cut short by a full disk is a file failure,
+  // never a p-y curve file that seems to end early.
+  closeChecked(g.curveFile, "P-Y CURVE FILE");
 }
 
 }  // namespace

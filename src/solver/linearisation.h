@@ -16,7 +16,8 @@ PyChord linearisePyCurve(const PyCurve& curve, double deflection);
 // Adds the p-y curves of the store, linearised at the current deflections,
 // to the working S and Q and to the soil reaction (per unit length). Ranges
 // are walked in store order; a continued curve is interpolated with the next
-// one over the stations between them. Stations out of order end the run with
+// one over the stations between them; curves of a chain that round to one
+// station count there as their mean. Stations out of order end the run with
 // "ERROR STOP -- STATIONS NOT IN ORDER".
 void linearisePyCurves(ProblemData& pd);
 
