@@ -161,14 +161,14 @@ def test_losing_a_worker_mid_study_loses_no_row(torvek_exe):
         killed = []
 
         def progress(done: int, total: int) -> None:
-            if done == 5 and not killed:
+            if done >= 5 and not killed:
                 os.kill(victim, signal.SIGKILL)
                 killed.append(done)
 
         vary = {"soil[0].phi": {"start": 26, "stop": 36, "num": 30, "unit": "deg"},
                 "support[0].prestress": ["15000 lbf", "25000 lbf"]}
         st = torvek.study(ANCHORED, vary=vary, client=client, progress=progress)
-        assert killed == [5]
+        assert len(killed) == 1 and killed[0] < 60
         assert victim not in client.run(os.getpid).values()
         t = st.table
         assert len(t) == 60 and list(t["case"]) == list(range(60))

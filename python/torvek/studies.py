@@ -247,6 +247,17 @@ def run_case(
     return row
 
 
+def run_cases(
+    cases: Sequence[tuple[int, Sequence[tuple[str, Any]]]],
+    model_text: str,
+    outputs: Sequence[str],
+    timeout: float | None,
+    torvek: str | None,
+) -> list[dict[str, Any]]:
+    """A chunk of cases, one after the other, on one worker."""
+    return [run_case(cid, changes, model_text, outputs, timeout, torvek) for cid, changes in cases]
+
+
 # --- the study --------------------------------------------------------------------------------
 class StudyResult:
     """The table of a study (one row per case), with statistics and plots."""
@@ -504,6 +515,7 @@ def study(
     limits: Mapping[str, float] | None = None,
     fresh: bool = False,
     progress: Callable[[int, int], None] | None = None,
+    chunk: int | None = None,
 ) -> StudyResult:
     """Runs every case of a parametric grid (``vary``) and/or Monte Carlo (``samples``) on Dask.
 
@@ -517,6 +529,10 @@ def study(
     else on a local cluster of ``workers`` processes (default: the machine's cores).
     With ``folder``, each finished case is saved there at once, and calling again
     with the same folder resumes: finished cases are not run again.
+
+    Cases are sent to the workers ``chunk`` at a time (default: up to 25, and
+    at least four chunks per worker thread); ``progress(done, total)`` is
+    called as each chunk's rows arrive.
     """
     from distributed import as_completed
 
@@ -573,32 +589,38 @@ def study(
         sink = rows_path.open("a", encoding="utf-8") if rows_path else None
         try:
             model_future = client.scatter(model_text, broadcast=True)
+            # Cases go to the workers in small chunks: fewer tasks for the scheduler and
+            # the study's own process to handle, still many per worker so the load evens out.
+            if chunk is None:
+                slots = sum(client.nthreads().values()) or 1
+                chunk = max(1, min(25, len(todo) // (slots * 4)))
+            chunks = [todo[i : i + chunk] for i in range(0, len(todo), chunk)]
             futures = client.map(
-                run_case,
-                [c.id for c in todo],
-                [list(c.changes) for c in todo],
+                run_cases,
+                [[(c.id, list(c.changes)) for c in ch] for ch in chunks],
                 model_text=model_future,
                 outputs=outputs,
                 timeout=timeout,
                 torvek=torvek_path,
-                key=[f"torvek-case-{fp[:16]}-{c.id}" for c in todo],
+                key=[f"torvek-cases-{fp[:16]}-{ch[0].id}" for ch in chunks],
                 pure=False,
             )
-            by_key = {f.key: c for f, c in zip(futures, todo)}
+            by_key = {f.key: ch for f, ch in zip(futures, chunks)}
             done = len(rows)
             for fut in as_completed(futures):
-                c = by_key[fut.key]
+                ch = by_key[fut.key]
                 try:
-                    row = fut.result()
-                except Exception as e:  # the case's worker was lost too often, or the task itself failed
+                    got = fut.result()
+                except Exception as e:  # the chunk's worker was lost too often, or the task itself failed
                     kind = "worker lost" if type(e).__name__ == "KilledWorker" else "error"
-                    row = {"case": c.id, "outcome": kind, "reason": f"{type(e).__name__}: {e}"}
-                rows[c.id] = row
+                    got = [{"case": c.id, "outcome": kind, "reason": f"{type(e).__name__}: {e}"} for c in ch]
+                for row in got:
+                    rows[row["case"]] = row
                 if sink is not None:
-                    sink.write(json.dumps(row) + "\n")
+                    sink.write("".join(json.dumps(row) + "\n" for row in got))
                     sink.flush()
                 fut.release()
-                done += 1
+                done += len(got)
                 if progress is not None:
                     progress(done, len(cases))
         finally:
