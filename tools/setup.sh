@@ -24,6 +24,11 @@ command -v pkg-config >/dev/null || need+=(pkg-config)
 command -v pdfinfo >/dev/null || need+=(poppler-utils)
 # torvek check: argument parsing.
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
+# The Python package (python/torvek) and its tests; pip and setuptools install it from the repository.
+for pm in numpy:python3-numpy pandas:python3-pandas matplotlib:python3-matplotlib scipy:python3-scipy \
+          distributed:python3-distributed tomlkit:python3-tomlkit tomli_w:python3-tomli-w setuptools:python3-setuptools pip:python3-pip; do
+  /usr/bin/python3 -c "import ${pm%%:*}" 2>/dev/null || need+=("${pm#*:}")
+done
 if [ ${#need[@]} -gt 0 ]; then
   echo "setup: installing ${need[*]}"
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
