@@ -1,5 +1,5 @@
 # The two commands a fresh machine needs:
-#   make demo   configure, build and run the demo analysis in examples/
+#   make demo   configure, build and run the demo analysis from its model, examples/models/demo.toml
 #   make test   configure, build with AddressSanitizer and UndefinedBehaviorSanitizer, run every test
 .PHONY: demo test setup build release bench clean update-golden fuzz fuzz-run verify
 
@@ -17,7 +17,7 @@ build: setup
 	cmake --build build/asan -j $(JOBS)
 
 demo: release
-	./build/release/torvek -o build/demo examples/demo.dat
+	./build/release/torvek -o build/demo examples/models/demo.toml
 	@echo "The demo's HTML report: $(CURDIR)/build/demo/demo.html"
 
 test: build

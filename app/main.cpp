@@ -19,6 +19,7 @@
 
 #include "app_summary.h"
 #include "results_outputs.h"
+#include "model_cli.h"
 
 extern "C" int32_t ITORVEK(int32_t, int32_t);
 
@@ -81,7 +82,8 @@ struct TempDir {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Runs the engine on a deck: torvek [-o DIR] INPUT.
+static int runDeck(int argc, char** argv) {
   std::string outDir;
   std::string input;
   torvek_app::ResultsOutputOptions resultsOptions;
@@ -196,4 +198,10 @@ int main(int argc, char** argv) {
   std::cout << "\n";
   const bool written = torvek_app::writeResultsOutputs(dir, base, resultsOptions, std::cout, std::cerr);
   return normalEnd && written ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  // The wall-model commands (torvek model|deck|run, torvek MODEL.toml).
+  if (auto status = torvek_app::modelDispatch(argc, argv, runDeck)) return *status;
+  return runDeck(argc, argv);
 }

@@ -18,6 +18,10 @@ command -v gfortran >/dev/null || need+=(gfortran)
 [ -x /usr/bin/chromium ] || need+=(chromium)
 [ -x /usr/bin/chromedriver ] || need+=(chromium-driver)
 command -v pdfinfo >/dev/null || need+=(poppler-utils)
+command -v pkg-config >/dev/null || need+=(pkg-config)
+[ -f /usr/include/toml++/toml.h ] || need+=(libtomlplusplus-dev)
+[ -f /usr/include/udunits2.h ] || need+=(libudunits2-dev)
+[ -f /usr/share/xml/udunits/udunits2.xml ] || need+=(libudunits2-data)
 if [ ${#need[@]} -gt 0 ]; then
   echo "setup: installing ${need[*]}"
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo

@@ -1,0 +1,231 @@
+"""Running the `torvek` executable, one isolated analysis at a time.
+
+Every analysis runs as a separate `torvek` process in a working folder of its
+own, with a time limit. A crash of the engine, a hang or a full disk is then
+an error of that one analysis: the caller's process (and, in a study, the
+Dask worker) carries on.
+
+The executable is found, in this order, from the `torvek=` argument of the
+functions that run it, the environment variable ``TORVEK_EXE``, the repository
+build this package was installed from (``build/release/torvek``), and
+``torvek`` on ``PATH``.
+"""
+from __future__ import annotations
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+from dataclasses import dataclass, field
+from pathlib import Path
+from typing import Any
+
+__all__ = [
+    "TorvekError",
+    "EngineNotFound",
+    "ModelError",
+    "InputError",
+    "AnalysisTimeout",
+    "EngineCrash",
+    "EngineError",
+    "find_torvek",
+    "EngineRun",
+    "run_engine",
+    "DEFAULT_TIMEOUT",
+]
+
+#: Seconds an analysis may take before it is stopped (a typical wall takes
+#: a few milliseconds; a hang is the only thing this catches).
+DEFAULT_TIMEOUT = 300.0
+
+# Where the package sits in a checkout: python/torvek/engine.py; the build is
+# build/release/torvek under the repository's top folder.
+_REPO_BUILDS = ("build/release/torvek", "build/asan/torvek")
+
+
+class TorvekError(Exception):
+    """Base of every error the package raises for an analysis."""
+
+    #: Short name of the failure, as written in the ``outcome`` of a study row.
+    kind = "error"
+
+
+class EngineNotFound(TorvekError):
+    kind = "engine not found"
+
+
+class ModelError(TorvekError):
+    """The model has errors (each message names the file, line and field); no deck was written."""
+
+    kind = "model error"
+
+    def __init__(self, message: str, errors: list[str]):
+        super().__init__(message)
+        self.errors = errors
+
+
+class InputError(TorvekError):
+    """The engine stopped on the input deck; ``messages`` are its ERROR lines."""
+
+    kind = "input error"
+
+    def __init__(self, message: str, messages: list[str]):
+        super().__init__(message)
+        self.messages = messages
+
+
+class AnalysisTimeout(TorvekError):
+    kind = "timeout"
+
+
+class EngineCrash(TorvekError):
+    """The engine process died on a signal."""
+
+    kind = "crashed"
+
+
+class EngineError(TorvekError):
+    """The engine ran but left no readable results (BASE.json)."""
+
+    kind = "engine error"
+
+
+def find_torvek(torvek: str | os.PathLike[str] | None = None) -> Path:
+    """Returns the path of the `torvek` executable (see the module's text for the order)."""
+    candidates: list[Path] = []
+    if torvek:
+        candidates.append(Path(torvek))
+    elif os.environ.get("TORVEK_EXE"):
+        candidates.append(Path(os.environ["TORVEK_EXE"]))
+    else:
+        here = Path(__file__).resolve()
+        for up in here.parents[1:4]:
+            for rel in _REPO_BUILDS:
+                candidates.append(up / rel)
+        on_path = shutil.which("torvek")
+        if on_path:
+            candidates.append(Path(on_path))
+    for c in candidates:
+        if c.is_file() and os.access(c, os.X_OK):
+            return c.resolve()
+    tried = ", ".join(str(c) for c in candidates) or "nothing"
+    raise EngineNotFound(
+        "cannot find the torvek executable (tried " + tried + "); build it with `make release` "
+        "or set TORVEK_EXE to its path"
+    )
+
+
+@dataclass
+class EngineRun:
+    """What one run of the executable left: its folder, exit status, output and BASE.json."""
+
+    workdir: Path
+    base: str
+    returncode: int
+    stdout: str
+    stderr: str
+    results: dict[str, Any] = field(default_factory=dict)
+
+    def file(self, ext: str) -> Path:
+        return self.workdir / f"{self.base}.{ext}"
+
+
+def _kill_group(proc: subprocess.Popen[str]) -> None:
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except (ProcessLookupError, PermissionError):
+        pass
+
+
+def run_engine(
+    input_file: Path,
+    workdir: Path,
+    *,
+    timeout: float | None = DEFAULT_TIMEOUT,
+    torvek: str | os.PathLike[str] | None = None,
+    html: bool = False,
+) -> EngineRun:
+    """Runs `torvek` on a model (``.toml``) or deck already placed in ``workdir``.
+
+    Raises ModelError (the model has errors), AnalysisTimeout, EngineCrash or
+    EngineError; otherwise returns the run with BASE.json read in.
+    """
+    exe = find_torvek(torvek)
+    input_file = Path(input_file)
+    base = input_file.stem
+    workdir = Path(workdir)
+    is_model = input_file.suffix.lower() == ".toml"
+    if is_model:
+        # The model command writes BASE.dat into the folder and runs it.
+        cmd = [str(exe), "run", str(input_file), "-o", str(workdir)]
+    else:
+        cmd = [str(exe), "-o", str(workdir), str(input_file)]
+        if not html:
+            cmd.insert(1, "--no-html")
+    # A session of its own, so a hang is ended with everything it started.
+    proc = subprocess.Popen(
+        cmd,
+        cwd=workdir,
+        stdin=subprocess.DEVNULL,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        text=True,
+        errors="replace",
+        start_new_session=True,
+    )
+    try:
+        out, err = proc.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        _kill_group(proc)
+        proc.communicate()
+        raise AnalysisTimeout(f"the analysis of {input_file.name} took longer than {timeout:g} s and was stopped")
+    except BaseException:
+        _kill_group(proc)
+        proc.communicate()
+        raise
+    rc = proc.returncode
+    if rc < 0:
+        try:
+            name = signal.Signals(-rc).name
+        except ValueError:
+            name = f"signal {-rc}"
+        raise EngineCrash(f"the engine died on {name} while analysing {input_file.name}")
+    if is_model and rc == 2:
+        errors = [ln for ln in err.splitlines() if ln.strip() and not ln.startswith("torvek: ")]
+        summary = [ln for ln in err.splitlines() if ln.startswith("torvek: ")]
+        msg = "\n".join(errors) or err.strip() or "the model could not be read"
+        if summary:
+            msg += "\n" + "\n".join(summary)
+        raise ModelError(msg, errors)
+    json_path = workdir / f"{base}.json"
+    if not json_path.is_file():
+        detail = err.strip() or out.strip().splitlines()[-1:] or ["no output"]
+        if isinstance(detail, list):
+            detail = detail[0] if detail else ""
+        raise EngineError(f"torvek exited with {rc} and wrote no results for {input_file.name}: {detail}")
+    try:
+        results = json.loads(json_path.read_text(encoding="utf-8"))
+    except (OSError, ValueError) as e:
+        raise EngineError(f"cannot read {json_path}: {e}") from e
+    return EngineRun(workdir=workdir, base=base, returncode=rc, stdout=out, stderr=err, results=results)
+
+
+class WorkFolder:
+    """A working folder: the caller's (kept) or a temporary one (removed on exit)."""
+
+    def __init__(self, workdir: str | os.PathLike[str] | None, prefix: str = "torvek-"):
+        self._given = workdir is not None
+        if workdir is None:
+            self.path = Path(tempfile.mkdtemp(prefix=prefix))
+        else:
+            self.path = Path(workdir).resolve()
+            self.path.mkdir(parents=True, exist_ok=True)
+
+    def __enter__(self) -> Path:
+        return self.path
+
+    def __exit__(self, *exc: object) -> None:
+        if not self._given:
+            shutil.rmtree(self.path, ignore_errors=True)
