@@ -20,6 +20,7 @@
 #include "app_summary.h"
 #include "results_outputs.h"
 #include "model_cli.h"
+#include "check_command.h"
 
 extern "C" int32_t ITORVEK(int32_t, int32_t);
 
@@ -34,6 +35,7 @@ constexpr const char* kVersion = "1.0.0";
 
 void usage(std::ostream& os) {
   os << "usage: torvek [-o DIR] INPUT\n"
+        "       torvek check [--json] INPUT   (list the deck as read, with warnings; no analysis)\n"
         "\n"
         "Runs the retaining-wall analysis described in the input data file INPUT.\n"
         "\n"
@@ -61,6 +63,10 @@ void usage(std::ostream& os) {
         "Exit status: 0 when the run ended normally, 2 for a usage error or an\n"
         "input file that cannot be read, 1 when the engine could not be run or a\n"
         "results file (BASE.json, BASE.html, the CSV tables) could not be written.\n"
+        "\n"
+        "The input records, their fields and units, and how to enter common walls:\n"
+        "docs/input-reference.md. Any warnings for likely mistakes in the deck are\n"
+        "printed after the summary.\n"
         "\n"
         "Options:\n"
         "  -o DIR     write the outputs to DIR\n"
@@ -197,10 +203,13 @@ static int runDeck(int argc, char** argv) {
   resultsOptions.input = input;
   std::cout << "\n";
   const bool written = torvek_app::writeResultsOutputs(dir, base, resultsOptions, std::cout, std::cerr);
+  // Advice on likely mistakes in the deck; the run's files are not touched.
+  torvek_app::printRunWarnings(std::cout, inputPath, outputs[1]);
   return normalEnd && written ? 0 : 1;
 }
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "check") return torvek_app::runCheckCommand(argc - 1, argv + 1);
   // The wall-model commands (torvek model|deck|run, torvek MODEL.toml).
   if (auto status = torvek_app::modelDispatch(argc, argv, runDeck)) return *status;
   return runDeck(argc, argv);

@@ -22,6 +22,7 @@ command -v pkg-config >/dev/null || need+=(pkg-config)
 [ -f /usr/include/toml++/toml.h ] || need+=(libtomlplusplus-dev)
 [ -f /usr/include/udunits2.h ] || need+=(libudunits2-dev)
 [ -f /usr/share/xml/udunits/udunits2.xml ] || need+=(libudunits2-data)
+[ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 if [ ${#need[@]} -gt 0 ]; then
   echo "setup: installing ${need[*]}"
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo

@@ -327,7 +327,7 @@ std::vector<CatalogueRecord> build() {
                 real("waterDepthBackfill", kIn, kM, "depth of the water table behind the wall"),
                 real("waterDepthExcavation", kIn, kM, "depth of the water table on the excavation side"),
                 real("activeModifier", "", "", "factor on every active resultant (1 = none)"),
-                integer("waterPressureMode", "water pressure on the wall", "0 = none, otherwise the net water pressure is added"),
+                integer("waterPressureMode", "water pressure on drained layers behind the wall; the engine sets 1 itself when the backfill water table lies above the excavation", "0 or 1 = counted"),
                 real("backfillSlope", kDeg, kDeg, "slope of the backfill"),
                 real("excavationSlope", kDeg, kDeg, "slope of the excavation ground")},
                ""});
