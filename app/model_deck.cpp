@@ -44,7 +44,8 @@ struct Reader {
       else targets.emplace_back(std::get_if<std::string>(&v));
     }
     std::string rest;
-    torvek::readFree(in, def.group, std::span<const FreeTarget>(targets.data(), targets.size()), &rest);
+    const std::string group = recordGroup(def);
+    torvek::readFree(in, group, std::span<const FreeTarget>(targets.data(), targets.size()), &rest);
     rec.line = in.lineNumber();
     rec.comment = commentOf(rest);
     return rec;

@@ -43,15 +43,18 @@ const char* deckUnit(Dim dim, int32_t unitsCode);
 
 enum class FieldType { Int, Real, Text };
 
+// A field of a record as the model sees it. What the field means, its units
+// and its allowed values are the record catalogue's (input/record_catalogue.h);
+// the model adds its own name for the field and the kind of quantity, which
+// places a unit given in the model.
 struct FieldDef {
-  const char* key;      // name in the model ("" for values the engine reads and never uses)
+  const char* key;  // name in the model ("" for a count the model derives, or a value the engine never uses)
   FieldType type;
   Dim dim;
-  const char* meaning;  // for messages and the documentation
 };
 
 struct RecordDef {
-  const char* group;  // the record group as the engine's messages name it
+  const char* group;  // the record group, for the converter's own messages
   std::vector<FieldDef> fields;
 };
 
@@ -171,8 +174,14 @@ bool readsWallInformation(const Record& control);
 // surcharge by its kind, the modulus of a weak rock) the record decides.
 std::string fieldDeckUnit(const Record& rec, size_t k, int32_t unitsCode, int32_t soilModel = 0);
 
-// The record catalogue's id for a record kind ("" when it has none).
+// The record catalogue's id for a record kind.
 const char* catalogueIdOf(const RecordDef& def);
+
+// The catalogue's name of a record group, as the engine's messages give it.
+std::string recordGroup(const RecordDef& def);
+
+// The catalogue's meaning of field k of a record kind.
+std::string fieldMeaning(const RecordDef& def, size_t k);
 bool readsUserPyCurves(const Record& control);
 
 }  // namespace torvek_model

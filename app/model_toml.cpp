@@ -72,17 +72,21 @@ MNode flagNode(int32_t v) {
   return MNode::number(int64_t{v});
 }
 
+}  // namespace
+
 // The units as the model writes them: the catalogue's spelling with pound
 // force, shortened where practice has a short name.
 std::string displayUnit(const std::string& u) {
   static const std::map<std::string, std::string> pretty = {
       {"lbf/in^2", "psi"},   {"kN/m^2", "kPa"},    {"lbf/in^3", "pci"},         {"kN/m^3", "kN/m3"},
       {"in^4", "in4"},       {"mm^4", "mm4"},      {"in^2", "in2"},             {"m^2", "m2"},
-      {"mm^2", "mm2"},       {"in-lbf", "lbf*in"}, {"in-lbf/rad", "lbf*in/rad"}, {"kN-m", "kN*m"},
+      {"mm^2", "mm2"},       {"in-lbf", "lbf*in"},    {"lbf-in", "lbf*in"}, {"in-lbf/rad", "lbf*in/rad"}, {"kN-m", "kN*m"},
       {"kN-m/rad", "kN*m/rad"}};
   auto it = pretty.find(u);
   return it == pretty.end() ? u : it->second;
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // deck -> model
@@ -229,7 +233,8 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
   const int32_t units = c.i(cUnits);
   MNode root;
   root.set("title", MNode::text(p.title));
-  {
+  const bool stopsAfterGeometry = g.i(gMaxIterations) < 0 || c.i(cSpecified) < 0;
+  if (!stopsAfterGeometry) {
     bool possible = true;
     const int32_t def = defaultContinuation(index, count, c.i(cStage), possible);
     if (!possible || def != p.continuation.i(0) || !p.continuation.comment.empty()) {
@@ -245,6 +250,14 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
     analysis.set("stages", std::move(stages));
   }
   putFields(analysis, g, units, {"increments", "increment_length", "max_deflection", "tolerance", "max_iterations"});
+  if (g.i(gMaxIterations) >= 0 && c.i(cSpecified) < 0) analysis.set("stop_after_geometry", MNode::flag(true));
+  if (stopsAfterGeometry) {
+    // Nothing after the geometry is read, but the report echoes the control
+    // record's counts: they are kept as they stand.
+    MNode record = MNode::array();
+    for (size_t k = 0; k < c.values.size(); ++k) record.elems.push_back(MNode::number(int64_t{c.i(k)}));
+    analysis.set("control_record", std::move(record));
+  }
   analysis.set("py_curves", codeNode(c.i(cPyOption), kPyCurves));
   analysis.set("hinges_at_tie_backs", flagNode(c.i(cHinge)));
   putFields(analysis, g, units, {"adjust_sections"});
@@ -483,6 +496,8 @@ namespace {
 class TableReader {
  public:
   TableReader(const MNode& t, std::string where, Diagnostics& d) : t_(t), where_(std::move(where)), d_(d) {}
+  // A section the model leaves out: its own absence is the one error.
+  void markAbsent() { absent_ = true; }
   ~TableReader() = default;
 
   const MNode& table() const { return t_; }
@@ -497,6 +512,7 @@ class TableReader {
   void accept(const std::string& key) { seen_.insert(key); }
 
   void error(const std::string& key, const std::string& what) {
+    if (absent_) return;
     const MNode* n = t_.find(key);
     d_.error(n != nullptr ? n->line : t_.line, at(key), what);
   }
@@ -519,6 +535,7 @@ class TableReader {
   std::string where_;
   Diagnostics& d_;
   std::set<std::string> seen_;
+  bool absent_ = false;
 };
 
 std::string describe(const MNode& n) {
@@ -587,7 +604,13 @@ std::optional<int64_t> integerValue(TableReader& tr, const std::string& key) {
 // in4/ft) with the analysis width, in metres.
 std::optional<double> quantityOf(const MNode& n, const std::string& unit, std::string& error,
                                  double widthMetres = 0.0) {
-  if (n.isNumber()) return n.asDouble();
+  if (n.isNumber()) {
+    if (!std::isfinite(n.asDouble())) {
+      error = describe(n) + " is not a finite number";
+      return std::nullopt;
+    }
+    return n.asDouble();
+  }
   if (n.kind != MNode::Kind::String) {
     error = describe(n) + " is not a number" + (unit.empty() ? std::string() : " or a number with its unit");
     return std::nullopt;
@@ -600,7 +623,11 @@ std::optional<double> quantityOf(const MNode& n, const std::string& unit, std::s
     return std::nullopt;
   }
   std::string e;
-  if (auto v = convertUnit(q.value, q.unit, unit, e)) return v;
+  if (auto v = convertUnit(q.value, q.unit, unit, e)) {
+    if (std::isfinite(*v)) return v;
+    error = "\"" + n.str + "\" is too large";
+    return std::nullopt;
+  }
   if ((unit == "in^4" || unit == "mm^4") && widthMetres > 0.0) {
     std::string e2;
     if (auto perMetre = convertUnit(q.value, q.unit, unit + "/m", e2)) return *perMetre * widthMetres;
@@ -670,13 +697,14 @@ struct Build {
     const std::string name = key ? key : r.def->fields[k].key;
     const MNode* n = tr.get(name);
     if (n == nullptr) {
-      if (required) tr.error(name, "missing (" + std::string(r.def->fields[k].meaning) + ")");
+      if (required) tr.error(name, "missing (" + fieldMeaning(*r.def, k) + ")");
       return;
     }
     Value& v = r.values[k];
     addComment(r, commentAt(n->line));
     if (std::holds_alternative<std::string>(v)) {
       if (n->kind != MNode::Kind::String) tr.error(name, describe(*n) + " is not a text");
+      else if (n->str.find_first_of("\r\n") != std::string::npos) tr.error(name, "must be one line");
       else std::get<std::string>(v) = n->str;
       return;
     }
@@ -944,7 +972,10 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
   const MNode emptyTable;
   const MNode* an = subTable(top, "analysis");
   TableReader ar(an ? *an : emptyTable, "[analysis]", d);
-  if (!an) top.error("analysis", "missing: the units system and the solution control are set there");
+  if (!an) {
+    top.error("analysis", "missing: the units system and the solution control are set there");
+    ar.markAbsent();
+  }
   const std::optional<int32_t> units = codeValue(ar, "units", kUnits, true, 1);
   c.i(cUnits) = units.value_or(1);
   if (const MNode* u = ar.table().find("units")) addComment(c, b.commentAt(u->line));
@@ -972,11 +1003,15 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
   b.field(ar, g, gAdjust, false);
   c.i(cPyOption) = codeValue(ar, "py_curves", kPyCurves, false, -1).value_or(0);
   c.i(cHinge) = flagValue(ar, "hinges_at_tie_backs", 0).value_or(0);
+  ar.accept("stop_after_geometry");
 
   // [wall]
   const MNode* wn = subTable(top, "wall");
   TableReader wr(wn ? *wn : emptyTable, "[wall]", d);
-  if (!wn) top.error("wall", "missing: the wall's height, excavation, width and sections are set there");
+  if (!wn) {
+    top.error("wall", "missing: the wall's height, excavation, width and sections are set there");
+    wr.markAbsent();
+  }
   b.field(wr, g, gHeight, true);
   b.field(wr, g, gExcavation, true);
   b.field(wr, g, gWidth, true);
@@ -1012,8 +1047,42 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
     }
     if (!(g.r(gLength) > 0)) ar.error("increment_length", "must be greater than zero");
   }
-  if (g.i(gMaxIterations) < 0) {
-    ar.warning("max_iterations", "negative: the run ends after the wall geometry, nothing else is analysed");
+  // The engine ends the run after the geometry when the iteration limit or
+  // the count of specified points is negative; nothing after it is read.
+  const std::optional<int32_t> stopFlag = flagValue(ar, "stop_after_geometry", 0);
+  if (g.i(gMaxIterations) < 0 || stopFlag.value_or(0) != 0) {
+    if (g.i(gMaxIterations) < 0) {
+      ar.warning("max_iterations", "negative: the run ends after the wall geometry, nothing else is analysed");
+    } else {
+      c.i(cSpecified) = -1;
+    }
+    if (index + 1 < count) {
+      top.error("stage", "the run ends after the geometry of this problem; the stages after it are never read");
+    }
+    p.continuation = Record(recs::Continuation);
+    if (const MNode* cr = ar.get("control_record")) {
+      if (!cr->isArray() || cr->elems.size() != c.values.size()) {
+        ar.error("control_record", "needs the 15 integers of the program control record");
+      } else {
+        for (size_t k = 0; k < c.values.size(); ++k) {
+          if (cr->elems[k].kind != MNode::Kind::Integer) ar.error("control_record", "holds a value that is not a whole number");
+          else c.i(k) = static_cast<int32_t>(cr->elems[k].integer);
+        }
+        // What the model says of the units and the stop holds.
+        c.i(cUnits) = b.units;
+        if (g.i(gMaxIterations) >= 0) c.i(cSpecified) = -1;
+      }
+    }
+    for (const auto& [key, value] : model.items) top.accept(key);
+    ar.accept("py_curves");
+    ar.accept("hinges_at_tie_backs");
+    ar.accept("loading");
+    ar.accept("cycles");
+    ar.accept("stages");
+    for (const char* k : {"free_height", "width_active", "width_passive", "section", "toe"}) wr.accept(k);
+    ar.finish();
+    wr.finish();
+    return p;
   }
   const int32_t n = g.i(gIncrements);
   const double h = g.r(gLength);

@@ -35,6 +35,9 @@ bool modelProblems(const MNode& root, std::vector<MNode>& problems, Diagnostics&
 // Checks the model and builds the deck. False when there is any error.
 bool deckFromModel(const std::string& text, const std::string& name, Deck& deck, Diagnostics& diag);
 
+// A deck unit as the model writes it ("lbf/in^2" is "psi").
+std::string displayUnit(const std::string& unit);
+
 // The model of one deck problem, as modelFromDeck lays it out.
 MNode problemModel(const ProblemRecords& p, int index, int count);
 

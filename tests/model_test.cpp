@@ -11,10 +11,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "model_deck.h"
 #include "model_toml.h"
+#include "input/record_catalogue.h"
 #include "units.h"
 
 namespace fs = std::filesystem;
@@ -300,7 +303,8 @@ TEST(ModelChecks, BadModelsAreRefusedWithFileLineAndField) {
       {withLines({{4, "increments = 500"}}), {"wall.toml:4: [analysis], increments: 500 is outside 1 to 408"}},
       {withLines({{33, "kk = \"25 pci\""}}),
        {"wall.toml:33: [[soil]] 1, kk: unknown field",
-        "wall.toml:28: [[soil]] 1, k: missing (modulus of subgrade reaction (weak rock: initial modulus) at the top)"}},
+        "wall.toml:28: [[soil]] 1, k: missing (modulus of subgrade reaction; weak rock: initial modulus of the rock "
+        "(lb/in^2, kN/m^2))"}},
       {withLines({{17, "bottom = \"-5 ft\""}}), {"wall.toml:17: [[wall.section]] 1, bottom: lies above the section's top"}},
       {withLines({{8, "max_iterations = 1.5"}}), {"wall.toml:8: [analysis], max_iterations: 1.5 is not a whole number"}},
       {withLines({{3, "units = \"metric\""}}), {"wall.toml:3: [analysis], units: \"metric\" is not one of \"US\" or \"SI\""}},
@@ -592,6 +596,132 @@ TEST(ModelCommands, AModelWithErrorsWritesNoDeckAndListsThemAll) {
   EXPECT_NE(out.find("2 errors in the model; no deck written"), std::string::npos) << out;
   EXPECT_FALSE(fs::exists(dir.path() / "bad.dat"));
   EXPECT_FALSE(fs::exists(dir.path() / "bad.out"));
+}
+
+}  // namespace
+
+namespace {
+
+// The model's records are the catalogue's: the same fields, of the same
+// kinds, in the same order, for every record kind the model reads or writes.
+TEST(ModelCatalogue, RecordsMatchTheCatalogue) {
+  using namespace recs;
+  const RecordDef* defs[] = {&Control, &Geometry, &SpecifiedPoint, &WallSection, &CrossA, &CrossB, &CrossC,
+                             &CrossD, &CrossE, &CrossF, &CrossG, &CrossH, &N1, &N2, &N3, &N4, &N5, &N6, &Bar,
+                             &N7, &Strand, &N8, &N8Value, &N9, &N10, &N10Value, &UserEiHeader, &UserEiThrust,
+                             &EiTableHeader, &EiSetThrust, &EiPoint, &LoadCount, &Load, &RestraintCount,
+                             &Restraint, &TieBack, &Strut, &WalesCount, &Wales, &RF0, &RFRow, &PressureCount,
+                             &PressureRow, &W1, &W2, &W3, &W4, &S0, &S1, &S2, &S3, &PyCurve, &PyPoint,
+                             &Continuation};
+  for (const RecordDef* def : defs) {
+    SCOPED_TRACE(def->group);
+    const torvek::CatalogueRecord* c = torvek::findCatalogueRecord(catalogueIdOf(*def));
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->fields.size(), def->fields.size());
+    for (size_t k = 0; k < c->fields.size(); ++k) {
+      const FieldType t = def->fields[k].type;
+      const torvek::FieldKind want = t == FieldType::Int    ? torvek::FieldKind::Integer
+                                     : t == FieldType::Real ? torvek::FieldKind::Real
+                                                            : torvek::FieldKind::Text;
+      EXPECT_EQ(c->fields[k].kind, want) << c->fields[k].name;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// docs/model-format.md: every complete example is a valid model, and the
+// default units its tables give are those the converter uses.
+TEST(ModelDocumentation, ExamplesAreValidModels) {
+  const std::string doc = readFile(fs::path(TORVEK_SOURCE_DIR) / "docs/model-format.md");
+  size_t pos = 0;
+  int count = 0;
+  while ((pos = doc.find("```toml\n", pos)) != std::string::npos) {
+    const size_t begin = pos + 8;
+    const size_t end = doc.find("```", begin);
+    ASSERT_NE(end, std::string::npos);
+    Deck deck;
+    Diagnostics diag;
+    const std::string name = "example " + std::to_string(++count);
+    EXPECT_TRUE(deckFromModel(doc.substr(begin, end - begin), name, deck, diag))
+        << (diag.errors.empty() ? "" : diag.errors[0]);
+    EXPECT_TRUE(diag.warnings.empty()) << name << ": " << diag.warnings[0];
+    pos = end + 3;
+  }
+  EXPECT_GE(count, 4);
+}
+
+TEST(ModelDocumentation, TablesGiveTheConvertersUnits) {
+  using namespace recs;
+  const RecordDef* defs[] = {&Geometry, &SpecifiedPoint, &WallSection, &CrossC, &CrossD, &CrossG, &UserEiThrust,
+                             &Load, &Restraint, &TieBack, &Strut, &RFRow, &W1, &W2, &W4, &S1, &S2, &PyPoint};
+  std::map<std::string, std::set<std::pair<std::string, std::string>>> units;
+  for (const RecordDef* def : defs) {
+    Record r(*def);
+    for (size_t k = 0; k < def->fields.size(); ++k) {
+      if (*def->fields[k].key == '\0') continue;
+      units[def->fields[k].key].insert(
+          {displayUnit(fieldDeckUnit(r, k, 1)), displayUnit(fieldDeckUnit(r, k, 2))});
+    }
+  }
+  const std::string doc = readFile(fs::path(TORVEK_SOURCE_DIR) / "docs/model-format.md");
+  std::istringstream in(doc);
+  int checked = 0;
+  for (std::string line; std::getline(in, line);) {
+    // Rows "| `key` | meaning | US | SI | default |" with one unit per column.
+    if (line.rfind("| `", 0) != 0) continue;
+    std::vector<std::string> cells;
+    std::istringstream cs(line.substr(1));
+    for (std::string cell; std::getline(cs, cell, '|');) {
+      const size_t b = cell.find_first_not_of(' '), e = cell.find_last_not_of(' ');
+      cells.push_back(b == std::string::npos ? "" : cell.substr(b, e - b + 1));
+    }
+    if (cells.size() < 5 || cells[2].empty() || cells[2].find(',') != std::string::npos) continue;
+    const std::string key = cells[0].substr(1, cells[0].find('`', 1) - 1);
+    auto it = units.find(key);
+    if (it == units.end()) continue;  // keys of the model's own (toe, ...) have no deck field
+    EXPECT_TRUE(it->second.count({cells[2], cells[3]}) == 1) << key << ": " << cells[2] << " | " << cells[3];
+    ++checked;
+  }
+  EXPECT_GT(checked, 40);
+}
+
+}  // namespace
+
+namespace {
+
+// A deck whose run ends after the geometry (a negative iteration limit, or a
+// negative count of specified points) round-trips too: the model keeps the
+// control record the report echoes, and nothing after the geometry.
+TEST(ModelRoundTripEdges, DecksThatStopAfterTheGeometry) {
+  const std::string demo = readFile(fs::path(TORVEK_SOURCE_DIR) / "examples/demo.dat");
+  const size_t line2 = demo.find('\n') + 1, line3 = demo.find('\n', line2) + 1;
+  const size_t line4 = demo.find('\n', line3) + 1;
+  const std::string head = demo.substr(0, line2);
+  const std::string cases[] = {
+      head + demo.substr(line2, line3 - line2) + "60 6.0 12.0 0.0001 180.0 12.0 360.0 -1 0 0 0\n",
+      head + "1 -1 1 1 0 0 0 5 0 0 1 0 1 1 0\n" + demo.substr(line3, line4 - line3),
+  };
+  int k = 0;
+  for (const std::string& deckText : cases) {
+    SCOPED_TRACE(deckText);
+    Deck deck;
+    std::string error;
+    ASSERT_TRUE(readDeckText(deckText, "stop.dat", deck, error)) << error;
+    Deck rebuilt;
+    Diagnostics diag;
+    ASSERT_TRUE(deckFromModel(modelFromDeck(deck, "stop.dat"), "stop.toml", rebuilt, diag)) << diag.errors[0];
+    ScratchDir dir("stop" + std::to_string(++k));
+    runDeck(dir.path() / "deck", "stop", deckText);
+    runDeck(dir.path() / "model", "stop", writeDeck(rebuilt));
+    for (const char* ext : {".out", ".plt", ".mon"}) {
+      EXPECT_EQ(withoutDateLine(readFile(dir.path() / "deck" / (std::string("stop") + ext))),
+                withoutDateLine(readFile(dir.path() / "model" / (std::string("stop") + ext))))
+          << ext;
+    }
+  }
 }
 
 }  // namespace
