@@ -20,6 +20,7 @@
 #include "app_summary.h"
 #include "results_outputs.h"
 #include "model_cli.h"
+#include "model_fields.h"
 #include "check_command.h"
 
 extern "C" int32_t ITORVEK(int32_t, int32_t);
@@ -36,6 +37,7 @@ constexpr const char* kVersion = "1.0.0";
 void usage(std::ostream& os) {
   os << "usage: torvek [-o DIR] INPUT\n"
         "       torvek check [--json] INPUT   (list the deck as read, with warnings; no analysis)\n"
+        "       torvek fields [--json]        (the wall model's fields as JSON, for front ends)\n"
         "\n"
         "Runs the retaining-wall analysis described in the input data file INPUT.\n"
         "\n"
@@ -210,6 +212,9 @@ static int runDeck(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "check") return torvek_app::runCheckCommand(argc - 1, argv + 1);
+  // The model's fields as JSON, for front ends that build forms from them.
+  if (argc > 1 && std::string(argv[1]) == "fields")
+    return torvek_app::runFieldsCommand(argc - 1, argv + 1, std::cout, std::cerr);
   // The wall-model commands (torvek model|deck|run, torvek MODEL.toml).
   if (auto status = torvek_app::modelDispatch(argc, argv, runDeck)) return *status;
   return runDeck(argc, argv);
