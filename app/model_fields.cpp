@@ -62,6 +62,8 @@ nlohmann::json describe(const RecordDef& def) {
     j["unitUS"] = torvek_model::displayUnit(torvek_model::fieldDeckUnit(blank, k, 1));
     j["unitSI"] = torvek_model::displayUnit(torvek_model::fieldDeckUnit(blank, k, 2));
     j["meaning"] = torvek_model::fieldMeaning(def, k);
+    // The catalogue's own name of the field, which `torvek check` names in its warnings.
+    j["catalogueName"] = (cat != nullptr && k < cat->fields.size()) ? std::string(cat->fields[k].name) : std::string();
     j["allowed"] = (cat != nullptr && k < cat->fields.size()) ? std::string(cat->fields[k].allowed) : std::string();
     fields.push_back(std::move(j));
   }
