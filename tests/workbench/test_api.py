@@ -268,3 +268,18 @@ def test_serve_on_another_address_warns():
     line, err = serve("--host", "127.0.0.2")
     assert "WARNING: listening on 127.0.0.2" in err
     assert line.startswith("torvek workbench: http://127.0.0.2:")
+
+
+def test_every_field_of_the_form_is_a_field_of_the_model(server):
+    """The page places fields by record and key; each must be one `torvek fields` describes."""
+    import re
+
+    layout = (REPO / "python" / "torvek" / "workbench" / "static" / "layout.js").read_text()
+    st, f, _ = request(server, "GET", "/api/fields")
+    recs = f["records"]
+    placed = re.findall(r"\{ key: '([\w.]+)', rec: '(\w+)'(?:, (?:from|like): '(\w+)')?", layout)
+    assert len(placed) > 60
+    for key, rec, alias in placed:
+        assert rec in recs, rec
+        keys = {x["key"] for x in recs[rec]["fields"]}
+        assert (alias or key.split(".")[-1]) in keys, (key, rec)

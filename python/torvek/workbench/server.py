@@ -514,7 +514,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif route == ("GET", "runs") and len(parts) == 1:
             with wb.lock:
                 runs = list(wb.runs.values())
-            self._json(200, {"runs": [r.summary(wb.limits.run_seconds) for r in runs]})
+            listed = []
+            for r in runs:
+                item = r.summary(wb.limits.run_seconds)
+                item["files"] = wb.run_files(r) if r.status in ("done", "failed") else []
+                listed.append(item)
+            self._json(200, {"runs": listed})
         elif route[1] == "runs" and len(parts) >= 2:
             rec = wb.runs.get(parts[1])
             if rec is None:
