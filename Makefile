@@ -1,7 +1,7 @@
 # The two commands a fresh machine needs:
 #   make demo   configure, build and run the demo analysis from its model, examples/models/demo.toml
 #   make test   configure, build with AddressSanitizer and UndefinedBehaviorSanitizer, run every test
-.PHONY: demo test setup build release bench clean update-golden fuzz fuzz-run verify reference
+.PHONY: demo test setup build release bench clean update-golden fuzz fuzz-run verify reference bench-study
 
 JOBS ?= $(shell nproc)
 
@@ -72,3 +72,8 @@ fuzz-run:
 
 clean:
 	rm -rf build
+
+# Throughput of a study on a local Dask cluster (2,000 analyses) against
+# cores x the rate of one torvek process, measured in the same run.
+bench-study: release
+	/usr/bin/python3 bench/study_throughput.py --torvek build/release/torvek

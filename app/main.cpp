@@ -36,6 +36,7 @@ constexpr const char* kVersion = "1.0.0";
 
 void usage(std::ostream& os) {
   os << "usage: torvek [-o DIR] INPUT\n"
+        "       torvek run|deck MODEL.toml [-o DIR], torvek model DECK (torvek model --help)\n"
         "       torvek check [--json] INPUT   (list the deck as read, with warnings; no analysis)\n"
         "       torvek fields [--json]        (the wall model's fields as JSON, for front ends)\n"
         "\n"
@@ -202,11 +203,11 @@ static int runDeck(int argc, char** argv) {
             << "p-y curves:  " << outputs[3].string() << "\n"
             << "Pressures:   " << outputs[4].string() << "\n\n";
   bool normalEnd = torvek_app::printSummary(std::cout, outputs[0], outputs[2], outputs[1]);
+  // Advice on likely mistakes in the deck; the run's files are not touched.
+  torvek_app::printRunWarnings(std::cout, inputPath, outputs[1]);
   resultsOptions.input = input;
   std::cout << "\n";
   const bool written = torvek_app::writeResultsOutputs(dir, base, resultsOptions, std::cout, std::cerr);
-  // Advice on likely mistakes in the deck; the run's files are not touched.
-  torvek_app::printRunWarnings(std::cout, inputPath, outputs[1]);
   return normalEnd && written ? 0 : 1;
 }
 

@@ -123,8 +123,13 @@ int modelOfDeck(const Args& a) {
     return 2;
   }
   // The mark this command puts on its decks is not the user's comment.
-  for (torvek_model::ProblemRecords& p : deck.problems)
-    if (p.control.comment.rfind(kDeckMark, 0) == 0) p.control.comment.clear();
+  for (torvek_model::ProblemRecords& p : deck.problems) {
+    std::string& c = p.control.comment;
+    const size_t at = c.find(kDeckMark);
+    if (at == std::string::npos) continue;
+    c.erase(at);
+    while (!c.empty() && (c.back() == ' ' || c.back() == ';')) c.pop_back();
+  }
   const std::string text = torvek_model::modelFromDeck(deck, fs::path(a.input).filename().string());
   if (a.out.empty() || a.out == "-") {
     std::cout << text;
@@ -178,9 +183,9 @@ fs::path deckOfModel(const Args& a, int& status) {
               << " exists and was not written by torvek; it is not replaced (use -o DIR)\n";
     return {};
   }
-  for (torvek_model::ProblemRecords& p : deck.problems) {
-    if (p.control.comment.empty()) p.control.comment = kDeckMark + model.filename().string();
-    break;
+  if (!deck.problems.empty()) {
+    std::string& c = deck.problems.front().control.comment;
+    c += (c.empty() ? "" : "; ") + (kDeckMark + model.filename().string());
   }
   std::string error;
   if (!writeFile(deckPath, torvek_model::writeDeck(deck), error)) {

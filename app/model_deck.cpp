@@ -204,7 +204,11 @@ void appendValue(std::string& out, const Value& v) {
   }
 }
 
+// Which record stands on each line written so far (when asked for).
+thread_local std::vector<const Record*>* lineRecords = nullptr;
+
 void writeRecord(std::string& out, const Record& rec) {
+  if (lineRecords != nullptr) lineRecords->push_back(&rec);
   for (size_t k = 0; k < rec.values.size(); ++k) {
     if (k > 0) out += ' ';
     appendValue(out, rec.values[k]);
@@ -226,6 +230,7 @@ void writeSet(std::string& out, const MomentCurvatureSet& set) {
 
 void writeProblem(std::string& out, const ProblemRecords& p) {
   out += p.title.substr(0, kTitleWidth) + '\n';
+  if (lineRecords != nullptr) lineRecords->push_back(nullptr);
   writeRecord(out, p.control);
   writeRecord(out, p.geometry);
   const Record& c = p.control;
@@ -333,6 +338,14 @@ bool readDeckText(const std::string& text, const std::string& name, Deck& deck, 
 std::string writeDeck(const Deck& deck) {
   std::string out;
   for (const ProblemRecords& p : deck.problems) writeProblem(out, p);
+  return out;
+}
+
+std::string writeDeck(const Deck& deck, std::vector<const Record*>& lines) {
+  lines.clear();
+  lineRecords = &lines;
+  std::string out = writeDeck(deck);
+  lineRecords = nullptr;
   return out;
 }
 

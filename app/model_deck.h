@@ -22,6 +22,10 @@ bool readDeckText(const std::string& text, const std::string& name, Deck& deck, 
 // digits that read back to the same double, texts quoted.
 std::string writeDeck(const Deck& deck);
 
+// The same, also giving for every line of the deck the record written on it
+// (nullptr for the title lines).
+std::string writeDeck(const Deck& deck, std::vector<const Record*>& lines);
+
 // A number as the deck writes it.
 std::string deckNumber(double v);
 

@@ -449,6 +449,8 @@ std::string udunitsSpelling(std::string_view u) {
 std::string fieldDeckUnit(const Record& rec, size_t k, int32_t unitsCode, int32_t soilModel) {
   using namespace recs;
   const bool si = unitsCode == 2;
+  // Without a unit system the report labels no units: values are bare numbers.
+  if (unitsCode != 1 && unitsCode != 2) return "";
   // A surcharge's load is a force, a force per length or a pressure by its kind.
   if (rec.def == &W4 && k == 1) {
     switch (rec.i(0)) {
@@ -461,7 +463,6 @@ std::string fieldDeckUnit(const Record& rec, size_t k, int32_t unitsCode, int32_
   if ((rec.def == &S2 || rec.def == &S3) && k == 4 && soilModel == 7) {
     return deckUnit(Dim::Stress, unitsCode);
   }
-  if (unitsCode != 1 && unitsCode != 2) return "";
   if (const torvek::CatalogueRecord* c = torvek::findCatalogueRecord(catalogueIdOf(*rec.def));
       c != nullptr && k < c->fields.size()) {
     std::string_view u = torvek::fieldUnit(c->fields[k], si ? 2 : 1);

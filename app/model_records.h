@@ -11,6 +11,8 @@
 
 namespace torvek_model {
 
+struct MNode;
+
 // The kind of quantity a field holds, which fixes its deck unit in each
 // system (deckUnit) and so what a unit written in the model must measure.
 enum class Dim {
@@ -66,6 +68,11 @@ struct Record {
   std::vector<Value> values;
   int line = 0;          // line of the deck it was read from (0 when built from a model)
   std::string comment;   // text after the values on its last line, without the comment mark
+  // Built from a model: the table it came from and that table's name in
+  // messages ("[[soil]] 2"), so that what is said of the record can be said
+  // of the model. The table is valid only while the model is being read.
+  const MNode* origin = nullptr;
+  std::string where;
 
   Record() = default;
   explicit Record(const RecordDef& d);

@@ -8,7 +8,16 @@
 #include <set>
 #include <sstream>
 
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "deck_reader.h"
+#include "deck_warnings.h"
+#include "input/record_catalogue.h"
 #include "units.h"
+
+namespace fs = std::filesystem;
 
 namespace torvek_model {
 
@@ -106,8 +115,8 @@ MNode fieldNode(const Record& r, size_t k, int32_t units, int32_t soil = 0) {
 // Puts the named fields of `r` (all of them when `only` is empty) into `t`;
 // the record's comment goes with the first.
 void putFields(MNode& t, const Record& r, int32_t units, std::initializer_list<const char*> only = {},
-               std::initializer_list<const char*> skip = {}) {
-  bool first = true;
+               std::initializer_list<const char*> skip = {}, bool withComment = true) {
+  bool first = withComment;
   for (size_t k = 0; k < r.def->fields.size(); ++k) {
     const char* key = r.def->fields[k].key;
     if (*key == '\0') continue;
@@ -260,15 +269,15 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
   }
   analysis.set("py_curves", codeNode(c.i(cPyOption), kPyCurves));
   analysis.set("hinges_at_tie_backs", flagNode(c.i(cHinge)));
-  putFields(analysis, g, units, {"adjust_sections"});
+  putFields(analysis, g, units, {"adjust_sections"}, {}, false);
   if (p.hasWallInformation) {
     analysis.set("loading", codeNode(p.s0.i(1), kLoading)).comment = p.s0.comment;
-    putFields(analysis, p.s0, units, {"cycles"});
+    putFields(analysis, p.s0, units, {"cycles"}, {}, false);
   }
   root.set("analysis", std::move(analysis));
 
   MNode wall;
-  putFields(wall, g, units, {"height", "excavation", "width"});
+  putFields(wall, g, units, {"height", "excavation", "width"}, {}, false);
   if (p.hasWallInformation) putFields(wall, p.w1, units, {"free_height", "width_active", "width_passive"});
   bool inlineSections = p.wallSections.size() == p.crossSections.size();
   for (size_t k = 0; k < p.wallSections.size() && inlineSections; ++k)
@@ -305,7 +314,7 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
   for (const Record& r : p.points) {
     MNode b;
     b.set("fix", codeNode(r.i(0), kFix)).comment = r.comment;
-    putFields(b, r, units, {"station", "deflection", "slope"});
+    putFields(b, r, units, {"station", "deflection", "slope"}, {}, false);
     boundary.elems.push_back(std::move(b));
   }
   root.set("boundary", std::move(boundary));
@@ -315,7 +324,7 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
     MNode l;
     putFields(l, r, units, {"from_station", "to_station"});
     l.set("continues", flagNode(r.i(0) - 1));
-    putFields(l, r, units, {"Q", "T", "P"});
+    putFields(l, r, units, {"Q", "T", "P"}, {}, false);
     loads.elems.push_back(std::move(l));
   }
   root.set("load", std::move(loads));
@@ -324,21 +333,21 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
   for (const Record& r : p.restraints) {
     MNode s;
     s.set("type", MNode::text("restraint")).comment = r.comment;
-    putFields(s, r, units, {"from_station", "to_station"});
+    putFields(s, r, units, {"from_station", "to_station"}, {}, false);
     s.set("continues", flagNode(r.i(2) - 1));
-    putFields(s, r, units, {"S", "R"});
+    putFields(s, r, units, {"S", "R"}, {}, false);
     supports.elems.push_back(std::move(s));
   }
   for (const Record& r : p.tieBacks) {
     MNode s;
     s.set("type", MNode::text("tie_back")).comment = r.comment;
-    putFields(s, r, units);
+    putFields(s, r, units, {}, {}, false);
     supports.elems.push_back(std::move(s));
   }
   for (const Record& r : p.struts) {
     MNode s;
     s.set("type", MNode::text("strut")).comment = r.comment;
-    putFields(s, r, units);
+    putFields(s, r, units, {}, {}, false);
     supports.elems.push_back(std::move(s));
   }
   root.set("support", std::move(supports));
@@ -361,7 +370,7 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
   MNode ep;
   ep.set("option", codeNode(c.i(cEarthPressure), kEarthPressure));
   if (p.hasWallInformation) {
-    putFields(ep, p.w1, units, {"active_modifier", "backfill_slope", "excavation_slope"});
+    putFields(ep, p.w1, units, {"active_modifier", "backfill_slope", "excavation_slope"}, {}, false);
     putFields(ep, p.w2, units);
   }
   if (c.i(cEarthPressure) == 1) {
@@ -380,7 +389,7 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
   for (const Record& r : p.surcharges) {
     MNode s;
     s.set("kind", codeNode(r.i(0), kSurchargeKind)).comment = r.comment;
-    putFields(s, r, units, {}, {"kind"});
+    putFields(s, r, units, {}, {"kind"}, false);
     surcharges.elems.push_back(std::move(s));
   }
   root.set("surcharge", std::move(surcharges));
@@ -391,9 +400,9 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
     const int32_t model = l.S1.i(0);
     MNode s;
     s.set("model", codeNode(model, kSoilModel)).comment = l.S1.comment;
-    putFields(s, l.S1, units, {"top"});
+    putFields(s, l.S1, units, {"top"}, {}, false);
     const bool lastLayer = k + 1 == p.layers.size();
-    if (lastLayer || p.layers[k + 1].S1.r(1) != l.S1.r(2)) putFields(s, l.S1, units, {"bottom"});
+    if (lastLayer || p.layers[k + 1].S1.r(1) != l.S1.r(2)) putFields(s, l.S1, units, {"bottom"}, {}, false);
     const std::vector<const char*> zeroed = zeroedBy(model);
     for (size_t f = 0; f < 6; ++f) {
       std::string key = f == 5 ? sixthKey(model) : recs::S2.fields[f].key;
@@ -411,7 +420,7 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
   root.set("soil", std::move(soils));
 
   MNode water;
-  if (p.hasWallInformation) putFields(water, p.w1, units, {"depth_behind", "depth_in_front", "pressure_mode"});
+  if (p.hasWallInformation) putFields(water, p.w1, units, {"depth_behind", "depth_in_front", "pressure_mode"}, {}, false);
   root.set("water", std::move(water));
 
   MNode curves = MNode::array();
@@ -670,6 +679,12 @@ std::map<int, std::string> commentsByLine(const std::string& text) {
   return out;
 }
 
+// Where a record of the deck comes from in the model.
+void tag(Record& r, const MNode& table, const std::string& where) {
+  r.origin = &table;
+  r.where = where;
+}
+
 void addComment(Record& r, const std::string& c) {
   if (c.empty() || r.comment.find(c) != std::string::npos) return;
   r.comment += (r.comment.empty() ? "" : "; ") + c;
@@ -779,7 +794,7 @@ struct Build {
         continue;
       }
       Record r(def);
-      r.line = row.line;
+      tag(r, tr.table(), tr.where());
       addComment(r, commentAt(row.line));
       for (size_t c = 0; c < def.fields.size(); ++c) {
         Value& v = r.values[c];
@@ -848,6 +863,8 @@ MomentCurvatureSet readSet(Build& b, const MNode& t, const std::string& where, b
   b.field(tr, set.thrust, 0, true);
   set.points = b.rows(tr, recs::EiPoint, "points", {"moment_unit", "curvature_unit"}, true);
   set.count = Record(recs::EiCount);
+  tag(set.thrust, t, where);
+  tag(set.count, t, where);
   set.count.i(1) = static_cast<int32_t>(set.points.size());
   if (set.points.size() > (userSet ? 100u : 200u)) {
     tr.error("points", std::to_string(set.points.size()) + " points; a set holds at most " +
@@ -940,6 +957,15 @@ void readCrossSection(Build& b, const MNode& t, const std::string& where, int32_
     tr.error("moment_curvature", "a nonlinear section other than user_ei needs its moment-curvature table");
   }
   if (table.sets.size() > 100) tr.error("moment_curvature", "more than 100 sets");
+  for (Record* r : {&cs.A, &cs.B, &cs.C, &cs.D, &cs.G, &cs.H, &cs.N1, &cs.N2, &cs.N3, &cs.N4, &cs.N5, &cs.N6,
+                    &cs.N7, &cs.N8, &cs.N9, &cs.N10, &table.header})
+    tag(*r, t, where);
+  if (const MNode* bottom = t.find("bottom"); bottom != nullptr && cs.D.i(11) >= 1) {
+    tag(cs.E, *bottom, where + ", bottom");
+    tag(cs.F, *bottom, where + ", bottom");
+  }
+  for (size_t k = 0; k < cs.bars.size(); ++k) tag(cs.bars[k], t, where);
+  for (size_t k = 0; k < cs.strands.size(); ++k) tag(cs.strands[k], t, where);
   tr.finish();
 }
 
@@ -1127,6 +1153,7 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
     }
     sr.finish();
     b.tableComments(*sections[k], ws);
+    tag(ws, *sections[k], sr.where());
     p.wallSections.push_back(std::move(ws));
   }
   if (inlineForm && !crossTables.empty()) {
@@ -1184,6 +1211,7 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
       last = r.i(1);
       br.finish();
       b.tableComments(*bs[k], r);
+      tag(r, *bs[k], br.where());
       p.points.push_back(std::move(r));
     }
     if (bs.size() > kMaxTable) top.error("boundary", "more than 20 boundary conditions");
@@ -1206,6 +1234,7 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
       if (r.i(2) < r.i(1)) lr.error("to_station", "lies above from_station");
       lr.finish();
       b.tableComments(*ls[k], r);
+      tag(r, *ls[k], lr.where());
       p.loads.push_back(std::move(r));
     }
     if (!p.loads.empty() && p.loads.back().i(0) == 2) {
@@ -1234,6 +1263,7 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
         checkStation(sr, "to_station", r.i(1));
         if (r.i(1) < r.i(0)) sr.error("to_station", "lies above from_station");
         b.tableComments(*ss[k], r);
+        tag(r, *ss[k], sr.where());
         p.restraints.push_back(std::move(r));
       } else if (*kind == 1) {
         Record r(recs::TieBack);
@@ -1241,6 +1271,7 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
         if (!(r.r(5) > 0)) sr.error("spacing", "must be greater than zero");
         if (!(r.r(3) > 0)) sr.error("unbonded_length", "must be greater than zero");
         b.tableComments(*ss[k], r);
+        tag(r, *ss[k], sr.where());
         p.tieBacks.push_back(std::move(r));
       } else if (*kind == 2 || *kind == 3) {
         Record r(recs::Strut);
@@ -1248,6 +1279,7 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
         if (!(r.r(5) > 0)) sr.error("spacing", "must be greater than zero");
         if (!(r.r(3) > 0)) sr.error("unbonded_length", "must be greater than zero");
         b.tableComments(*ss[k], r);
+        tag(r, *ss[k], sr.where());
         p.struts.push_back(std::move(r));
       } else {
         sr.error("type", "is \"restraint\", \"tie_back\" or \"strut\"");
@@ -1277,6 +1309,7 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
     TableReader rr(*rt, "[py_reduction]", d);
     p.rf0 = Record(recs::RF0);
     p.rf0.i(0) = flagValue(rr, "close_spacing_rule", 0).value_or(0);
+    if (const MNode* f = rt->find("close_spacing_rule")) addComment(p.rf0, b.commentAt(f->line));
     p.rfRows = b.rows(rr, recs::RFRow, "rows", {"depth_unit"}, true);
     for (size_t k = 1; k < p.rfRows.size(); ++k)
       if (p.rfRows[k].r(0) < p.rfRows[k - 1].r(0)) rr.error("rows", "depths must increase down the table");
@@ -1348,6 +1381,7 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
       if (r.i(0) == 3 && !(r.r(3) > 0)) sr.error("width", "a strip load needs its width");
       sr.finish();
       b.tableComments(*ss[k], r);
+      tag(r, *ss[k], sr.where());
       p.surcharges.push_back(std::move(r));
     }
     if (ss.size() > kMaxTable) top.error("surcharge", "more than 20 surcharges");
@@ -1355,6 +1389,7 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
 
     // Soil layers.
     p.s0.i(1) = codeValue(ar, "loading", kLoading, false, 1).value_or(1);
+    if (const MNode* l = ar.table().find("loading")) addComment(p.s0, b.commentAt(l->line));
     b.field(ar, p.s0, 2, false);
     if (soils.empty()) top.error("soil", "earth pressure and p-y curves are generated from [[soil]] layers; there are none");
     if (soils.size() > kMaxTable) top.error("soil", std::to_string(soils.size()) + " layers; at most 20");
@@ -1431,15 +1466,12 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
                             deckNumber(p.layers.back().S1.r(2)) + " " + displayUnit(fieldDeckUnit(l.S1, 1, b.units)));
       }
       sr.finish();
+      tag(l.S1, *soils[k], sr.where());
+      tag(l.S2, *soils[k], sr.where());
+      tag(l.S3, *soils[k], sr.where());
       p.layers.push_back(std::move(l));
     }
     p.s0.i(0) = static_cast<int32_t>(p.layers.size());
-    const double lastBottom = p.layers.empty() ? 0.0 : p.layers.back().S1.r(2);
-    if (!p.layers.empty() && lastBottom < toeDepth * (1 - 1e-12)) {
-      const MNode* bottomKey = soils.back()->find("bottom");
-      d.warning(bottomKey ? bottomKey->line : soils.back()->line, "[[soil]] " + std::to_string(soils.size()) + ", bottom",
-                "the layers end above the toe of the wall; the pressure profile stops there");
-    }
   } else {
     // Without the wall record these sections are not read by the engine.
     for (const char* k : {"free_height", "width_active", "width_passive"}) wr.accept(k);
@@ -1478,6 +1510,7 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
       if (curve.header.i(0) < lastStation) cr.error("station", "curves must be given in order of station");
       lastStation = curve.header.i(0);
       cr.finish();
+      tag(curve.header, *cs[k], cr.where());
       p.pyCurves.push_back(std::move(curve));
     }
     if (cs.size() > 200) top.error("py_curve", "more than 200 curves");
@@ -1507,6 +1540,7 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
     const int32_t def = defaultContinuation(index, count, c.i(cStage), possible);
     if (auto v = integerValue(top, "continuation")) {
       p.continuation.i(0) = static_cast<int32_t>(*v);
+      addComment(p.continuation, b.commentAt(top.table().find("continuation")->line));
     } else if (top.table().find("continuation") == nullptr) {
       if (!possible) top.error("continuation", "give the continuation code of this problem: the default would end the run here");
       p.continuation.i(0) = def;
@@ -1573,6 +1607,134 @@ bool modelProblems(const MNode& root, std::vector<MNode>& problems, Diagnostics&
   return diag.errors.empty();
 }
 
+namespace {
+
+// The model section that holds a field of a record the model spreads over
+// several sections (the control, geometry, wall, surface and soil-count
+// records).
+const char* sectionOf(const RecordDef& def, const std::string& key) {
+  if (&def == &recs::Geometry) {
+    return key == "excavation" || key == "width" || key == "height" ? "wall" : "analysis";
+  }
+  if (&def == &recs::W1) {
+    if (key == "free_height" || key == "width_active" || key == "width_passive") return "wall";
+    if (key == "depth_behind" || key == "depth_in_front" || key == "pressure_mode") return "water";
+    return "earth_pressure";
+  }
+  if (&def == &recs::W2) return "earth_pressure";
+  return "analysis";  // control and soil-count records
+}
+
+// The catalogue's field names in a message, replaced by the model's keys.
+std::string modelTerms(std::string message) {
+  using namespace recs;
+  static const RecordDef* defs[] = {&Control, &Geometry, &SpecifiedPoint, &WallSection, &CrossC, &CrossD, &CrossG,
+                                    &Load, &Restraint, &TieBack, &Strut, &W1, &W2, &W4, &S0, &S1, &S2, &PyCurve};
+  auto replaceWord = [&](const std::string& from, const std::string& to) {
+    size_t at = 0;
+    while ((at = message.find(from, at)) != std::string::npos) {
+      const size_t end = at + from.size();
+      const bool whole = (at == 0 || !std::isalnum(static_cast<unsigned char>(message[at - 1]))) &&
+                         (end >= message.size() || !std::isalnum(static_cast<unsigned char>(message[end])));
+      if (whole) {
+        message.replace(at, from.size(), to);
+        at += to.size();
+      } else {
+        at = end;
+      }
+    }
+  };
+  replaceWord("earthPressureOption", "[earth_pressure] option");
+  replaceWord("pyCurveOption", "[analysis] py_curves");
+  for (const RecordDef* def : defs) {
+    const torvek::CatalogueRecord* c = torvek::findCatalogueRecord(catalogueIdOf(*def));
+    if (c == nullptr) continue;
+    for (size_t k = 0; k < c->fields.size() && k < def->fields.size(); ++k) {
+      const std::string name(c->fields[k].name);
+      // One-letter and two-letter names (E, C, Q) are words of the text too.
+      if (name.size() < 3 || *def->fields[k].key == '\0' || name == def->fields[k].key) continue;
+      replaceWord(name, def->fields[k].key);
+    }
+  }
+  return message;
+}
+
+// The warnings `torvek check` gives for the deck of the model, said of the
+// model: its line, section and field instead of the deck's record and line.
+void checkWarnings(const Deck& deck, const std::vector<MNode>& problems, Diagnostics& diag) {
+  std::vector<const Record*> lines;
+  const std::string text = writeDeck(deck, lines);
+  std::string path = (fs::temp_directory_path() / "torvek-model-XXXXXX").string();
+  std::vector<char> buf(path.begin(), path.end());
+  buf.push_back('\0');
+  const int fd = ::mkstemp(buf.data());
+  if (fd < 0) return;  // advice only: no temporary file, no advice
+  path = buf.data();
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  torvek_app::DeckListing listing;
+  if (written) listing = torvek_app::readDeck(path);
+  std::error_code ec;
+  fs::remove(path, ec);
+  if (!written || !listing.readable) return;
+  for (const torvek_app::DeckWarning& w : torvek_app::deckWarnings(listing)) {
+    // Said already, in the model's words.
+    if (w.code == "units-code") continue;
+    const Record* r = w.line >= 1 && static_cast<size_t>(w.line) <= lines.size() ? lines[w.line - 1] : nullptr;
+    if (r == nullptr || r->def == nullptr) {
+      diag.warning(0, "model", w.message);
+      continue;
+    }
+    std::string key;
+    if (const torvek::CatalogueRecord* c = torvek::findCatalogueRecord(catalogueIdOf(*r->def))) {
+      for (size_t k = 0; k < c->fields.size() && k < r->def->fields.size(); ++k) {
+        if (c->fields[k].name != w.field) continue;
+        key = r->def->fields[k].key;
+        if ((r->def == &recs::S2 || r->def == &recs::S3) && k == 5) {
+          key = r->origin != nullptr && r->origin->find("RQD") != nullptr ? "RQD" : "Ka";
+        }
+        if (r->def == &recs::S3 && !key.empty()) key += "_bottom";
+      }
+    }
+    const MNode* table = r->origin;
+    std::string where = r->where;
+    if (r->def == &recs::Control && key == "earth_pressure") {
+      key = "option";
+      const size_t problem = w.problem >= 1 ? static_cast<size_t>(w.problem - 1) : 0;
+      table = problem < problems.size() ? problems[problem].find("earth_pressure") : nullptr;
+      where = "[earth_pressure]";
+    } else if (table == nullptr) {
+      const char* section = sectionOf(*r->def, key);
+      const size_t problem = w.problem >= 1 ? static_cast<size_t>(w.problem - 1) : 0;
+      table = problem < problems.size() ? problems[problem].find(section) : nullptr;
+      where = "[" + std::string(section) + "]";
+    }
+    const MNode* node = table != nullptr && !key.empty() ? table->find(key) : nullptr;
+    if (node == nullptr && r->def == &recs::S3 && table != nullptr) {
+      node = table->find(key.substr(0, key.size() - 7));  // the bottom value defaults to the top one
+    }
+    std::string message = modelTerms(w.message);
+    // A bare number takes the field's default unit: say so, since that is
+    // what the advice is about.
+    if (node != nullptr && node->isNumber()) {
+      for (size_t k = 0; k < r->def->fields.size(); ++k) {
+        if (key.rfind(r->def->fields[k].key, 0) == 0 && *r->def->fields[k].key != '\0') {
+          const std::string unit = fieldDeckUnit(*r, k, deck.problems.front().control.i(cUnits));
+          if (!unit.empty()) {
+            message += " (the bare number " + describe(*node) + " is read as " + describe(*node) + " " +
+                       displayUnit(unit) + "; write the value with its unit)";
+          }
+          break;
+        }
+      }
+    }
+    const int line = node != nullptr ? node->line : table != nullptr ? table->line : 0;
+    diag.warning(line, where.empty() ? "model" : where + (key.empty() ? "" : ", " + key), message);
+  }
+}
+
+}  // namespace
+
 bool deckFromModel(const std::string& text, const std::string& name, Deck& deck, Diagnostics& diag) {
   diag.file = name;
   MNode root;
@@ -1587,7 +1749,9 @@ bool deckFromModel(const std::string& text, const std::string& name, Deck& deck,
   const int count = static_cast<int>(problems.size());
   const std::map<int, std::string> comments = commentsByLine(text);
   for (int k = 0; k < count; ++k) deck.problems.push_back(buildProblem(problems[k], k, count, diag, comments));
-  return diag.errors.empty();
+  if (!diag.errors.empty()) return false;
+  checkWarnings(deck, problems, diag);
+  return true;
 }
 
 }  // namespace torvek_model

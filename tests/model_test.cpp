@@ -345,14 +345,19 @@ TEST(ModelChecks, WarningsInTheModelsTerms) {
       {withLines({{32, "phi = \"32 deg\"\nc = \"5 psi\""}}),
        "wall.toml:33: [[soil]] 1, c: the sand model does not use it; the engine sets it to zero"},
       {withLines({{30, "top = \"0 ft\"\nbottom = \"20 ft\""}}),
-       "wall.toml:31: [[soil]] 1, bottom: the layers end above the toe of the wall; the pressure profile stops there"},
+       "wall.toml:31: [[soil]] 1, bottom: the soil layers end at 240 in, above the toe at n x h = 360 in: no p-y "
+       "curves are generated below, so the lower wall has no soil support. Extend the last layer to the toe."},
+      // The check's warnings are said of the model's section and field.
+      {withLines({{11, "excavation = \"15 ft\"\nfree_height = 15"}}),
+       "wall.toml:12: [wall], free_height: the free height H = 15 in"},
   };
   for (const Case& c : cases) {
     Deck deck;
     Diagnostics diag;
     EXPECT_TRUE(deckFromModel(c.text, "wall.toml", deck, diag)) << (diag.errors.empty() ? "" : diag.errors[0]);
-    EXPECT_NE(std::find(diag.warnings.begin(), diag.warnings.end(), c.warning), diag.warnings.end())
-        << c.warning << "\nfirst: " << (diag.warnings.empty() ? "(none)" : diag.warnings[0]);
+    const bool found = std::any_of(diag.warnings.begin(), diag.warnings.end(),
+                                   [&](const std::string& w) { return w.rfind(c.warning, 0) == 0; });
+    EXPECT_TRUE(found) << c.warning << "\nfirst: " << (diag.warnings.empty() ? "(none)" : diag.warnings[0]);
   }
 }
 

@@ -15,9 +15,6 @@ command -v gfortran >/dev/null || need+=(gfortran)
 /usr/bin/python3 -c 'import pytest' 2>/dev/null || need+=(python3-pytest)
 /usr/bin/python3 -c 'import jsonschema' 2>/dev/null || need+=(python3-jsonschema)
 /usr/bin/python3 -c 'import selenium' 2>/dev/null || need+=(python3-selenium)
-# The python package and its workbench (python3 -m torvek serve).
-/usr/bin/python3 -c 'import tomlkit' 2>/dev/null || need+=(python3-tomlkit)
-/usr/bin/python3 -c 'import pandas' 2>/dev/null || need+=(python3-pandas)
 [ -x /usr/bin/chromium ] || need+=(chromium)
 [ -x /usr/bin/chromedriver ] || need+=(chromium-driver)
 command -v pdfinfo >/dev/null || need+=(poppler-utils)
@@ -26,6 +23,12 @@ command -v pkg-config >/dev/null || need+=(pkg-config)
 [ -f /usr/include/udunits2.h ] || need+=(libudunits2-dev)
 [ -f /usr/share/xml/udunits/udunits2.xml ] || need+=(libudunits2-data)
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
+[ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
+# The Python package (python/torvek) and its tests; pip and setuptools install it from the repository.
+for pm in numpy:python3-numpy pandas:python3-pandas matplotlib:python3-matplotlib scipy:python3-scipy \
+          distributed:python3-distributed tomlkit:python3-tomlkit tomli_w:python3-tomli-w setuptools:python3-setuptools pip:python3-pip; do
+  /usr/bin/python3 -c "import ${pm%%:*}" 2>/dev/null || need+=("${pm#*:}")
+done
 if [ ${#need[@]} -gt 0 ]; then
   echo "setup: installing ${need[*]}"
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo

@@ -18,7 +18,7 @@ from typing import Any
 
 import tomlkit
 
-__all__ = ["Model", "FieldError", "parse_path", "quantity"]
+__all__ = ["Model", "FieldError", "parse_path", "quantity", "set_field"]
 
 _STEP = re.compile(r"([A-Za-z_][A-Za-z0-9_]*)((?:\[\d+\])*)")
 _INDEX = re.compile(r"\[(\d+)\]")
@@ -114,30 +114,12 @@ class Model(MutableMapping[str, Any]):
         return Model(copy.deepcopy(self._doc), path=self.path)
 
     # --- fields by path ---------------------------------------------------------
-    def _walk(self, steps: list[str | int], path: str, create: bool = False) -> Any:
-        node: Any = self._doc
-        for k, step in enumerate(steps):
-            where = _render(steps[:k]) or "the model"
-            if isinstance(step, int):
-                if not isinstance(node, list):
-                    raise FieldError(f"field {path!r}: {where} is not a list, so [{step}] names nothing")
-                if not 0 <= step < len(node):
-                    raise FieldError(f"field {path!r}: {where} has {len(node)} entries, no [{step}]")
-                node = node[step]
-            else:
-                if not isinstance(node, MutableMapping):
-                    raise FieldError(f"field {path!r}: {where} is not a table")
-                if step not in node:
-                    raise FieldError(f"field {path!r}: {where} has no field {step!r}")
-                node = node[step]
-        return node
-
     def get(self, path: str, default: Any = ...) -> Any:  # type: ignore[override]
         """The value of a field named by its path (``"soil[0].phi"``), as plain Python data."""
         if "." not in path and "[" not in path and path in self._doc:
             return _plain(self._doc[path])
         try:
-            return _plain(self._walk(parse_path(path), path))
+            return _plain(_walk(self._doc, parse_path(path), path))
         except FieldError:
             if default is not ...:
                 return default
@@ -145,42 +127,7 @@ class Model(MutableMapping[str, Any]):
 
     def set(self, path: str, value: Any) -> None:
         """Sets an existing field named by its path; a number for a field that carries a unit is refused."""
-        steps = parse_path(path)
-        parent = self._walk(steps[:-1], path)
-        last = steps[-1]
-        if isinstance(last, int):
-            if not isinstance(parent, list) or not 0 <= last < len(parent):
-                raise FieldError(f"field {path!r} names no entry of a list")
-            old = parent[last]
-        else:
-            if not isinstance(parent, MutableMapping):
-                raise FieldError(f"field {path!r}: {_render(steps[:-1])} is not a table")
-            if last not in parent:
-                raise FieldError(f"field {path!r}: {_render(steps[:-1]) or 'the model'} has no field {last!r}")
-            old = parent[last]
-        old_plain = _plain(old)
-        if isinstance(old_plain, str) and isinstance(value, (int, float)) and not isinstance(value, bool):
-            try:
-                _, unit = quantity(old_plain)
-            except ValueError:
-                unit = ""
-            if unit:
-                raise FieldError(
-                    f"field {path!r} carries a unit ({old_plain!r}); give the value with its unit, "
-                    f"for example '{value} {unit}'"
-                )
-        if isinstance(old_plain, (int, float)) and isinstance(value, str) and not isinstance(old_plain, bool):
-            try:
-                number, unit = quantity(value)
-            except ValueError:
-                raise FieldError(f"field {path!r} is a number; {value!r} is not one")
-            if unit:
-                raise FieldError(f"field {path!r} is a plain number (no unit); {value!r} carries one")
-            value = number
-        if isinstance(old_plain, int) and not isinstance(old_plain, bool) and isinstance(value, float):
-            if value.is_integer():
-                value = int(value)
-        parent[last] = value
+        set_field(self._doc, path, value)
 
     # --- MutableMapping over the top level ---------------------------------------
     def __getitem__(self, key: str) -> Any:
@@ -201,6 +148,70 @@ class Model(MutableMapping[str, Any]):
     def __repr__(self) -> str:
         title = self._doc.get("title", "")
         return f"Model({str(title)!r}{', ' + str(self.path) if self.path else ''})"
+
+
+def _walk(root: Any, steps: list[str | int], path: str) -> Any:
+    node: Any = root
+    for k, step in enumerate(steps):
+        where = _render(steps[:k]) or "the model"
+        if isinstance(step, int):
+            if not isinstance(node, list):
+                raise FieldError(f"field {path!r}: {where} is not a list, so [{step}] names nothing")
+            if not 0 <= step < len(node):
+                raise FieldError(f"field {path!r}: {where} has {len(node)} entries, no [{step}]")
+            node = node[step]
+        else:
+            if not isinstance(node, MutableMapping):
+                raise FieldError(f"field {path!r}: {where} is not a table")
+            if step not in node:
+                raise FieldError(f"field {path!r}: {where} has no field {step!r}")
+            node = node[step]
+    return node
+
+
+def set_field(root: MutableMapping[str, Any], path: str, value: Any) -> None:
+    """Sets an existing field of a model (a Model's document or the plain dict of one) named by its path.
+
+    A value for a field with a unit must carry one (a bare number is refused,
+    naming the unit the field has); a plain-number field takes a number, or a
+    string holding one without a unit.
+    """
+    steps = parse_path(path)
+    parent = _walk(root, steps[:-1], path)
+    last = steps[-1]
+    if isinstance(last, int):
+        if not isinstance(parent, list) or not 0 <= last < len(parent):
+            raise FieldError(f"field {path!r} names no entry of a list")
+        old = parent[last]
+    else:
+        if not isinstance(parent, MutableMapping):
+            raise FieldError(f"field {path!r}: {_render(steps[:-1])} is not a table")
+        if last not in parent:
+            raise FieldError(f"field {path!r}: {_render(steps[:-1]) or 'the model'} has no field {last!r}")
+        old = parent[last]
+    old_plain = _plain(old)
+    if isinstance(old_plain, str) and isinstance(value, (int, float)) and not isinstance(value, bool):
+        try:
+            _, unit = quantity(old_plain)
+        except ValueError:
+            unit = ""
+        if unit:
+            raise FieldError(
+                f"field {path!r} carries a unit ({old_plain!r}); give the value with its unit, "
+                f"for example '{value} {unit}'"
+            )
+    if isinstance(old_plain, (int, float)) and isinstance(value, str) and not isinstance(old_plain, bool):
+        try:
+            number, unit = quantity(value)
+        except ValueError:
+            raise FieldError(f"field {path!r} is a number; {value!r} is not one") from None
+        if unit:
+            raise FieldError(f"field {path!r} is a plain number (no unit); {value!r} carries one")
+        value = number
+    if isinstance(old_plain, int) and not isinstance(old_plain, bool) and isinstance(value, float):
+        if value.is_integer():
+            value = int(value)
+    parent[last] = value
 
 
 def _render(steps: list[str | int]) -> str:

@@ -51,6 +51,7 @@ from typing import Any
 from ..core import run as run_analysis
 from ..engine import AnalysisTimeout, EngineCrash, EngineError, ModelError, TorvekError, find_torvek
 from ..model import Model
+from .command import MAX_REQUEST, TIME_LIMIT
 
 HERE = Path(__file__).resolve().parent
 REPO = HERE.parents[2]
@@ -78,8 +79,8 @@ LOOPBACK = {"127.0.0.1", "localhost", "::1"}
 
 @dataclass
 class Limits:
-    max_body: int = 2 * 1024 * 1024   # bytes of one request body
-    run_seconds: float = 120.0        # one analysis
+    max_body: int = MAX_REQUEST       # bytes of one request body
+    run_seconds: float = TIME_LIMIT   # one analysis
     check_seconds: float = 30.0       # one conversion or check
     max_pending: int = 4              # analyses queued or running at once
     parallel: int = 2                 # analyses running at once
@@ -572,19 +573,11 @@ def make_server(host: str = "127.0.0.1", port: int = 0, **kw: Any) -> Server:
     return Server(Workbench(**kw), host, port)
 
 
-def main(argv: list[str] | None = None) -> int:
-    ap = argparse.ArgumentParser(prog="python3 -m torvek serve",
-                                 description="The torvek workbench: a local web page to build a wall model, run it and see its results.")
-    ap.add_argument("--host", default="127.0.0.1",
-                    help="address to listen on (default 127.0.0.1, this machine only; any other address is reachable from the network)")
-    ap.add_argument("--port", type=int, default=0, help="port (default: a free one)")
-    ap.add_argument("--workdir", help="folder for the runs (default: a temporary folder removed on exit)")
-    ap.add_argument("--time-limit", type=float, default=Limits.run_seconds, help="seconds one analysis may take (default %(default)g)")
-    ap.add_argument("--max-request", type=int, default=Limits.max_body, help="largest request body in bytes (default %(default)d)")
-    ap.add_argument("--torvek", help="the torvek executable (default: TORVEK_EXE, the repository's build, or PATH)")
-    a = ap.parse_args(argv)
+def serve(a: argparse.Namespace) -> int:
+    """Runs the server for the arguments of `python3 -m torvek serve` until Ctrl+C."""
     if a.time_limit <= 0 or a.max_request <= 0:
-        ap.error("--time-limit and --max-request must be positive")
+        print("torvek serve: --time-limit and --max-request must be positive", file=sys.stderr)
+        return 2
     if a.host not in LOOPBACK:
         print(f"WARNING: listening on {a.host}: the workbench can be reached from other machines on that network. "
               "Anyone with the printed address (token included) can run analyses here.", file=sys.stderr)
@@ -607,3 +600,11 @@ def main(argv: list[str] | None = None) -> int:
         srv.server_close()
         srv.workbench.close()
     return 0
+
+
+def main(argv: list[str] | None = None) -> int:
+    from .command import configure
+
+    ap = argparse.ArgumentParser(prog="python3 -m torvek serve")
+    configure(ap)
+    return serve(ap.parse_args(argv))

@@ -1,0 +1,198 @@
+"""torvek.run: every example against the JSON of a direct run of the executable, the kinds of
+input, isolation (crash, hang, working folders) and bad inputs."""
+from __future__ import annotations
+
+import json
+import math
+import subprocess
+import tempfile
+from pathlib import Path
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import torvek
+from conftest import EXAMPLES, MODELS, fake_engine
+
+DECKS = sorted(EXAMPLES.glob("*.dat"))
+
+
+def direct_json(exe: Path, deck: Path, out: Path) -> dict:
+    """The BASE.json of the executable run by hand, without the package."""
+    subprocess.run([str(exe), "--no-html", "-o", str(out), str(deck)], check=True, capture_output=True)
+    return json.loads((out / f"{deck.stem}.json").read_text())
+
+
+@pytest.mark.parametrize("deck", DECKS, ids=[d.stem for d in DECKS])
+def test_every_example_matches_its_json(torvek_exe, deck, tmp_path):
+    expected = direct_json(torvek_exe, deck, tmp_path / "direct")
+    res = torvek.run(deck)
+    got = json.loads(res.to_json())
+    # The same document but for the path of the input, which names the working folder.
+    got.pop("input"), expected.pop("input")
+    assert got == expected
+    assert len(res.problems) == len(expected["problems"])
+    for prob, pj in zip(res.problems, expected["problems"]):
+        assert prob.outcome == pj["outcome"]
+        units = pj["units"]
+        st = prob.stations
+        rows = pj["stations"]["rows"]
+        assert len(st) == len(rows)
+        # Column names carry the problem's units.
+        assert st.columns[1] == f"depth ({units['depth']})"
+        assert st.columns[2] == f"deflection ({units['deflection']})"
+        assert st.columns[4] == f"moment ({units['moment']})"
+        assert st.columns[5] == f"shear ({units['shear']})"
+        if rows:
+            np.testing.assert_array_equal(st.to_numpy(dtype=float), np.array(rows, dtype=float))
+            # The extremes are the largest magnitudes of the table's columns.
+            for key, col in (("deflection", 2), ("moment", 4), ("shear", 5)):
+                e = prob.extremes[key]
+                assert abs(e["value"]) == pytest.approx(np.abs(st.iloc[:, col]).max())
+                assert e["unit"] == units[key]
+            assert prob.toe_deflection == rows[-1][2]
+        else:
+            assert not prob.has_results
+        sup = prob.supports
+        assert len(sup) == len(pj["supports"]["tieBacks"]) + len(pj["supports"]["struts"])
+        for _, row in sup.iterrows():
+            key = "tieBacks" if row["kind"] == "tie-back" else "struts"
+            a = next(a for a in pj["supports"][key] if a["number"] == row["number"])
+            assert row[f"force_per_anchor ({units['force']})"] == a["forcePerAnchor"]
+    assert res.warnings == expected["warnings"] + expected["readErrors"]
+    assert res.stops == expected["stops"]
+
+
+@pytest.mark.parametrize("model", sorted(MODELS.glob("*.toml")), ids=lambda p: p.stem)
+def test_every_example_model_runs_as_its_deck(torvek_exe, model):
+    """A model gives the station tables of the deck it was converted from (the model format's own promise)."""
+    deck = EXAMPLES / f"{model.stem}.dat"
+    from_model = torvek.run(model)
+    from_deck = torvek.run(deck)
+    assert [p.outcome for p in from_model.problems] == [p.outcome for p in from_deck.problems]
+    for a, b in zip(from_model.problems, from_deck.problems):
+        pd.testing.assert_frame_equal(a.stations, b.stations)
+
+
+def test_inputs_of_every_kind_give_the_same_results(torvek_exe, tmp_path):
+    path = MODELS / "cantilever_sand.toml"
+    reference = torvek.run(path).stations
+    model = torvek.Model.load(path)
+    for given in (str(path), model, model.to_dict()):
+        pd.testing.assert_frame_equal(torvek.run(given).stations, reference)
+    deck_text = (EXAMPLES / "cantilever_sand.dat").read_text()
+    pd.testing.assert_frame_equal(torvek.run(deck_text).stations, reference)
+
+
+def test_workdir_keeps_the_files_and_no_workdir_leaves_nothing(torvek_exe, tmp_path, monkeypatch):
+    keep = tmp_path / "kept"
+    res = torvek.run(MODELS / "cantilever_sand.toml", keep)
+    assert res.workdir == keep
+    for ext in ("out", "mon", "plt", "json", "dat"):
+        assert (keep / f"cantilever_sand.{ext}").is_file()
+    scratch = tmp_path / "scratch"
+    scratch.mkdir()
+    monkeypatch.setattr(tempfile, "tempdir", str(scratch))
+    torvek.run(MODELS / "cantilever_sand.toml")
+    with pytest.raises(torvek.AnalysisTimeout):
+        torvek.run(MODELS / "cantilever_sand.toml", timeout=0.5, torvek=fake_engine(tmp_path, "sleep 30"))
+    assert list(scratch.iterdir()) == []
+
+
+def test_the_users_file_is_never_written_beside(torvek_exe, tmp_path):
+    src = tmp_path / "wall.toml"
+    src.write_text((MODELS / "cantilever_sand.toml").read_text())
+    torvek.run(src)
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["wall.toml"]
+
+
+@pytest.mark.parametrize(
+    "body, error, words",
+    [
+        ("sleep 30", torvek.AnalysisTimeout, "longer than 0.5 s"),
+        ("kill -SEGV $$", torvek.EngineCrash, "SIGSEGV"),
+        ("exit 1", torvek.EngineError, "wrote no results"),
+    ],
+    ids=["hang", "crash", "no results"],
+)
+def test_a_crash_or_hang_is_an_exception_not_the_end_of_the_caller(tmp_path, body, error, words):
+    exe = fake_engine(tmp_path, body)
+    with pytest.raises(error, match=words):
+        torvek.run(MODELS / "cantilever_sand.toml", timeout=0.5, torvek=exe)
+
+
+def test_a_hang_is_ended_with_what_it_started(tmp_path):
+    # The engine's process group is killed: a child it started does not outlive the time limit.
+    marker = tmp_path / "child-alive"
+    exe = fake_engine(tmp_path, f"(sleep 2; touch {marker}) & sleep 30")
+    with pytest.raises(torvek.AnalysisTimeout):
+        torvek.run(MODELS / "cantilever_sand.toml", timeout=0.3, torvek=exe)
+    import time
+
+    time.sleep(2.5)
+    assert not marker.exists()
+
+
+def test_missing_executable_says_how_to_get_one(tmp_path):
+    with pytest.raises(torvek.EngineNotFound, match="TORVEK_EXE"):
+        torvek.run(MODELS / "cantilever_sand.toml", torvek=tmp_path / "nothing-here")
+
+
+@pytest.mark.parametrize(
+    "edit, words",
+    [
+        (lambda t: t.replace('phi = "30 deg"', 'phi = "30 dog"', 1), r"\[\[soil\]\] 1, phi: \"30 dog\": unknown unit 'dog'"),
+        (lambda t: t.replace('excavation = "120 in"\n', "", 1), r"\[wall\], excavation: missing"),
+    ],
+    ids=["bad unit", "missing field"],
+)
+def test_model_errors_raise_with_file_line_and_field(torvek_exe, tmp_path, edit, words):
+    src = tmp_path / "wall.toml"
+    src.write_text(edit((MODELS / "cantilever_sand.toml").read_text()))
+    with pytest.raises(torvek.ModelError, match=words) as info:
+        torvek.run(src)
+    # The message names the user's file and the line, not a copy in a working folder.
+    assert str(src) + ":" in str(info.value)
+    assert info.value.errors and all(str(src) in e for e in info.value.errors)
+
+
+def test_a_deck_with_an_input_error_is_a_stopped_result_or_an_exception(torvek_exe, tmp_path):
+    lines = (EXAMPLES / "cantilever_sand.dat").read_text().splitlines(keepends=True)
+    lines[2] = "abc" + lines[2][2:]  # first value of the geometry record, line 3
+    text = "".join(lines)
+    res = torvek.run(text)
+    assert res.outcome == "stopped" and not res.ok
+    assert len(res.stops) == 1 and "LINE 3" in res.stops[0] and "'abc'" in res.stops[0]
+    assert res.stops[0] in res.reason
+    with pytest.raises(ValueError, match="no problem of this run has results"):
+        res.stations
+    with pytest.raises(torvek.InputError, match="LINE 3") as info:
+        torvek.run(text, check=True)
+    assert info.value.messages == res.stops
+
+
+def test_results_plot_and_json(torvek_exe, tmp_path):
+    res = torvek.run(EXAMPLES / "two_stage_results.dat")
+    fig = res.plot()
+    axes = fig.get_axes()
+    assert len(axes) == 4
+    assert [ax.get_xlabel() for ax in axes] == ["deflection (in)", "moment (lb-in)", "shear (lb)", "soil reaction (lb/in)"]
+    assert axes[0].get_ylabel() == "depth (ft)"
+    assert axes[0].yaxis_inverted()
+    # One curve per stage, holding the stage's own numbers.
+    lines = axes[1].get_lines()
+    curves = [ln for ln in lines if len(ln.get_xdata()) > 2]
+    assert len(curves) == 2
+    for ln, prob in zip(curves, res.problems):
+        np.testing.assert_array_equal(ln.get_xdata(), prob.stations["moment (lb-in)"].to_numpy())
+    fig.savefig(tmp_path / "diagrams.png")
+    again = torvek.Results.from_json(res.to_json(tmp_path / "r.json"))
+    assert again.data == res.data
+    assert torvek.Results.from_json(tmp_path / "r.json").data == res.data
+
+
+def test_results_refuse_another_schema_major():
+    doc = {"schema": "torvek-results", "schemaVersion": "2.0.0", "problems": []}
+    with pytest.raises(ValueError, match="2.0.0 is not supported"):
+        torvek.Results(doc)

@@ -1,0 +1,179 @@
+"""Studies on a local Dask cluster of 2 workers: grids and Monte Carlo giving the same table twice,
+failed and non-closing cases as rows with their reasons, resuming, and the loss of a worker."""
+from __future__ import annotations
+
+import json
+import logging
+import os
+import signal
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import torvek
+from conftest import MODELS
+from torvek.model import FieldError
+from torvek.sampling import sample
+from torvek.studies import StudyError
+
+CANTILEVER = MODELS / "cantilever_sand.toml"
+ANCHORED = MODELS / "anchored_fhwa.toml"
+SECTION_I = "wall.section[0].cross_section.I"
+
+GRID = {SECTION_I: ["1 in4", "20 in4", "84.4 in4"], "soil[0].phi": {"values": [30, 34], "unit": "deg"}}
+MC = {
+    "n": 12,
+    "seed": 20261214,
+    "fields": {
+        "soil[0].phi": {"dist": "normal", "mean": 32, "sd": 2, "unit": "deg", "low": 27, "high": 37},
+        "soil[0].gamma": {"dist": "lognormal", "mean": 0.07, "sd": 0.004, "unit": "pci"},
+    },
+    "correlations": [("soil[0].phi", "soil[0].gamma", 0.5)],
+}
+
+
+def test_grid_study_table(client, tmp_path):
+    st = torvek.study(CANTILEVER, vary=GRID, client=client, folder=tmp_path / "a")
+    t = st.table
+    assert len(t) == 6
+    # Values given with one unit become a numeric column named with it.
+    assert list(t.columns[:3]) == ["case", f"{SECTION_I} (in4)", "soil[0].phi (deg)"]
+    assert list(t[f"{SECTION_I} (in4)"]) == [1, 1, 20, 20, 84.4, 84.4]
+    assert list(t["soil[0].phi (deg)"]) == [30, 34] * 3
+    # The weakest section lets the wall deflect past the allowed deflection: a row with its reason.
+    weak = t[t[f"{SECTION_I} (in4)"] == 1]
+    assert set(weak["outcome"]) == {"deflectionExceeded"}
+    assert weak["reason"].str.contains("MAX ALLOWABLE DEFLECTION EXCEEDED").all()
+    # Every completed row holds the outputs of a direct run of the model with that change.
+    model = torvek.Model.load(CANTILEVER)
+    for _, row in t[t["outcome"] == "completed"].iterrows():
+        m = model.copy()
+        m.set(SECTION_I, f"{row[f'{SECTION_I} (in4)']} in4")
+        m.set("soil[0].phi", f"{row['soil[0].phi (deg)']} deg")
+        direct = torvek.run(m)
+        p = direct.problems[0]
+        assert row["max_deflection (in)"] == p.extremes["deflection"]["value"]
+        assert row["max_moment (lb-in)"] == p.extremes["moment"]["value"]
+        assert row["toe_deflection (in)"] == p.stations["deflection (in)"].iloc[-1]
+    assert (tmp_path / "a" / "table.csv").is_file()
+    again = torvek.study(CANTILEVER, vary=GRID, client=client, folder=tmp_path / "b")
+    pd.testing.assert_frame_equal(again.table, t)
+    fig = st.plot("max_moment", SECTION_I)
+    assert fig.get_axes()[0].get_xlabel() == f"{SECTION_I} (in4)"
+    assert fig.get_axes()[0].get_ylabel() == "max_moment (lb-in)"
+
+
+def test_monte_carlo_with_a_fixed_seed_gives_the_same_table_twice(client, tmp_path):
+    one = torvek.study(ANCHORED, samples=MC, client=client, limits={"max_deflection": 0.2})
+    two = torvek.study(ANCHORED, samples=MC, client=client, limits={"max_deflection": 0.2})
+    pd.testing.assert_frame_equal(one.table, two.table)
+    t = one.table
+    assert (t["outcome"] == "completed").all()
+    # The inputs are the sampler's numbers at full precision.
+    expected = sample(MC["fields"], MC["n"], MC["seed"], MC["correlations"])
+    np.testing.assert_array_equal(t["soil[0].phi (deg)"].to_numpy(), expected["soil[0].phi"])
+    np.testing.assert_array_equal(t["soil[0].gamma (pci)"].to_numpy(), expected["soil[0].gamma"])
+    assert "tie-back 1 force (lb)" in t.columns
+    # Summary and exceedance recomputed from the table.
+    s = one.summary()
+    assert s.loc["max_moment (lb-in)", "mean"] == pytest.approx(t["max_moment (lb-in)"].mean())
+    p = (t["max_deflection (in)"].abs() > 0.2).mean()
+    assert one.probability_of_exceeding("max_deflection", 0.2) == pytest.approx(p)
+    assert one.exceedance()["probability"].iloc[0] == pytest.approx(p)
+    assert len(one.histogram("max_deflection").get_axes()) == 1
+    assert len(one.exceedance_curve("max_deflection").get_axes()) == 1
+
+
+def test_failed_cases_are_rows_and_count_as_exceeding(client):
+    st = torvek.study(CANTILEVER, vary={SECTION_I: ["1 in4", "84.4 in4"], "soil[0].phi": ["30 deg", "30 dog"]},
+                      client=client, outputs=["max_deflection"])
+    # Values in more than one unit stay as given.
+    t = st.table.set_index([f"{SECTION_I} (in4)", "soil[0].phi"])
+    assert t.loc[(84.4, "30 dog"), "outcome"] == "model error"
+    assert "unknown unit 'dog'" in t.loc[(84.4, "30 dog"), "reason"]
+    assert t.loc[(1, "30 deg"), "outcome"] == "deflectionExceeded"
+    assert t.loc[(84.4, "30 deg"), "outcome"] == "completed"
+    # Three of four did not complete: conservative by default, or left out.
+    assert st.probability_of_exceeding("max_deflection", 100.0) == 0.75
+    assert st.probability_of_exceeding("max_deflection", 100.0, failed="ignore") == 0.0
+
+
+def test_a_timed_out_case_is_a_row(client, tmp_path):
+    from conftest import fake_engine
+
+    st = torvek.study(CANTILEVER, vary={"soil[0].phi": ["30 deg"]}, client=client, timeout=0.5,
+                      torvek=fake_engine(tmp_path, "sleep 20"))
+    assert st.table["outcome"].tolist() == ["timeout"]
+    assert "longer than 0.5 s" in st.table["reason"].iloc[0]
+
+
+@pytest.mark.parametrize(
+    "kwargs, error, words",
+    [
+        ({"vary": {"wall.toe": ["42 ft"]}}, FieldError, "wall has no field 'toe'"),
+        ({"vary": {"wall.height": [30]}}, FieldError, "carries a unit"),
+        ({"vary": {"wall.height": {"values": ["30 ft"], "unit": "ft"}}}, StudyError, "already carries a unit"),
+        ({"vary": {}}, StudyError, "needs fields to vary or to sample"),
+        ({"vary": {"wall.height": ["30 ft"]}, "outputs": ["max_bending"]}, StudyError, "unknown output 'max_bending'"),
+        ({"samples": {"n": 5, "seed": 1, "fields": {"soil[0].phi": {"dist": "normal", "mean": 30}}}},
+         ValueError, "needs 'sd'"),
+    ],
+)
+def test_bad_studies_are_refused_before_running(kwargs, error, words):
+    with pytest.raises(error, match=words):
+        torvek.study(CANTILEVER, client=object(), **kwargs)  # no analysis may reach the client
+
+
+def test_resume_runs_only_the_unfinished_cases(client, tmp_path):
+    folder = tmp_path / "s"
+    vary = {"soil[0].phi": {"start": 28, "stop": 36, "num": 9, "unit": "deg"}}
+    full = torvek.study(CANTILEVER, vary=vary, client=client, folder=folder)
+    rows = folder / "rows.jsonl"
+    lines = rows.read_text().splitlines(keepends=True)
+    assert len(lines) == 9
+    # Stopped after four cases, the fifth cut short while being written.
+    rows.write_text("".join(lines[:4]) + lines[4][:20])
+    resumed = torvek.study(CANTILEVER, vary=vary, client=client, folder=folder)
+    after = rows.read_text().splitlines(keepends=True)
+    kept = [ln for ln in after if ln.endswith("\n") and ln.startswith("{") and ln.rstrip().endswith("}")]
+    assert after[:4] == lines[:4]  # the finished cases were not run again
+    assert sorted(json.loads(ln)["case"] for ln in kept) == list(range(9))
+    assert len(kept) == 9
+    pd.testing.assert_frame_equal(resumed.table, full.table)
+    # A finished study resumes to its table without running anything.
+    assert torvek.study(CANTILEVER, vary=vary, client=object(), folder=folder).table.equals(full.table)
+    with pytest.raises(StudyError, match="different study"):
+        torvek.study(CANTILEVER, vary={"soil[0].phi": ["31 deg"]}, client=client, folder=folder)
+    fresh = torvek.study(CANTILEVER, vary={"soil[0].phi": ["31 deg"]}, client=client, folder=folder, fresh=True)
+    assert len(fresh.table) == 1
+
+
+def test_losing_a_worker_mid_study_loses_no_row(torvek_exe):
+    from distributed import Client, LocalCluster
+
+    cluster = LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=":0",
+                           silence_logs=logging.CRITICAL)
+    client = Client(cluster)
+    try:
+        pids = client.run(os.getpid)
+        victim = sorted(pids.values())[0]
+        killed = []
+
+        def progress(done: int, total: int) -> None:
+            if done == 5 and not killed:
+                os.kill(victim, signal.SIGKILL)
+                killed.append(done)
+
+        vary = {"soil[0].phi": {"start": 26, "stop": 36, "num": 30, "unit": "deg"},
+                "support[0].prestress": ["15000 lbf", "25000 lbf"]}
+        st = torvek.study(ANCHORED, vary=vary, client=client, progress=progress)
+        assert killed == [5]
+        assert victim not in client.run(os.getpid).values()
+        t = st.table
+        assert len(t) == 60 and list(t["case"]) == list(range(60))
+        assert (t["outcome"] == "completed").all(), t[t["outcome"] != "completed"][["case", "outcome", "reason"]]
+        assert t["max_deflection (in)"].notna().all()
+    finally:
+        client.close()
+        cluster.close()

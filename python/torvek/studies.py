@@ -1,0 +1,603 @@
+"""Parametric and Monte Carlo studies of a wall model, run on Dask distributed.
+
+A study is a list of cases, each a set of changes to named fields of one
+model. Every case is one isolated analysis (its own folder, its own `torvek`
+process, a time limit) run as a Dask task, so the same study runs on a local
+cluster of worker processes or on any Dask cluster. Each finished case is
+appended at once to ``rows.jsonl`` in the study's folder; a study that is
+stopped (Ctrl-C, a lost machine) and run again with the same folder runs only
+the cases that are not there yet.
+"""
+from __future__ import annotations
+
+import copy
+import hashlib
+import itertools
+import json
+import logging
+import math
+import os
+import time
+import tomllib
+from collections.abc import Callable, Mapping, Sequence
+from dataclasses import dataclass
+from pathlib import Path
+from typing import TYPE_CHECKING, Any
+
+import numpy as np
+import pandas as pd
+import tomli_w
+
+from .engine import DEFAULT_TIMEOUT, TorvekError, WorkFolder, run_engine
+from .model import FieldError, Model, quantity, set_field
+from .results import Results
+from .sampling import sample
+
+if TYPE_CHECKING:
+    from distributed import Client
+    from matplotlib.figure import Figure
+
+__all__ = ["study", "StudyResult", "StudyError", "OUTPUTS", "build_cases", "extract_outputs"]
+
+#: Outputs a study can report; ``support_forces`` gives one column per tie-back or strut.
+OUTPUTS = (
+    "max_deflection",
+    "max_moment",
+    "max_shear",
+    "max_soil_reaction",
+    "toe_deflection",
+    "support_forces",
+    "iterations",
+)
+_EXTREME_KEY = {
+    "max_deflection": "deflection",
+    "max_moment": "moment",
+    "max_shear": "shear",
+    "max_soil_reaction": "soilReaction",
+}
+_ROWS = "rows.jsonl"
+_SPEC = "study.json"
+
+
+class StudyError(ValueError):
+    """A study that cannot be set up (bad field, distribution, or a folder holding another study)."""
+
+
+@dataclass(frozen=True)
+class Case:
+    id: int
+    changes: tuple[tuple[str, Any], ...]  # (field, value written into the model)
+
+
+# --- the cases -------------------------------------------------------------------
+def _grid_values(field: str, spec: Any) -> list[Any]:
+    if isinstance(spec, Mapping):
+        unit = spec.get("unit")
+        if "values" in spec:
+            values = list(spec["values"])
+        elif {"start", "stop"} <= set(spec):
+            num = int(spec.get("num", 0)) or None
+            step = spec.get("step")
+            if num:
+                values = list(np.linspace(float(spec["start"]), float(spec["stop"]), num))
+            elif step:
+                n = int(math.floor((float(spec["stop"]) - float(spec["start"])) / float(step) + 1e-9)) + 1
+                values = [float(spec["start"]) + i * float(step) for i in range(n)]
+            else:
+                raise StudyError(f"{field}: a range needs num or step")
+        else:
+            raise StudyError(f"{field}: give values = [...] or start, stop and num")
+        if unit:
+            out = []
+            for v in values:
+                if isinstance(v, str):
+                    raise StudyError(f"{field}: {v!r} already carries a unit; with unit = {unit!r} give numbers")
+                out.append(f"{_num(v)} {unit}")
+            values = out
+    elif isinstance(spec, (list, tuple)):
+        values = list(spec)
+    else:
+        raise StudyError(f"{field}: the values to try must be a list or a table, not {spec!r}")
+    if not values:
+        raise StudyError(f"{field}: no values to try")
+    return values
+
+
+def _num(v: Any) -> str:
+    f = float(v)
+    return str(int(f)) if f.is_integer() and abs(f) < 1e15 else repr(f)
+
+
+def build_cases(
+    model: Model, vary: Mapping[str, Any] | None, samples: Mapping[str, Any] | None
+) -> tuple[list[Case], list[str]]:
+    """The cases of a study (grid × samples) and the varied fields, checked against the model."""
+    vary = dict(vary or {})
+    grid_fields = list(vary)
+    grid_lists = [_grid_values(f, vary[f]) for f in grid_fields]
+    sampled: dict[str, np.ndarray] = {}
+    mc_units: dict[str, str] = {}
+    n_samples = 0
+    if samples:
+        fields = samples.get("fields") or {}
+        if not fields:
+            raise StudyError("samples: no fields to sample")
+        for f in fields:
+            if f in vary:
+                raise StudyError(f"{f} is both varied on a grid and sampled")
+        n_samples = int(samples.get("n", 0))
+        sampled = sample(fields, n_samples, samples.get("seed"), samples.get("correlations", ()))
+        mc_units = {f: str(fields[f].get("unit", "")) for f in fields}
+    all_fields = grid_fields + list(sampled)
+    if not all_fields:
+        raise StudyError("a study needs fields to vary or to sample")
+    # Every field must exist and take the values given: check on a copy now,
+    # so a misspelt field is an error here, not a column of failed rows.
+    probe = model.copy()
+    for f, values in zip(grid_fields, grid_lists):
+        for v in values:
+            probe.set(f, v)
+    for f in sampled:
+        probe.set(f, _with_unit(sampled[f][0], mc_units[f]))
+    cases: list[Case] = []
+    grid = list(itertools.product(*grid_lists)) if grid_lists else [()]
+    cid = 0
+    for point in grid:
+        for s in range(max(n_samples, 1) if sampled else 1):
+            changes = list(zip(grid_fields, point))
+            changes += [(f, _with_unit(sampled[f][s], mc_units[f])) for f in sampled]
+            cases.append(Case(cid, tuple(changes)))
+            cid += 1
+    return cases, all_fields
+
+
+def _with_unit(x: float, unit: str) -> Any:
+    # Full precision, so the sampled value is exactly what the analysis uses.
+    return f"{float(x)!r} {unit}" if unit else float(x)
+
+
+# --- one case on a worker ----------------------------------------------------------------
+def extract_outputs(results: Results, outputs: Sequence[str]) -> dict[str, Any]:
+    """The chosen outputs of one run: envelopes (largest magnitude, signed) over its problems with results."""
+    row: dict[str, Any] = {}
+    with_results = [p for p in results.problems if p.has_results]
+    # Every problem names its units, also one that failed: failed rows share the columns.
+    units = with_results[0].units if with_results else (results.problems[0].units if results.problems else {})
+
+    def lab(name: str, key: str | None) -> str:
+        u = units.get(key) if key else None
+        return f"{name} ({u})" if u else name
+
+    for out in outputs:
+        if out in _EXTREME_KEY:
+            key = _EXTREME_KEY[out]
+            vals = [p.data["extremes"][key]["value"] for p in with_results if p.data.get("extremes", {}).get(key)]
+            row[lab(out, key)] = max(vals, key=abs) if vals else None
+        elif out == "toe_deflection":
+            row[lab(out, "deflection")] = with_results[-1].toe_deflection if with_results else None
+        elif out == "iterations":
+            its = [p.iterations for p in results.problems if p.iterations is not None]
+            row[out] = max(its) if its else None
+        elif out == "support_forces":
+            forces: dict[str, float] = {}
+            for p in with_results:
+                for kind, key in (("tie-back", "tieBacks"), ("strut", "struts")):
+                    for a in p.data.get("supports", {}).get(key, []):
+                        name = lab(f"{kind} {a['number']} force", "force")
+                        v = a["forcePerAnchor"]
+                        if name not in forces or abs(v) > abs(forces[name]):
+                            forces[name] = v
+            row.update(forces)
+        else:
+            raise StudyError(f"unknown output {out!r} (choose from {', '.join(OUTPUTS)})")
+    return row
+
+
+_PARSED: dict[str, dict[str, Any]] = {}
+
+
+def _parsed(model_text: str) -> dict[str, Any]:
+    key = hashlib.sha1(model_text.encode()).hexdigest()
+    if key not in _PARSED:
+        _PARSED.clear()
+        _PARSED[key] = tomllib.loads(model_text)
+    return _PARSED[key]
+
+
+def run_case(
+    case_id: int,
+    changes: Sequence[tuple[str, Any]],
+    model_text: str,
+    outputs: Sequence[str],
+    timeout: float | None,
+    torvek: str | None,
+) -> dict[str, Any]:
+    """Runs one case in a folder of its own; every failure becomes the row's outcome and reason."""
+    t0 = time.perf_counter()
+    row: dict[str, Any] = {"case": case_id}
+    placed: Path | None = None
+    try:
+        # Plain data on the workers: the case's file is written for the engine only, so the
+        # quick standard reader and writer do, and the model is read once per worker.
+        data = copy.deepcopy(_parsed(model_text))
+        for f, v in changes:
+            set_field(data, f, v)
+        with WorkFolder(None, prefix=f"torvek-case{case_id}-") as folder:
+            placed = folder / "case.toml"
+            placed.write_text(tomli_w.dumps(data), encoding="utf-8")
+            er = run_engine(placed, folder, timeout=timeout, torvek=torvek)
+            res = Results(er.results)
+        row["outcome"] = res.outcome
+        row["reason"] = res.reason
+        row.update(extract_outputs(res, outputs))
+    except TorvekError as e:
+        row["outcome"] = e.kind
+        # The model's messages name the case's temporary file; the case number says which it was.
+        row["reason"] = str(e).replace(str(placed), "model") if placed else str(e)
+    except (FieldError, ValueError, OSError) as e:
+        row["outcome"] = "error"
+        row["reason"] = str(e)
+    row["seconds"] = time.perf_counter() - t0
+    return row
+
+
+# --- the study --------------------------------------------------------------------------------
+class StudyResult:
+    """The table of a study (one row per case), with statistics and plots."""
+
+    def __init__(self, table: pd.DataFrame, inputs: list[str], folder: Path | None, limits: Mapping[str, float]):
+        #: One row per case: case, the varied inputs, outcome, reason, the chosen outputs.
+        self.table = table
+        self.inputs = inputs
+        self.folder = folder
+        self.limits = dict(limits)
+
+    def __repr__(self) -> str:
+        n = len(self.table)
+        ok = int((self.table["outcome"] == "completed").sum()) if n else 0
+        return f"StudyResult({n} cases, {ok} completed)"
+
+    @property
+    def outputs(self) -> list[str]:
+        fixed = {"case", "outcome", "reason", *self.inputs_columns}
+        return [c for c in self.table.columns if c not in fixed]
+
+    @property
+    def inputs_columns(self) -> list[str]:
+        return [c for c in self.table.columns if any(c == f or c.startswith(f + " (") for f in self.inputs)]
+
+    def column(self, name: str) -> str:
+        """The table's column for a name given with or without its unit (``"max_moment"``)."""
+        if name in self.table.columns:
+            return name
+        for c in self.table.columns:
+            if c.startswith(name + " ("):
+                return c
+        raise KeyError(f"no column {name!r} in the study table (have {list(self.table.columns)})")
+
+    def completed(self) -> pd.DataFrame:
+        return self.table[self.table["outcome"] == "completed"]
+
+    def summary(self) -> pd.DataFrame:
+        """Statistics of every numeric output over the completed cases (count, mean, sd, quantiles)."""
+        done = self.completed()
+        cols = [c for c in self.outputs if pd.api.types.is_numeric_dtype(self.table[c])]
+        if not cols:
+            return pd.DataFrame()
+        s = done[cols].describe(percentiles=[0.05, 0.5, 0.95]).T
+        s.insert(0, "failed", len(self.table) - len(done))
+        return s
+
+    def probability_of_exceeding(
+        self, output: str, limit: float, *, absolute: bool = True, failed: str = "exceed"
+    ) -> float:
+        """Share of cases whose output exceeds ``limit`` (in magnitude when ``absolute``).
+
+        A case that did not complete (non-closing, stopped, timed out) counts as
+        exceeding with ``failed="exceed"`` (a wall whose analysis does not close
+        has no safe deflection), or is left out with ``failed="ignore"``.
+        """
+        col = self.column(output)
+        values = pd.to_numeric(self.table[col], errors="coerce")
+        ok = self.table["outcome"] == "completed"
+        v = values.abs() if absolute else values
+        exceed = (v > limit) & ok
+        if failed == "exceed":
+            n = len(self.table)
+            hits = int(exceed.sum()) + int((~ok).sum())
+        elif failed == "ignore":
+            n = int(ok.sum())
+            hits = int(exceed.sum())
+        else:
+            raise ValueError("failed must be 'exceed' or 'ignore'")
+        return hits / n if n else math.nan
+
+    def exceedance(self) -> pd.DataFrame:
+        """The probability of exceeding every limit the study was given (``limits``)."""
+        rows = []
+        for out, limit in self.limits.items():
+            rows.append(
+                {
+                    "output": self.column(out),
+                    "limit": limit,
+                    "probability": self.probability_of_exceeding(out, limit),
+                    "probability_completed_only": self.probability_of_exceeding(out, limit, failed="ignore"),
+                }
+            )
+        return pd.DataFrame(rows, columns=["output", "limit", "probability", "probability_completed_only"])
+
+    # --- plots -----------------------------------------------------------------------
+    def plot(self, output: str, against: str | None = None) -> "Figure":
+        """An output against a varied input (failed cases marked on the axis)."""
+        from matplotlib.figure import Figure
+
+        against = against or self.inputs[0]
+        ycol, xcol = self.column(output), self.column(against)
+        t = self.table
+        x = pd.to_numeric(t[xcol], errors="coerce")
+        if x.isna().all():  # values with units: plot the number
+            x = t[xcol].map(lambda v: quantity(v)[0] if isinstance(v, str) else v)
+        fig = Figure(figsize=(6, 4), layout="constrained")
+        ax = fig.subplots()
+        ok = t["outcome"] == "completed"
+        ax.plot(x[ok], t.loc[ok, ycol], "o", label="completed")
+        if (~ok).any():
+            ax.plot(x[~ok], np.zeros(int((~ok).sum())), "x", color="red", label="did not complete")
+            ax.legend()
+        ax.set_xlabel(xcol)
+        ax.set_ylabel(ycol)
+        ax.grid(True, linewidth=0.3)
+        return fig
+
+    def histogram(self, output: str, bins: int = 30) -> "Figure":
+        from matplotlib.figure import Figure
+
+        col = self.column(output)
+        v = pd.to_numeric(self.completed()[col], errors="coerce").dropna()
+        fig = Figure(figsize=(6, 4), layout="constrained")
+        ax = fig.subplots()
+        ax.hist(v, bins=bins)
+        ax.set_xlabel(col)
+        ax.set_ylabel("cases")
+        if output in self.limits or col in self.limits:
+            ax.axvline(self.limits.get(output, self.limits.get(col)), color="red", label="limit")
+            ax.legend()
+        return fig
+
+    def exceedance_curve(self, output: str) -> "Figure":
+        """P(|output| > x) against x over all cases (failed cases counted as exceeding every x)."""
+        from matplotlib.figure import Figure
+
+        col = self.column(output)
+        ok = self.table["outcome"] == "completed"
+        v = np.sort(pd.to_numeric(self.table.loc[ok, col], errors="coerce").abs().dropna().to_numpy())
+        n = len(self.table)
+        fig = Figure(figsize=(6, 4), layout="constrained")
+        ax = fig.subplots()
+        if n and len(v):
+            p = (len(v) - np.arange(1, len(v) + 1) + int((~ok).sum())) / n
+            ax.step(v, p, where="post")
+        ax.set_xlabel(f"|{col}|")
+        ax.set_ylabel("probability of exceeding")
+        ax.set_ylim(0, 1)
+        ax.grid(True, linewidth=0.3)
+        return fig
+
+    def to_csv(self, path: str | os.PathLike[str]) -> Path:
+        p = Path(path)
+        self.table.to_csv(p, index=False)
+        return p
+
+
+def _fingerprint(model_text: str, cases: list[Case], outputs: Sequence[str]) -> str:
+    h = hashlib.sha256()
+    h.update(model_text.encode())
+    h.update(json.dumps([[c.id, list(map(list, c.changes))] for c in cases], default=str).encode())
+    h.update(json.dumps(list(outputs)).encode())
+    return h.hexdigest()
+
+
+def _drop_cut_short_line(path: Path) -> None:
+    """A stop while a row was written leaves a line without its end: drop it, so the next row starts clean."""
+    if not path.exists():
+        return
+    with path.open("rb+") as f:
+        data = f.read()
+        if data and not data.endswith(b"\n"):
+            f.truncate(data.rfind(b"\n") + 1)
+
+
+def _read_rows(path: Path) -> dict[int, dict[str, Any]]:
+    rows: dict[int, dict[str, Any]] = {}
+    if not path.exists():
+        return rows
+    with path.open(encoding="utf-8") as f:
+        for line in f:
+            try:
+                r = json.loads(line)
+            except ValueError:
+                continue  # a line cut short by a stop: that case runs again
+            if isinstance(r, dict) and isinstance(r.get("case"), int):
+                rows[r["case"]] = r
+    return rows
+
+
+def _table(cases: list[Case], inputs: list[str], rows: Mapping[int, dict[str, Any]]) -> pd.DataFrame:
+    records = []
+    out_cols: list[str] = []
+    for c in cases:
+        r = rows.get(c.id, {"outcome": "not run", "reason": "the study stopped before this case"})
+        rec: dict[str, Any] = {"case": c.id}
+        for f, v in c.changes:
+            rec[f] = v
+        rec["outcome"] = r.get("outcome")
+        rec["reason"] = r.get("reason", "")
+        for k, v in r.items():
+            if k not in ("case", "outcome", "reason", "seconds"):
+                rec[k] = v
+                if k not in out_cols:
+                    out_cols.append(k)
+        records.append(rec)
+    df = pd.DataFrame(records)
+    # Inputs with a single unit become numeric columns named with it: "wall.excavation (ft)".
+    for f in inputs:
+        vals = df[f]
+        try:
+            parsed = [quantity(v) for v in vals]
+        except ValueError:
+            continue
+        units = {u for _, u in parsed}
+        if len(units) == 1:
+            unit = units.pop()
+            df[f] = [x for x, _ in parsed]
+            if unit:
+                df = df.rename(columns={f: f"{f} ({unit})"})
+    ordered = ["case"] + [c for c in df.columns if c not in ("case", "outcome", "reason") and c not in out_cols]
+    ordered += ["outcome", "reason"] + [c for c in out_cols if c in df.columns]
+    return df[ordered]
+
+
+def _make_client(scheduler: str | None, workers: int | None) -> tuple["Client", Callable[[], None]]:
+    from distributed import Client, LocalCluster
+
+    if scheduler:
+        client = Client(scheduler)
+        return client, client.close
+    cluster = LocalCluster(
+        n_workers=workers or os.cpu_count() or 1,
+        threads_per_worker=1,
+        processes=True,
+        dashboard_address=":0",
+        silence_logs=logging.ERROR,
+    )
+    client = Client(cluster)
+
+    def close() -> None:
+        client.close()
+        cluster.close()
+
+    return client, close
+
+
+def study(
+    model: Model | str | os.PathLike[str] | Mapping[str, Any],
+    vary: Mapping[str, Any] | None = None,
+    samples: Mapping[str, Any] | None = None,
+    *,
+    outputs: Sequence[str] = OUTPUTS,
+    folder: str | os.PathLike[str] | None = None,
+    client: "Client | None" = None,
+    scheduler: str | None = None,
+    workers: int | None = None,
+    timeout: float | None = DEFAULT_TIMEOUT,
+    torvek: str | os.PathLike[str] | None = None,
+    limits: Mapping[str, float] | None = None,
+    fresh: bool = False,
+    progress: Callable[[int, int], None] | None = None,
+) -> StudyResult:
+    """Runs every case of a parametric grid (``vary``) and/or Monte Carlo (``samples``) on Dask.
+
+    ``vary`` maps a field path to the values to try: a list (``["10 ft", "12 ft"]``)
+    or a table (``{"values": [10, 12], "unit": "ft"}``, or ``start``/``stop``/``num``).
+    ``samples`` is ``{"n": 500, "seed": 1, "fields": {path: distribution}, "correlations":
+    [(path_a, path_b, rho), ...]}`` (see torvek.sampling). Both together run every
+    sample at every grid point.
+
+    The study runs on ``client`` if given, else on the scheduler at ``scheduler``,
+    else on a local cluster of ``workers`` processes (default: the machine's cores).
+    With ``folder``, each finished case is saved there at once, and calling again
+    with the same folder resumes: finished cases are not run again.
+    """
+    from distributed import as_completed
+
+    if isinstance(model, Model):
+        m = model
+    elif isinstance(model, Mapping):
+        m = Model.from_dict(model)
+    else:
+        m = Model.load(model)
+    outputs = list(outputs)
+    for o in outputs:
+        if o not in OUTPUTS:
+            raise StudyError(f"unknown output {o!r} (choose from {', '.join(OUTPUTS)})")
+    cases, inputs = build_cases(m, vary, samples)
+    model_text = m.dumps()
+    fp = _fingerprint(model_text, cases, outputs)
+    torvek_path = None
+    if torvek is not None or os.environ.get("TORVEK_EXE"):
+        from .engine import find_torvek
+
+        torvek_path = str(find_torvek(torvek))
+
+    rows: dict[int, dict[str, Any]] = {}
+    rows_path: Path | None = None
+    out_dir: Path | None = None
+    if folder is not None:
+        out_dir = Path(folder)
+        out_dir.mkdir(parents=True, exist_ok=True)
+        rows_path = out_dir / _ROWS
+        spec_path = out_dir / _SPEC
+        if fresh and rows_path.exists():
+            rows_path.unlink()
+        if spec_path.exists() and rows_path.exists():
+            old = json.loads(spec_path.read_text(encoding="utf-8"))
+            if old.get("fingerprint") != fp:
+                raise StudyError(
+                    f"{out_dir} holds the rows of a different study (other model, cases or outputs); "
+                    "use another folder, or fresh=True (--fresh) to start over"
+                )
+        tmp = spec_path.with_name(spec_path.name + ".tmp")
+        tmp.write_text(
+            json.dumps({"fingerprint": fp, "cases": len(cases), "inputs": inputs, "outputs": outputs}, indent=1),
+            encoding="utf-8",
+        )
+        os.replace(tmp, spec_path)
+        _drop_cut_short_line(rows_path)
+        rows = {k: v for k, v in _read_rows(rows_path).items() if k < len(cases)}
+
+    todo = [c for c in cases if c.id not in rows]
+    if todo:
+        close: Callable[[], None] | None = None
+        if client is None:
+            client, close = _make_client(scheduler, workers)
+        sink = rows_path.open("a", encoding="utf-8") if rows_path else None
+        try:
+            model_future = client.scatter(model_text, broadcast=True)
+            futures = client.map(
+                run_case,
+                [c.id for c in todo],
+                [list(c.changes) for c in todo],
+                model_text=model_future,
+                outputs=outputs,
+                timeout=timeout,
+                torvek=torvek_path,
+                key=[f"torvek-case-{fp[:16]}-{c.id}" for c in todo],
+                pure=False,
+            )
+            by_key = {f.key: c for f, c in zip(futures, todo)}
+            done = len(rows)
+            for fut in as_completed(futures):
+                c = by_key[fut.key]
+                try:
+                    row = fut.result()
+                except Exception as e:  # the case's worker was lost too often, or the task itself failed
+                    kind = "worker lost" if type(e).__name__ == "KilledWorker" else "error"
+                    row = {"case": c.id, "outcome": kind, "reason": f"{type(e).__name__}: {e}"}
+                rows[c.id] = row
+                if sink is not None:
+                    sink.write(json.dumps(row) + "\n")
+                    sink.flush()
+                fut.release()
+                done += 1
+                if progress is not None:
+                    progress(done, len(cases))
+        finally:
+            if sink is not None:
+                sink.close()
+            if close is not None:
+                close()
+    table = _table(cases, inputs, rows)
+    result = StudyResult(table, inputs, out_dir, limits or {})
+    if out_dir is not None:
+        result.to_csv(out_dir / "table.csv")
+    return result
