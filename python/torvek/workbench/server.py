@@ -153,68 +153,6 @@ def parse_diagnostic(line: str) -> dict[str, Any] | None:
             "text": rest}
 
 
-# Where the check's warnings (deck record and field) stand in the model.
-def _section_of(record: str, key: str) -> str | None:
-    if record == "control":
-        return "earth_pressure.option" if key == "earth_pressure" else f"analysis.{key}"
-    if record == "geometry":
-        return f"wall.{key}" if key in ("excavation", "width", "height") else f"analysis.{key}"
-    if record == "wall":
-        if key in ("depth_behind", "depth_in_front", "pressure_mode"):
-            return f"water.{key}"
-        if key in ("active_modifier", "backfill_slope", "excavation_slope"):
-            return f"earth_pressure.{key}"
-        return f"wall.{key}"
-    if record == "surface":
-        return f"earth_pressure.{key}"
-    if record == "soilCount":
-        return f"analysis.{key}"
-    return None
-
-
-_ARRAYS = {"soilLayer": "soil", "soilTop": "soil", "soilBottom": "soil", "wallSection": "wall.section",
-           "pyCurve": "py_curve", "load": "load", "surcharge": "surcharge", "specifiedPoint": "boundary",
-           "elasticC": "wall.section", "elasticD": "wall.section", "tieBack": "support", "strut": "support",
-           "restraint": "support"}
-
-
-class FieldIndex:
-    """The model's fields (torvek fields) and where the check's warnings point."""
-
-    def __init__(self, fields: dict[str, Any]):
-        self.fields = fields
-        self.by_group: dict[str, str] = {}
-        self.keys: dict[tuple[str, str], str] = {}
-        for rid, rec in fields["records"].items():
-            self.by_group.setdefault(_normal_group(rec["group"]), rid)
-            for f in rec["fields"]:
-                if f.get("catalogueName"):
-                    self.keys[(rid, f["catalogueName"])] = f["key"]
-
-    def path_of(self, group: str, field_name: str) -> str | None:
-        rid = self.by_group.get(_normal_group(group))
-        if rid is None:
-            return None
-        key = self.keys.get((rid, field_name)) if field_name else None
-        single = _section_of(rid, key or "")
-        if single is not None:
-            return single if key else single.rsplit(".", 1)[0]
-        arr = _ARRAYS.get(rid)
-        if arr is None:
-            return None
-        nums = re.findall(r"\d+", group)
-        idx = str(int(nums[0]) - 1) if nums else "0"
-        if rid in ("elasticC", "elasticD"):
-            return f"{arr}.{idx}.cross_section" + (f".{key}" if key else "")
-        if rid in ("tieBack", "strut", "restraint"):
-            return arr  # the list of supports as a whole: the deck orders them by kind
-        return f"{arr}.{idx}" + (f".{key}" if key else "")
-
-
-def _normal_group(group: str) -> str:
-    return re.sub(r"\s+", " ", re.sub(r"\d+", "", group)).strip()
-
-
 class Workbench:
     """The server's state: its folder, token, limits, the engine and the runs."""
 
@@ -232,7 +170,7 @@ class Workbench:
         self.lock = threading.Lock()
         self.slots = threading.Semaphore(self.limits.parallel)
         self._counter = itertools.count(1)
-        self._fields: FieldIndex | None = None
+        self._fields: dict[str, Any] | None = None
         self.host = "127.0.0.1"
         self.port = 0
 
@@ -244,12 +182,13 @@ class Workbench:
         except subprocess.TimeoutExpired:
             raise ApiError(504, f"torvek {args[0]} took longer than {self.limits.check_seconds:g} s")
 
-    def fields(self) -> FieldIndex:
+    def fields(self) -> dict[str, Any]:
+        """The model's fields (`torvek fields`), from which the page builds its form."""
         if self._fields is None:
             out = self._torvek(["fields", "--json"], self.workdir)
             if out.returncode != 0:
                 raise ApiError(500, "torvek fields failed: " + out.stderr.strip())
-            self._fields = FieldIndex(json.loads(out.stdout))
+            self._fields = json.loads(out.stdout)
         return self._fields
 
     def _scratch(self) -> Path:
@@ -265,7 +204,8 @@ class Workbench:
             raise ApiError(400, f"the model cannot be written as TOML: {e}")
 
     def validate(self, model: Any) -> dict[str, Any]:
-        """Checks a model as `torvek deck` does; with a deck, adds the check's warnings."""
+        """Checks a model as `torvek deck` does: its errors, and the warnings of the
+        model and of `torvek check` on its deck, each at the model's section and field."""
         text = self.model_text(model)
         folder = self._scratch()
         try:
@@ -273,17 +213,6 @@ class Workbench:
             out = self._torvek(["deck", "model.toml", "-o", str(folder)], folder)
             diags = [d for d in (parse_diagnostic(ln) for ln in out.stderr.splitlines()) if d]
             ok = out.returncode == 0 and (folder / "model.dat").is_file()
-            if ok:
-                chk = self._torvek(["check", "--json", "model.dat"], folder)
-                try:
-                    listing = json.loads(chk.stdout)
-                except ValueError:
-                    listing = {}
-                index = self.fields()
-                for w in listing.get("warnings", []):
-                    diags.append({"path": index.path_of(w.get("group", ""), w.get("field", "")),
-                                  "message": w.get("message", ""), "severity": "warning", "code": w.get("code", ""),
-                                  "problem": w.get("problem"), "text": w.get("message", "")})
             return {"ok": ok, "diagnostics": diags}
         finally:
             shutil.rmtree(folder, ignore_errors=True)
@@ -489,7 +418,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         wb = self.wb
         route = (method, parts[0] if parts else "")
         if route == ("GET", "fields") and len(parts) == 1:
-            self._json(200, wb.fields().fields)
+            self._json(200, wb.fields())
         elif route == ("GET", "examples") and len(parts) == 1:
             self._json(200, {"examples": list(wb.examples())})
         elif route == ("GET", "examples") and len(parts) == 2:
