@@ -41,6 +41,7 @@ struct ReportProblem {
 struct ReportSummary {
   std::vector<ReportProblem> problems;
   std::vector<std::string> stops;  // error and stop lines of the run
+  size_t stopProblems = 0;         // problems begun when the first stop line came
   bool ended = false;
 };
 
@@ -83,6 +84,7 @@ ReportSummary readReport(std::istream& in) {
     }
     if (startsWith(t, "ERROR") || startsWith(t, "TOO MUCH DATA") || startsWith(t, "RUN STOPPED") ||
         startsWith(t, "INTERNAL ERROR")) {
+      if (r.stops.empty()) r.stopProblems = r.problems.size();
       r.stops.push_back(squeeze(t));
     }
   }
@@ -162,13 +164,13 @@ void printResults(std::ostream& os, const ResultsPlotBlock& r) {
 
 }  // namespace
 
-bool printSummary(std::ostream& os, const std::filesystem::path& report, const std::filesystem::path& monitor,
-                  const std::filesystem::path& plot) {
+RunOutcome printSummary(std::ostream& os, const std::filesystem::path& report, const std::filesystem::path& monitor,
+                        const std::filesystem::path& plot) {
   (void)monitor;  // the report carries the same outcome lines and the stop messages besides
   std::ifstream rep(report);
   if (!rep) {
     os << "The report could not be read.\n";
-    return false;
+    return RunOutcome::Stopped;
   }
   const ReportSummary rs = readReport(rep);
 
@@ -202,10 +204,47 @@ bool printSummary(std::ostream& os, const std::filesystem::path& report, const s
     os << "\n";
   }
   for (const auto& s : rs.stops) os << "Run message: " << s << "\n";
-  if (!rs.ended) os << "The run did not reach END OF ANALYSIS.\n";
-  else if (rs.stops.empty()) os << "The run ended normally (END OF ANALYSIS).\n";
-  else os << "The run reached END OF ANALYSIS after the stop above.\n";
-  return rs.ended;
+
+  // The closing line: "ended normally" only when every problem completed.
+  auto named = [&](size_t k) {
+    std::string s = "problem " + std::to_string(k + 1);
+    if (k < rs.problems.size() && !rs.problems[k].heading.empty()) s += " (" + rs.problems[k].heading + ")";
+    return s;
+  };
+  auto outcomeOf = [&](size_t k) {
+    std::string o;
+    for (const auto& s : rs.problems[k].outcome) o += (o.empty() ? "" : "; ") + s;
+    return o;
+  };
+  if (!rs.stops.empty()) {
+    const size_t k = rs.stopProblems == 0 ? 0 : rs.stopProblems - 1;
+    const bool analysed = rs.stopProblems > 0 && !rs.problems[k].outcome.empty();
+    os << "The run stopped " << (rs.stopProblems == 0 ? "before its first problem" : (analysed ? "after " : "in ") + named(k))
+       << ": " << rs.stops.front() << "\n";
+    return RunOutcome::Stopped;
+  }
+  if (!rs.ended) {
+    os << "The run did not reach END OF ANALYSIS: the report ends " << (rs.problems.empty() ? "before its first problem" : "in " + named(rs.problems.size() - 1)) << ".\n";
+    return RunOutcome::Stopped;
+  }
+  for (size_t k = 0; k < rs.problems.size(); ++k) {
+    if (rs.problems[k].outcome.empty()) {
+      os << "The run stopped in " << named(k) << " before its analysis.\n";
+      return RunOutcome::Stopped;
+    }
+  }
+  if (rs.problems.empty()) {
+    os << "The run holds no problem.\n";
+    return RunOutcome::Stopped;
+  }
+  for (size_t k = 0; k < rs.problems.size(); ++k) {
+    if (outcomeOf(k).find("ANALYSIS COMPLETED") == std::string::npos) {
+      os << "The run ended (END OF ANALYSIS), but " << named(k) << " did not complete: " << outcomeOf(k) << ".\n";
+      return RunOutcome::NotClosed;
+    }
+  }
+  os << "The run ended normally (END OF ANALYSIS): every problem completed.\n";
+  return RunOutcome::Completed;
 }
 
 }  // namespace torvek_app

@@ -52,7 +52,11 @@ std::string shownValue(const DeckValue& v) {
       std::snprintf(buf, sizeof buf, "%.10g", v.real);
       return buf;
     }
-    case FieldKind::Text: return "'" + v.text + "'";
+    case FieldKind::Text: {
+      // The title is kept blank-padded; show what was typed.
+      const size_t end = v.text.find_last_not_of(' ');
+      return "'" + (end == std::string::npos ? std::string() : v.text.substr(0, end + 1)) + "'";
+    }
   }
   return "";
 }
@@ -215,7 +219,8 @@ std::string deckJson(const std::string& deckName, const DeckListing& deck) {
       } else if (v.kind == FieldKind::Real) {
         fj["value"] = v.real;
       } else {
-        fj["value"] = v.text;
+        const size_t end = v.text.find_last_not_of(' ');
+        fj["value"] = end == std::string::npos ? std::string() : v.text.substr(0, end + 1);
       }
       fj["unit"] = f != nullptr ? std::string(torvek::fieldUnit(*f, units)) : std::string();
       fj["carried"] = f != nullptr && f->carried;
@@ -239,7 +244,9 @@ std::string deckJson(const std::string& deckName, const DeckListing& deck) {
     j["problems"].push_back(pj);
   }
   if (deck.endsEarly) j["endsEarly"] = deck.endsEarlyWhy;
-  return j.dump(2) + "\n";
+  // A deck may hold bytes that are not UTF-8 (a title typed in Latin-1):
+  // they are shown as U+FFFD rather than stopping the listing.
+  return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 int runCheckCommand(int argc, char** argv) {
@@ -280,7 +287,7 @@ int runCheckCommand(int argc, char** argv) {
   return 0;
 }
 
-void printRunWarnings(std::ostream& os, const std::filesystem::path& deckPath, const std::filesystem::path& plotPath) {
+std::vector<std::string> runWarnings(const std::filesystem::path& deckPath, const std::filesystem::path& plotPath) {
   const DeckListing deck = readDeck(deckPath.string());
   PlotFileContents plot;
   bool havePlot = false;
@@ -291,10 +298,15 @@ void printRunWarnings(std::ostream& os, const std::filesystem::path& deckPath, c
       havePlot = true;
     }
   }
-  const auto warnings = deckWarnings(deck, havePlot ? &plot : nullptr);
+  std::vector<std::string> words;
+  for (const auto& w : deckWarnings(deck, havePlot ? &plot : nullptr)) words.push_back(formatWarning(w));
+  return words;
+}
+
+void printRunWarnings(std::ostream& os, const std::filesystem::path& deckPath, const std::vector<std::string>& warnings) {
   if (warnings.empty()) return;
   os << "\nWarnings (torvek check " << deckPath.filename().string() << " lists the deck):\n";
-  for (const auto& w : warnings) os << "  " << formatWarning(w) << "\n";
+  for (const auto& w : warnings) os << "  " << w << "\n";
 }
 
 }  // namespace torvek_app

@@ -25,8 +25,11 @@ std::string shownValue(const DeckValue& v);
 // What the run would do with each problem, one paragraph per problem.
 std::vector<std::string> runPlan(const DeckListing& deck);
 
-// After a run: reads the deck again and prints its warnings (with the plot
-// file of the run for the earth pressure); prints nothing when there are none.
-void printRunWarnings(std::ostream& os, const std::filesystem::path& deck, const std::filesystem::path& plot);
+// After a run: reads the deck again and gives its warnings in words (with
+// the plot file of the run for the earth pressure).
+std::vector<std::string> runWarnings(const std::filesystem::path& deck, const std::filesystem::path& plot);
+
+// Prints the warnings of runWarnings under a heading; nothing when there are none.
+void printRunWarnings(std::ostream& os, const std::filesystem::path& deck, const std::vector<std::string>& warnings);
 
 }  // namespace torvek_app

@@ -100,21 +100,6 @@ std::string lastReportLine(const ProblemData& pd) {
   return trimmed(last);
 }
 
-// User p-y curves read for the generator: the run reads them the same way,
-// then generates; here they are only read.
-void readUserCurvesOnly(ProblemData& pd) {
-  const int32_t NU = pd.control.numUserPyCurves;
-  for (int32_t i = 0; i < NU; ++i) {
-    int32_t station = 0, n = 0;
-    double pMult = 0.0, yMult = 0.0;
-    readFree(pd.files.input, "USER P-Y CURVE RECORD", {&station, &n, &pMult, &yMult});
-    for (int32_t j = 0; j < n; ++j) {
-      double y = 0.0, p = 0.0;
-      readFree(pd.files.input, "USER P-Y CURVE POINT RECORD", {&y, &p});
-    }
-  }
-}
-
 // One problem, in the run's order. Returns false when the run ends here.
 bool readProblem(ProblemData& pd, DeckListing& listing, Recorder& rec) {
   RunState& run = pd.run;
@@ -166,7 +151,7 @@ bool readProblem(ProblemData& pd, DeckListing& listing, Recorder& rec) {
       inputError("ERROR -- PROGRAM CONTROL RECORD: THE NUMBER OF USER P-Y CURVES IS NEGATIVE");
     // With the soil-movement option the run hands the generator its own
     // springs instead of the input's curves.
-    if (ctl.numUserPyCurves > 0 && ctl.earthPressureOption != 4) readUserCurvesOnly(pd);
+    if (ctl.numUserPyCurves > 0 && ctl.earthPressureOption != 4) readUserCurvesForGenerator(pd);
   } else if (ctl.pyCurveOption < 2 && ctl.numUserPyCurves > 0) {
     readPyCurves(pd);  // without the generator this only reads, checks and stores the curves
   }

@@ -280,18 +280,23 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
     }
   }
 
-  // Tie-backs and struts.
+  // Tie-backs and struts. The retained height is the deeper of the two
+  // excavation depths, so that a free height typed in the wrong unit is not
+  // blamed on the supports as well.
+  const double retained = std::max(H, exc);
   for (const char* id : {"tieBack", "strut"}) {
     const bool tie = std::string_view(id) == "tieBack";
     const char* what = tie ? "tie-back" : "strut";
     for (const DeckRecord* r : deck_.find(p, id)) {
       const double depth = r->number("depth");
       const double d = u.us ? depth * 12 : depth;
-      if (H > 0 && (d < 0 || d > H + 0.5 * h)) {
+      if (retained > 0 && (d < 0 || d > retained + 0.5 * h)) {
+        const bool inches = u.us && depth > 0 && depth <= retained;
         add(r, "depth", "support-depth",
             std::string("the ") + what + " at depth " + num(depth) + (u.us ? " ft" : u.si ? " m" : "") +
-                " lies outside the retained height (0 to " + (u.us ? num(H / 12) + " ft" : num(H) + " " + u.length()) +
-                ")" + (u.us && depth > H / 12 && depth <= L ? "; US support depths are in feet, not inches" : "") +
+                " lies outside the retained height (0 to " +
+                (u.us ? num(retained / 12) + " ft" : num(retained) + " " + u.length()) + ")" +
+                (inches ? ": it looks like inches, and US support depths are in feet" : "") +
                 ". Supports act above the excavation; check the depth.");
       }
       const double E = r->number("modulus");
@@ -416,7 +421,12 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
   if (!layers.empty()) {
     const DeckRecord* last = layers.back();
     const double bottom = last->number("xBottom");
-    if (py == 2 && L > 0 && bottom < L - 0.5 * h) {
+    if (ep >= 2 && H > 0 && bottom <= H + 1e-6 * H) {
+      add(last, "xBottom", "soil-short",
+          "the soil layers end at " + num(bottom) + " " + u.length() + ", not below the excavation at " + num(H) +
+              " " + u.length() + ": the earth-pressure generation will stop the run (no soil layer starts at the "
+              "excavation level). Extend the layers below the excavation, down to the toe.");
+    } else if (py == 2 && L > 0 && bottom < L - 0.5 * h) {
       add(last, "xBottom", "soil-short",
           "the soil layers end at " + num(bottom) + " " + u.length() + ", above the toe at n x h = " + num(L) + " " +
               u.length() + ": no p-y curves are generated below, so the lower wall has no soil support. Extend the "
@@ -425,6 +435,26 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
       add(last, "xBottom", "soil-short",
           "the soil layers end at " + num(bottom) + " " + u.length() + ", above the excavation at " + num(H) + " " +
               u.length() + ": the earth pressure has no soil over part of the retained height. Extend the layers.");
+    }
+  }
+
+  // User curves with generated ones: the store holds the user curves first
+  // and the generated ones after them, from the excavation down, and the
+  // iteration needs the stations in increasing order.
+  if (py == 2 && H > 0 && h > 0 && ep != 4) {
+    double previous = -1;
+    for (const DeckRecord* c : deck_.find(p, "pyCurve")) {
+      const double station = c->number("station");
+      if (station * h >= H - 1e-9 * H || station < previous) {
+        add(c, "station", "curve-order",
+            "with generated p-y curves the user curves come first and the generated ones follow from the "
+            "excavation (station " + num(std::ceil(H / h - 1e-9)) + ") down; this curve at station " + num(station) +
+                (station < previous ? " lies above the curve before it" : " lies at or below the excavation") +
+                ", so the run will stop with \"ERROR STOP -- STATIONS NOT IN ORDER\". Give user curves above the "
+                "excavation in increasing station order, or use p-y option 1 with user curves only.");
+        break;
+      }
+      previous = station;
     }
   }
 

@@ -24,14 +24,15 @@ constexpr const char* kDeckMark = "deck written by torvek from ";
 void usage(std::ostream& os) {
   os << "usage: torvek model DECK [-o FILE]\n"
         "       torvek deck MODEL [-o DIR]\n"
-        "       torvek run MODEL [-o DIR]\n"
-        "       torvek MODEL.toml [-o DIR]\n"
+        "       torvek run MODEL [-o DIR] [--csv] [--no-html]\n"
+        "       torvek MODEL.toml [-o DIR] [--csv] [--no-html]\n"
         "\n"
         "  model  writes the wall model (TOML) of the deck DECK to standard output,\n"
         "         or to FILE (a file that exists is not replaced)\n"
         "  deck   checks the model and writes its deck BASE.dat beside it, or in DIR\n"
         "  run    does as deck, then runs the analysis of BASE.dat; the report,\n"
-        "         monitor and plot files come beside it as for torvek DECK\n"
+        "         monitor, plot, JSON and HTML files come beside it as for\n"
+        "         torvek DECK (--csv and --no-html as there)\n"
         "\n"
         "A model with errors writes no deck: every error is listed, each with the\n"
         "file, the line and the field. Warnings are listed and do not stop the deck.\n"
@@ -87,6 +88,7 @@ bool writtenByUs(const fs::path& deck) {
 struct Args {
   std::string input;
   std::string out;
+  std::vector<std::string> runOptions;  // handed on to the analysis (--csv, --no-html)
   bool ok = true;
 };
 
@@ -101,6 +103,8 @@ Args parseArgs(int argc, char** argv, int first) {
         return a;
       }
       a.out = argv[++i];
+    } else if (s == "--csv" || s == "--no-html") {
+      a.runOptions.push_back(s);
     } else if (!s.empty() && s[0] == '-' && s != "-") {
       std::cerr << "torvek: unknown option " << s << "\n";
       a.ok = false;
@@ -219,6 +223,7 @@ std::optional<int> modelDispatch(int argc, char** argv, const RunDeck& runDeck) 
     if (cmd == "model") return modelOfDeck(a);
     if (cmd == "run" && !isModelFile(a.input)) {
       std::vector<std::string> args = {argv[0]};
+      args.insert(args.end(), a.runOptions.begin(), a.runOptions.end());
       if (!a.out.empty()) args.insert(args.end(), {"-o", a.out});
       args.push_back(a.input);
       std::vector<char*> ptrs;
@@ -230,7 +235,9 @@ std::optional<int> modelDispatch(int argc, char** argv, const RunDeck& runDeck) 
     if (deck.empty()) return status;
     std::cout << "Deck:        " << deck.string() << "\n";
     if (cmd == "deck") return 0;
-    std::vector<std::string> args = {argv[0], "-o", deck.parent_path().string(), deck.string()};
+    std::vector<std::string> args = {argv[0]};
+    args.insert(args.end(), a.runOptions.begin(), a.runOptions.end());
+    args.insert(args.end(), {"-o", deck.parent_path().string(), deck.string()});
     std::vector<char*> ptrs;
     for (std::string& s : args) ptrs.push_back(s.data());
     return runDeck(static_cast<int>(ptrs.size()), ptrs.data());

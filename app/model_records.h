@@ -161,6 +161,48 @@ struct ProblemRecords {
   bool endsRun = true;  // the continuation code ends the run (or the deck ended early)
 };
 
+// Calls `fn` on every record of a problem, in deck order.
+template <typename Fn>
+void forEachRecord(ProblemRecords& p, Fn&& fn) {
+  fn(p.control);
+  fn(p.geometry);
+  for (Record& r : p.points) fn(r);
+  for (Record& r : p.wallSections) fn(r);
+  for (CrossSectionRecords& cs : p.crossSections) {
+    for (Record* r : {&cs.A, &cs.B, &cs.C, &cs.D, &cs.E, &cs.F, &cs.G, &cs.H, &cs.N1, &cs.N2, &cs.N3, &cs.N4,
+                      &cs.N5, &cs.N6, &cs.N7, &cs.N8, &cs.N9, &cs.N10})
+      fn(*r);
+    for (auto* list : {&cs.bars, &cs.strands, &cs.n8Values, &cs.n10Values})
+      for (Record& r : *list) fn(r);
+  }
+  auto set = [&](MomentCurvatureSet& s) {
+    fn(s.thrust);
+    fn(s.count);
+    for (Record& r : s.points) fn(r);
+  };
+  fn(p.userEiHeader);
+  for (MomentCurvatureSet& s : p.userEiSets) set(s);
+  for (SectionTable& t : p.sectionTables) {
+    fn(t.header);
+    for (MomentCurvatureSet& s : t.sets) set(s);
+  }
+  for (Record* r : {&p.loadCount, &p.restraintCount, &p.walesCount, &p.rf0, &p.pressureCount, &p.w1, &p.w2, &p.w3,
+                    &p.s0, &p.continuation})
+    fn(*r);
+  for (auto* list : {&p.loads, &p.restraints, &p.tieBacks, &p.struts, &p.wales, &p.rfRows, &p.pressureRows,
+                     &p.surcharges})
+    for (Record& r : *list) fn(r);
+  for (SoilLayerRecords& l : p.layers) {
+    fn(l.S1);
+    fn(l.S2);
+    fn(l.S3);
+  }
+  for (PyCurveRecords& c : p.pyCurves) {
+    fn(c.header);
+    for (Record& r : c.points) fn(r);
+  }
+}
+
 // The control record's fields, by position.
 enum ControlField : size_t {
   cUnits, cSpecified, cWallSections, cCrossSections, cPyMod, cEarthPressure, cPyOption, cUserPy, cStage,

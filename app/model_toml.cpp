@@ -130,6 +130,43 @@ void putFields(MNode& t, const Record& r, int32_t units, std::initializer_list<c
   }
 }
 
+// Leaves out of `t` the fields of `r` that hold their default (0, an empty
+// text, or `one` for the keys listed there), where the model documents that
+// default: a converted model then shows what the deck says, not every zero.
+// A value carrying a comment, or a negative zero, stays.
+void dropDefaults(MNode& t, const Record& r, std::initializer_list<const char*> keys,
+                  std::initializer_list<const char*> one = {}) {
+  auto drop = [&](const char* key, double def) {
+    const MNode* n = t.find(key);
+    if (n == nullptr || !n->comment.empty()) return;
+    const size_t k = r.at(key);
+    const Value& v = r.values[k];
+    bool isDefault = false;
+    if (auto* ip = std::get_if<int32_t>(&v)) isDefault = *ip == def;
+    else if (auto* dp = std::get_if<double>(&v)) isDefault = *dp == def && !std::signbit(*dp);
+    else isDefault = std::get<std::string>(v).empty();
+    if (isDefault) t.erase(key);
+  };
+  for (const char* k : keys) drop(k, 0.0);
+  for (const char* k : one) drop(k, 1.0);
+}
+
+// Every named field of `r` that defaults to 0.
+std::vector<const char*> keysOf(const Record& r, std::initializer_list<const char*> except = {}) {
+  std::vector<const char*> out;
+  for (const FieldDef& f : r.def->fields) {
+    if (*f.key == '\0') continue;
+    bool skip = false;
+    for (const char* e : except) skip = skip || std::strcmp(e, f.key) == 0;
+    if (!skip) out.push_back(f.key);
+  }
+  return out;
+}
+
+void dropZeros(MNode& t, const Record& r, const std::vector<const char*>& keys) {
+  for (const char* k : keys) dropDefaults(t, r, {k});
+}
+
 // A table of rows (points, pressures): a unit per column, bare numbers.
 MNode rowsNode(const std::vector<Record>& rows, std::initializer_list<size_t> cols) {
   MNode out = MNode::array();
@@ -187,10 +224,24 @@ MNode crossSectionNode(const CrossSectionRecords& cs, const SectionTable* table,
     putFields(t, cs.C, units);
     putFields(t, cs.G, units);
     putFields(t, cs.H, units);
+    dropZeros(t, cs.C, keysOf(cs.C));
+    dropZeros(t, cs.G, keysOf(cs.G));
+    dropZeros(t, cs.H, keysOf(cs.H));
     if (cs.D.i(11) >= 1) {
       MNode b;
       putFields(b, cs.F, units, {"E", "I"});
       putFields(b, cs.E, units);
+      // The bottom values default to the top ones.
+      for (size_t k = 0; k < cs.E.values.size(); ++k) {
+        const char* key = cs.E.def->fields[k].key;
+        const MNode* n = b.find(key);
+        if (*key != '\0' && n != nullptr && n->comment.empty() && cs.E.values[k] == cs.C.values[k]) b.erase(key);
+      }
+      for (size_t k : {size_t{3}, size_t{8}}) {
+        const char* key = cs.F.def->fields[k].key;
+        const MNode* n = b.find(key);
+        if (n != nullptr && n->comment.empty() && cs.F.r(k) == cs.D.r(k)) b.erase(key);
+      }
       t.set("bottom", std::move(b));
     }
   } else {
@@ -205,6 +256,8 @@ MNode crossSectionNode(const CrossSectionRecords& cs, const SectionTable* table,
     putFields(t, cs.N7, units);
     putFields(t, cs.N9, units);
     putFields(t, cs.N10, units);
+    for (const Record* r : {&cs.N1, &cs.N2, &cs.N3, &cs.N4, &cs.N5, &cs.N6, &cs.N7, &cs.N9, &cs.N10})
+      dropZeros(t, *r, keysOf(*r, {"E", "type"}));
     auto bars = [&](const std::vector<Record>& rs) {
       MNode a = MNode::array();
       for (const Record& r : rs) {
@@ -325,6 +378,7 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
     putFields(l, r, units, {"from_station", "to_station"});
     l.set("continues", flagNode(r.i(0) - 1));
     putFields(l, r, units, {"Q", "T", "P"}, {}, false);
+    dropDefaults(l, r, {"T", "P"});
     loads.elems.push_back(std::move(l));
   }
   root.set("load", std::move(loads));
@@ -336,6 +390,7 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
     putFields(s, r, units, {"from_station", "to_station"}, {}, false);
     s.set("continues", flagNode(r.i(2) - 1));
     putFields(s, r, units, {"S", "R"}, {}, false);
+    dropDefaults(s, r, {"R"});
     supports.elems.push_back(std::move(s));
   }
   for (const Record& r : p.tieBacks) {
@@ -372,6 +427,8 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
   if (p.hasWallInformation) {
     putFields(ep, p.w1, units, {"active_modifier", "backfill_slope", "excavation_slope"}, {}, false);
     putFields(ep, p.w2, units);
+    dropDefaults(ep, p.w1, {"backfill_slope", "excavation_slope"}, {"active_modifier"});
+    dropZeros(ep, p.w2, keysOf(p.w2));
   }
   if (c.i(cEarthPressure) == 1) {
     MNode table;
@@ -390,6 +447,7 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
     MNode s;
     s.set("kind", codeNode(r.i(0), kSurchargeKind)).comment = r.comment;
     putFields(s, r, units, {}, {"kind"}, false);
+    dropDefaults(s, r, {"width", "above_top"}, {"factor"});
     surcharges.elems.push_back(std::move(s));
   }
   root.set("surcharge", std::move(surcharges));
@@ -409,6 +467,11 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
       bool unused = false;
       for (const char* z : zeroed) unused = unused || key == z;
       if (unused) continue;
+      // No optional active coefficient: the default, left out.
+      if (key == "Ka" && l.S2.r(5) == 0 && l.S3.r(5) == 0 && !std::signbit(l.S2.r(5)) && !std::signbit(l.S3.r(5)) &&
+          l.S3.comment.empty()) {
+        continue;
+      }
       MNode& top = s.set(key, fieldNode(l.S2, f, units, model));
       if (f == 0 && !l.S2.comment.empty()) top.comment = l.S2.comment;
       if (l.S3.r(f) != l.S2.r(f) || !l.S3.comment.empty()) {
@@ -420,13 +483,17 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
   root.set("soil", std::move(soils));
 
   MNode water;
-  if (p.hasWallInformation) putFields(water, p.w1, units, {"depth_behind", "depth_in_front", "pressure_mode"}, {}, false);
+  if (p.hasWallInformation) {
+    putFields(water, p.w1, units, {"depth_behind", "depth_in_front", "pressure_mode"}, {}, false);
+    dropDefaults(water, p.w1, {"pressure_mode"});
+  }
   root.set("water", std::move(water));
 
   MNode curves = MNode::array();
   for (const PyCurveRecords& curve : p.pyCurves) {
     MNode cn;
     putFields(cn, curve.header, units);
+    dropDefaults(cn, curve.header, {}, {"p_multiplier", "y_multiplier"});
     if (units == 1 || units == 2) {
       cn.set("y_unit", unitNode(Record(recs::PyPoint), 0, units));
       cn.set("p_unit", unitNode(Record(recs::PyPoint), 1, units));
@@ -1749,9 +1816,11 @@ bool deckFromModel(const std::string& text, const std::string& name, Deck& deck,
   const int count = static_cast<int>(problems.size());
   const std::map<int, std::string> comments = commentsByLine(text);
   for (int k = 0; k < count; ++k) deck.problems.push_back(buildProblem(problems[k], k, count, diag, comments));
-  if (!diag.errors.empty()) return false;
-  checkWarnings(deck, problems, diag);
-  return true;
+  const bool ok = diag.errors.empty();
+  if (ok) checkWarnings(deck, problems, diag);
+  // The records' tables belong to the model read here, which ends with this call.
+  for (ProblemRecords& p : deck.problems) forEachRecord(p, [](Record& r) { r.origin = nullptr; });
+  return ok;
 }
 
 }  // namespace torvek_model

@@ -157,9 +157,13 @@ TEST_F(ControlRecords, GeometryEchoInSiUnitsAndWithoutSolutionControl) {
   EXPECT_EQ(report(), "\n" + kHeight + "    10.000  M\n" + kIncrements + "        40\n" + kLength + "     0.250  M\n");
 }
 
+// A negative limit still ends the run after the echo, but now says why, so
+// the run is never taken for an analysed one.
 TEST_F(ControlRecords, NegativeIterationLimitEndsTheRunAfterTheEcho) {
   input("10 1.0 1.0 0.01 5.0 1.0 10.0 -1 0 0 0\n", 2);
-  EXPECT_TRUE(readGeometryRecord(pd()));
+  EXPECT_EQ(stopMessage([&] { readGeometryRecord(pd()); }),
+            "ERROR -- WALL GEOMETRY RECORD, LINE 1: MAXIMUM NUMBER OF ITERATIONS -1 IS NEGATIVE, SO NO ANALYSIS IS "
+            "MADE");
   EXPECT_EQ(report(), "\n" + kHeight + "    10.000  M\n" + kIncrements + "        10\n" + kLength + "     1.000  M\n");
 }
 
@@ -248,9 +252,10 @@ TEST_F(SpecifiedPoints, NoPointsWritesAnEmptyLineAndTwentyBlanks) {
   EXPECT_EQ(pd().condition[14], 7);             // beyond the problem: untouched
 }
 
-TEST_F(SpecifiedPoints, NegativeCountEndsTheRunWithoutOutput) {
+TEST_F(SpecifiedPoints, NegativeCountEndsTheRunWithAMessageAndNoHeader) {
   points(-1, "");
-  EXPECT_TRUE(readSpecifiedPoints(pd()));
+  EXPECT_EQ(stopMessage([&] { readSpecifiedPoints(pd()); }),
+            "ERROR -- PROGRAM CONTROL RECORD: NUMBER OF SPECIFIED DEFLECTIONS AND SLOPES -1 IS NEGATIVE");
   EXPECT_EQ(report(), "");
 }
 
@@ -263,8 +268,12 @@ TEST_F(SpecifiedPoints, TwentyPointsFitTwentyOneDoNot) {
 
   SetUp();
   points(21, records);
-  EXPECT_EQ(stopMessage([&] { readSpecifiedPoints(pd()); }), "");
-  EXPECT_EQ(report(), header + "\n\n     TOO MUCH DATA FOR AVAILABLE STORAGE\n\n\n");
+  const std::string detail =
+      "ERROR -- PROGRAM CONTROL RECORD: 21 SPECIFIED DEFLECTIONS AND SLOPES GIVEN; THE TABLE HOLDS 20";
+  EXPECT_EQ(stopMessage([&] { readSpecifiedPoints(pd()); }), detail);
+  // The system's text, the group that does not fit on the next line, then
+  // the layout's closing empty lines.
+  EXPECT_EQ(report(), header + "\n\n     TOO MUCH DATA FOR AVAILABLE STORAGE\n     " + detail + "\n\n\n");
   std::string first;
   ASSERT_TRUE(pd().files.input.nextLine(first));
   EXPECT_EQ(first, "1 0 0.0 0.0");  // no point record was read
@@ -272,15 +281,17 @@ TEST_F(SpecifiedPoints, TwentyPointsFitTwentyOneDoNot) {
 
 TEST_F(SpecifiedPoints, StationsOutOfOrderStopTheRun) {
   points(3, "1 5 0.1 0\n1 4 0.1 0\n1 6 0.1 0\n");
-  EXPECT_EQ(stopMessage([&] { readSpecifiedPoints(pd()); }), "");
+  const std::string detail = "ERROR -- SPECIFIED DEFLECTION AND SLOPE RECORD 2, LINE 2: STATION 4 COMES AFTER STATION 5";
+  EXPECT_EQ(stopMessage([&] { readSpecifiedPoints(pd()); }), detail);
   EXPECT_EQ(report(), header + blanks(10) + "  5" + blanks(7) + " 1" + blanks(8) + " 0.100E+00" + blanks(9) +
-                          "NONE\n\n\n     ERROR STOP -- STATIONS NOT IN ORDER\n");
+                          "NONE\n\n\n     ERROR STOP -- STATIONS NOT IN ORDER\n     " + detail + "\n");
   EXPECT_EQ(pd().condition[5], 2);  // the point before keeps its code
   EXPECT_EQ(pd().condition[4], 1);
 
   SetUp();
   points(1, "1 -2 0.1 0\n");  // below the start value -1
-  EXPECT_EQ(stopMessage([&] { readSpecifiedPoints(pd()); }), "");
+  EXPECT_EQ(stopMessage([&] { readSpecifiedPoints(pd()); }),
+            "ERROR -- SPECIFIED DEFLECTION AND SLOPE RECORD 1, LINE 1: STATION -2 LIES ABOVE THE TOP OF THE WALL");
   EXPECT_NE(report().find("ERROR STOP -- STATIONS NOT IN ORDER"), std::string::npos);
 }
 

@@ -1,8 +1,9 @@
 // `torvek check` against the engine: for every example and every field, the
 // value check lists is the value the engine's readers stored during a run
 // and the value the report echoes; a table of mistaken decks, each giving its
-// warning; no warning on the examples but the two whose generated active
-// pressure is truly nil; the command line (exit codes, --json, help).
+// warning; no warning on the examples but those whose mistake is real (nil
+// active pressure, soil ending at the excavation); the command line (exit
+// codes, --json, help).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -158,11 +159,14 @@ TEST(DeckCheck, ValuesAgreeWithTheReportEcho) {
 }
 
 // The examples warn of nothing, except the two whose generated active
-// pressure is nil above the excavation (cohesion carries the cut).
+// pressure is nil above the excavation (cohesion carries the cut) and the
+// one made to stop for soil that ends at the excavation.
 TEST(DeckWarnings, NoneOnTheExamplesButTheNilPressureOnes) {
   const std::map<std::string, std::set<std::string>> expected = {
       {"stiff_clay_free_water", {"zero-active-pressure"}},
       {"soldier_pile_silt", {"zero-active-pressure"}},
+      // Its soil ends at the excavation, and the run stops as the warning says.
+      {"earth_pressure_stop", {"soil-short"}},
   };
   for (const fs::path& deck : torvek::testing_support::exampleDecks()) {
     std::set<std::string> codes;
@@ -272,7 +276,9 @@ TEST(DeckWarnings, MistakesGiveTheirWarning) {
         for (const DeckRecord& r : deck.records)
           if (r.group == w.group && r.firstLine == w.line) lineOk = true;
         // A record the run stops on is not listed; its warning names the line of the word read.
-        if (w.code != "annotation-read") EXPECT_TRUE(lineOk) << c.name << ": line " << w.line;
+        if (w.code != "annotation-read") {
+          EXPECT_TRUE(lineOk) << c.name << ": line " << w.line;
+        }
       }
     }
     EXPECT_TRUE(found) << c.name << ": no " << c.code << " warning on " << c.group << "." << c.field << "\n" << all;
@@ -390,6 +396,75 @@ TEST(DeckDocs, ReadmeDeckIsTheExamplesBeginning) {
   for (int i = 0; i < 10 && std::getline(in, line); ++i) firstTen += line + "\n";
   EXPECT_NE(readme.find("```\n" + firstTen + "```\n"), std::string::npos);
   EXPECT_NE(readme.find("docs/input-reference.md"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace torvek_app
+
+namespace torvek_app {
+namespace {
+
+// The whole-run fuzz corpus (inputs that reach deep paths of the readers):
+// check lists, warns and writes JSON for each without a fault.
+TEST(DeckCheck, FuzzCorpusNeverFaultsTheCheck) {
+  int decks = 0;
+  for (const auto& e : fs::directory_iterator(fs::path(TORVEK_SOURCE_DIR) / "fuzz" / "corpus" / "whole_run")) {
+    const DeckListing deck = readDeck(e.path().string());
+    std::ostringstream os;
+    printDeckText(os, e.path().filename().string(), deck);
+    const auto j = nlohmann::json::parse(deckJson(e.path().filename().string(), deck));
+    EXPECT_EQ(j["readable"], deck.readable);
+    if (!deck.readable) {
+      EXPECT_FALSE(deck.error.empty()) << e.path();
+    }
+    ++decks;
+  }
+  EXPECT_GT(decks, 50);
+}
+
+}  // namespace
+}  // namespace torvek_app
+
+namespace torvek_app {
+namespace {
+
+// User curves added to generated ones (no example has them): listed as the
+// run reads them; one below the excavation is warned of (the run stops on
+// it); a curve of one point stops check as it stops the run.
+TEST(DeckCheck, UserCurvesWithTheGeneratorAreListedAsRead) {
+  const std::string base = replaced(exampleText("tieback_soldier_pile"), "1 0 1 1 0 3 2 0 0 0 1 0 1 1 0",
+                                    "1 0 1 1 0 3 2 2 0 0 1 0 1 1 0");
+  const std::string curves = "20 3 1.0 1.0\n-1 10\n0 0\n1 -10\n30 2 2.0 0.5\n-1 20\n1 -20\n";
+  const std::string good = replaced(base, "0                                    continuation: the run ends",
+                                    curves + "0");
+  const fs::path deck = writeDeck("user_curves.dat", good);
+  const auto run = torvek::testing_support::runLogged(deck);
+  const DeckListing listing = readDeck(deck.string());
+  ASSERT_TRUE(listing.readable) << listing.error;
+  ASSERT_EQ(listing.records.size(), run.reads.size());
+  for (size_t i = 0; i < run.reads.size(); ++i) {
+    EXPECT_EQ(listing.records[i].group, run.reads[i].group);
+    for (size_t k = 0; k < run.reads[i].values.size(); ++k)
+      EXPECT_EQ(valueText(listing.records[i].values[k]), run.reads[i].values[k]) << run.reads[i].group;
+  }
+  EXPECT_EQ(listing.find(1, "pyCurve").size(), 2u);
+  EXPECT_EQ(listing.find(1, "pyPoint").size(), 5u);
+
+  EXPECT_TRUE(deckWarnings(listing).empty());
+
+  // A user curve below the excavation, where the generated ones begin.
+  const fs::path below = writeDeck("user_curve_below.dat", replaced(good, "30 2 2.0 0.5", "50 2 2.0 0.5"));
+  const auto warnings = deckWarnings(readDeck(below.string()));
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].code, "curve-order");
+  EXPECT_NE(torvek::testing_support::runLogged(below).report.find("ERROR STOP -- STATIONS NOT IN ORDER"),
+            std::string::npos);
+
+  const fs::path bad = writeDeck("user_curve_one_point.dat", replaced(good, "30 2 2.0 0.5\n-1 20\n1 -20\n",
+                                                                      "30 1 2.0 0.5\n-1 20\n"));
+  const DeckListing stopped = readDeck(bad.string());
+  EXPECT_FALSE(stopped.readable);
+  EXPECT_NE(stopped.error.find("A P-Y CURVE NEEDS AT LEAST 2 POINTS"), std::string::npos) << stopped.error;
 }
 
 }  // namespace

@@ -730,3 +730,46 @@ TEST(ModelRoundTripEdges, DecksThatStopAfterTheGeometry) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stage removes a section with an empty array or table, and the converter
+// writes the removal back the same way.
+TEST(ModelStages, AnEmptySectionRemovesWhatTheStageBeforeHad) {
+  const std::string model = std::string(kBaseModel) +
+                            "[[stage]]\n[[stage.support]]\ntype = \"strut\"\ndepth = \"2 ft\"\narea = \"10 in2\"\n"
+                            "E = \"29000 ksi\"\nunbonded_length = \"20 ft\"\nangle = \"0 deg\"\nspacing = \"10 ft\"\n"
+                            "[stage.wales]\nsupport = \"continuous\"\n"
+                            "[[stage]]\nstage.support = []\n"
+                            "[stage.wales]\n";
+  // `stage.support = []` inside [[stage]] is a dotted key of the stage table.
+  const std::string fixed = std::string(kBaseModel) +
+                            "[[stage]]\n[[stage.support]]\ntype = \"strut\"\ndepth = \"2 ft\"\narea = \"10 in2\"\n"
+                            "E = \"29000 ksi\"\nunbonded_length = \"20 ft\"\nangle = \"0 deg\"\nspacing = \"10 ft\"\n"
+                            "[stage.wales]\nsupport = \"continuous\"\n"
+                            "[[stage]]\nsupport = []\n[stage.wales]\n";
+  Deck deck;
+  Diagnostics diag;
+  EXPECT_FALSE(deckFromModel(model, "s.toml", deck, diag));  // a stage holds no stages
+  Diagnostics diag2;
+  ASSERT_TRUE(deckFromModel(fixed, "s.toml", deck, diag2)) << diag2.errors[0];
+  ASSERT_EQ(deck.problems.size(), 3u);
+  EXPECT_EQ(deck.problems[0].struts.size(), 0u);
+  EXPECT_EQ(deck.problems[1].struts.size(), 1u);
+  EXPECT_EQ(deck.problems[1].control.i(cWales), 1);
+  EXPECT_EQ(deck.problems[2].struts.size(), 0u);
+  EXPECT_EQ(deck.problems[2].control.i(cWales), 0);
+
+  Deck read;
+  std::string error;
+  ASSERT_TRUE(readDeckText(writeDeck(deck), "s.dat", read, error)) << error;
+  MNode root;
+  ASSERT_TRUE(parseModel(modelFromDeck(read, "s.dat"), "m", root, error)) << error;
+  const MNode& third = root.find("stage")->elems[1];
+  ASSERT_NE(third.find("support"), nullptr);
+  EXPECT_TRUE(third.find("support")->isArray() && third.find("support")->elems.empty());
+  ASSERT_NE(third.find("wales"), nullptr);
+  EXPECT_TRUE(third.find("wales")->isTable() && third.find("wales")->items.empty());
+}
+
+}  // namespace

@@ -92,6 +92,38 @@ TEST(RecordCatalogue, EveryReadOfEveryExampleMatchesItsRecord) {
   }
 }
 
+// The catalogue lists the records in the order a deck holds them: within
+// every problem of every example, each record read for the first time (in
+// the problem, or in a repetition of its group) stands after the record
+// read before it in the catalogue.
+TEST(RecordCatalogue, RecordsAreInInputOrder) {
+  const auto& catalogue = recordCatalogue();
+  auto indexOf = [&](const CatalogueRecord* r) { return static_cast<size_t>(r - catalogue.data()); };
+  for (const auto& deck : testing_support::exampleDecks()) {
+    const auto run = testing_support::runLogged(deck);
+    std::set<size_t> seen;
+    size_t lastFirst = 0;
+    for (const auto& read : run.reads) {
+      const CatalogueRecord* r = catalogueRecordForGroup(read.group, read.values.size());
+      ASSERT_NE(r, nullptr) << read.group;
+      const size_t i = indexOf(r);
+      if (r->id == "title") {  // a new problem
+        seen.clear();
+        lastFirst = 0;
+      }
+      if (seen.insert(i).second) {
+        EXPECT_GE(i, lastFirst) << deck.filename() << " line " << read.firstLine << ": " << r->id
+                                << " first appears after " << catalogue[lastFirst].id;
+      } else {
+        // A record read again starts a repetition (the next cross section,
+        // layer, curve or point): the records after it may come again.
+        seen.erase(seen.upper_bound(i), seen.end());
+      }
+      lastFirst = i;
+    }
+  }
+}
+
 // A bad value names the field the catalogue gives for its place (a decimal
 // comma shifts every later value: the wall height lands on maxIterations).
 TEST(RecordCatalogue, MessagesNameTheField) {

@@ -103,7 +103,8 @@ TEST(Robustness, BadInputsEndTheRunWithAMessage) {
       // The tie-back and strut counts were added before either was tested:
       // a signed overflow.
       {"strut count at the integer limit", exampleWithLine("demo", 1, "1 0 1 1 0 0 0 5 0 0 1 0 1 1 2147483647"),
-       "PROGRAM CONTROL RECORD: 1 TIE BACKS AND 2147483647 STRUTS GIVEN; THE TABLE HOLDS 0 TO 20 TOGETHER"},
+       "ERROR -- PROGRAM CONTROL RECORD, LINE 2: 1 TIE BACKS AND 2147483647 STRUTS GIVEN; THE TABLE HOLDS 0 TO 20 "
+       "TOGETHER"},
       // Soil movement with the excavation above the wall top: a negative
       // spring count, and the user curves were stored before the store's start.
       {"soil movement with the excavation above the wall",

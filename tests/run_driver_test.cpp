@@ -150,42 +150,48 @@ class RunFixture : public ::testing::Test {
   std::string run() {
     std::ostringstream err;
     pd.files.errorStream = &err;
-    RunDriver(pd);
+    status = RunDriver(pd);
     return err.str();
   }
   fs::path dir, previous;
   ProblemData pd;
+  int32_t status = -1;
 };
 
 const char* kNames = "1.0\nx\ny\n0\nin.dat\nout.txt\nplot.txt\nmon.txt\npy.txt\nprs.txt\n";
 
 TEST_F(RunFixture, MissingControlFileGivesTheMessageAndOpensNothing) {
   std::string err = run();
-  EXPECT_EQ(err.find(" PLEASE CREATE AN INPUT DATA FILE AND SAVE IT\n BEFORE COMPUTATION.  TRY IT AGAIN!\n"), 0u)
-      << err;
+  EXPECT_EQ(err, " PLEASE CREATE AN INPUT DATA FILE AND SAVE IT\n BEFORE COMPUTATION.  TRY IT AGAIN!\n"
+                 "ERROR -- NAMES.dat: THE CONTROL FILE CANNOT BE OPENED IN THE CURRENT DIRECTORY\n");
+  EXPECT_EQ(status, TORVEK_CONTROL_FILE_ERROR);
   EXPECT_FALSE(pd.files.report.isOpen());
 }
 
-TEST_F(RunFixture, ShortControlFileKeepsTheNamesItReadAndEndsCleanly) {
+// A control file cut short opens nothing: no name is ever taken from an
+// earlier run, and no file is created or rewritten.
+TEST_F(RunFixture, ShortControlFileWritesNothing) {
   writeNames("1.0\nx\ny\n0\nin.dat\nout.txt\n");
   writeInput("TITLE\n");
   std::string err = run();
+  EXPECT_EQ(status, TORVEK_CONTROL_FILE_ERROR);
   EXPECT_NE(err.find("PLEASE CREATE AN INPUT DATA FILE"), std::string::npos);
-  // The report was named, so the run reports the missing plot file there
-  // and still ends through END OF ANALYSIS.
-  std::string report = readFile(dir / "out.txt");
-  EXPECT_NE(report.find("PLOT FILE"), std::string::npos) << report;
-  EXPECT_NE(report.find("     END OF ANALYSIS"), std::string::npos) << report;
+  EXPECT_NE(err.find("ERROR -- NAMES.dat, LINE 7: RECORD 7 IS MISSING (THE FILE HAS 6 RECORDS; IT NEEDS 10)"),
+            std::string::npos)
+      << err;
+  EXPECT_FALSE(fs::exists(dir / "out.txt"));
 }
 
-TEST_F(RunFixture, MissingInputFileIsReportedAndTheRunEnds) {
+// A missing input file is a file failure found before any output is opened,
+// so an earlier report stays as it was.
+TEST_F(RunFixture, MissingInputFileLeavesTheOutputsAlone) {
   writeNames(kNames);
+  std::ofstream(dir / "out.txt") << "an earlier report\n";
   std::string err = run();
-  std::string report = readFile(dir / "out.txt");
-  EXPECT_NE(report.find("INPUT DATA FILE 'in.dat' CANNOT BE OPENED"), std::string::npos) << report;
-  EXPECT_NE(report.find("END OF ANALYSIS"), std::string::npos);
-  EXPECT_NE(readFile(dir / "mon.txt").find("END OF ANALYSIS"), std::string::npos);
-  EXPECT_NE(err.find("CANNOT BE OPENED"), std::string::npos);
+  EXPECT_EQ(status, TORVEK_FILE_ERROR);
+  EXPECT_EQ(err, "ERROR -- INPUT DATA FILE 'in.dat': THE FILE CANNOT BE OPENED\n");
+  EXPECT_EQ(readFile(dir / "out.txt"), "an earlier report\n");
+  EXPECT_FALSE(fs::exists(dir / "mon.txt"));
 }
 
 TEST_F(RunFixture, NegativeIterationLimitEndsAfterTheGeometryEcho) {

@@ -151,8 +151,12 @@ TEST(StiffnessLoadRanges, BadStationsEndTheRunBeforeAnythingIsSpread) {
       stopped = true;
       EXPECT_EQ(stop.kind, RunStop::Kind::EndRun);
       if (c.outOfOrder) {
-        // The report carries the system's own message; nothing more is said.
-        EXPECT_TRUE(stop.message.empty()) << stop.message;
+        // The system's own message on the report, with the record and the
+        // two stations on the next line.
+        EXPECT_TRUE(stop.onReport);
+        EXPECT_EQ(stop.message.rfind("ERROR -- LOAD RECORD 1, LINE 9: THE RANGE ENDS AT STATION ", 0), 0u) << stop.message;
+        EXPECT_NE(pd->files.report.memory().find("     ERROR STOP -- STATIONS NOT IN ORDER\n     " + stop.message + "\n"),
+                  std::string::npos);
       } else {
         EXPECT_NE(stop.message.find("LOAD RECORD 1, LINE 9"), std::string::npos) << stop.message;
         EXPECT_NE(stop.message.find("OUTSIDE THE WALL"), std::string::npos) << stop.message;
@@ -425,7 +429,9 @@ TEST(StiffnessLoadReader, BadInputEndsTheRunWithAMessageNamingTheRecord) {
        "TIE BACK RECORD 1, LINE 4: THE LAST RESTRAINT RECORD HAS CONTINUATION CODE 2"},
       {"LoadStationBelowTheToe", "1\n1 58 61 1. 0. 0.\n0\n", 0, 0, "LOAD RECORD 1, LINE 2: STATION 61 IS OUTSIDE THE WALL"},
       {"TieBackBelowTheToe", "0\n0\n31 2 29E6 20 0 8 100\n", 1, 0, "TIE BACK RECORD 1, LINE 3: STATION 62 IS OUTSIDE THE WALL"},
-      {"StationsOutOfOrder", "1\n1 12 10 1. 0. 0.\n0\n", 0, 0, "ERROR STOP -- STATIONS NOT IN ORDER"},
+      {"StationsOutOfOrder", "1\n1 12 10 1. 0. 0.\n0\n", 0, 0,
+       "     ERROR STOP -- STATIONS NOT IN ORDER\n     ERROR -- LOAD RECORD 1, LINE 2: THE RANGE ENDS AT STATION 10, ABOVE "
+       "ITS START AT STATION 12\n"},
       {"TooManyRestraints", "0\n21\n", 0, 0, "RESTRAINT COUNT RECORD, LINE 2: 21 RESTRAINT RECORDS"},
       {"TooManySupports", "0\n0\n", 12, 9, "12 TIE BACKS AND 9 STRUTS GIVEN"},
       {"TooManyWales", "0\n0\n10 2 29E6 20 0 8 100\n21\n", 1, 0, "WALES COUNT RECORD, LINE 4: 21 WALES RECORDS"},
@@ -443,7 +449,7 @@ TEST(StiffnessLoadReader, BadInputEndsTheRunWithAMessageNamingTheRecord) {
       ADD_FAILURE() << "accepted";
     } catch (const RunStop& stop) {
       EXPECT_EQ(stop.kind, RunStop::Kind::EndRun);
-      const std::string said = stop.message.empty() ? pd->files.report.memory() : stop.message;
+      const std::string said = stop.onReport || stop.message.empty() ? pd->files.report.memory() : stop.message;
       EXPECT_NE(said.find(c.said), std::string::npos) << said;
     }
   }

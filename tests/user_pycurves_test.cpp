@@ -119,7 +119,15 @@ TEST(UserPyCurves, BadCurvesEndTheRunWithAMessage) {
       {"more points than a curve holds", 1, many35, "TOO MUCH DATA FOR AVAILABLE STORAGE", ""},
       {"one point", 1, "10 1 1 1\n0 0\n", "", "HAS 1 POINTS -- A P-Y CURVE NEEDS AT LEAST 2"},
       {"deflections decrease", 1, "10 3 1 1\n0 0\n1 -1\n0.5 -2\n", "", "DEFLECTIONS DECREASE FROM POINT 2 TO POINT 3"},
-      {"negative y-multiplier reverses the curve", 1, "10 2 1 -1\n0 0\n1 -1\n", "", "DEFLECTIONS DECREASE"},
+      {"negative y-multiplier reverses the curve", 1, "10 2 1 -1\n0 0\n1 -1\n", "",
+       "THE P-MULTIPLIER 1 AND THE Y-MULTIPLIER -1 MUST BE GREATER THAN ZERO"},
+      {"zero p-multiplier takes the soil away", 1, "10 2 0 1\n0 0\n1 -1\n", "",
+       "THE P-MULTIPLIER 0 AND THE Y-MULTIPLIER 1 MUST BE GREATER THAN ZERO"},
+      // p must fall as y rises (stiffness -dp/dy not negative); a flat part
+      // (full mobilisation) is fine, a rise pushes the wall on.
+      {"resistance rises with the deflection", 1, "10 4 1 1\n-1 1\n0 0\n1 -1\n2 0.5\n", "",
+       "THE RESISTANCE RISES FROM -1 AT POINT 3 TO 0.5 AT POINT 4"},
+      {"curve of the wrong sign", 1, "10 2 1 1\n0 0\n1 5\n", "", "THE RESISTANCE RISES FROM 0 AT POINT 1 TO 5"},
       {"station above the wall", 1, "-2 2 1 1\n0 0\n1 -1\n", "", "LIES ABOVE THE TOP OF THE WALL"},
   };
   for (const Case& c : cases) {

@@ -294,7 +294,9 @@ lengths off by 12 or 1000); numbers are left over at the end of a record's
 line, or lines after the end of the run; the generated active pressure is
 zero over the retained height; a continuation code asks for a problem that
 is not there; the soil or curves stop above the toe; a support lies outside
-the retained height; the embedment is a small fraction of the free height.
+the retained height; the embedment is a small fraction of the free height;
+user p-y curves lie at or below the excavation while curves are generated
+(the run would stop with STATIONS NOT IN ORDER); a note is read as a value.
 Warnings never change the run or its files.
 )";
 

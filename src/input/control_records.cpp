@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "run/run_stop.h"
 
@@ -36,6 +37,7 @@ void readControlRecord(ProblemData& pd) {
            {&c.unitsCode, &c.numSpecifiedPoints, &c.numWallSections, &c.numCrossSections, &c.numPyModFactors,
             &c.earthPressureOption, &c.pyCurveOption, &c.numUserPyCurves, &c.stageOption, &c.nonlinearEiCount,
             &c.numTieBacks, &c.hingeOption, &c.walesOption, &c.walesSupport, &c.numStruts});
+  pd.run.controlRecordLine = pd.files.input.lineNumber();
 }
 
 void writeControlEcho(ProblemData& pd) {
@@ -55,6 +57,33 @@ void writeControlEcho(ProblemData& pd) {
     out.write("()");
   } else if (c.hingeOption == 1) {
     out.write("(6X,'CONSIDER ZERO MOMENT (AASHTO HINGE MODEL) IN WALL'/6X,'AT TIE BACK LOCATIONS EXCEPT TOP ONE'/)");
+  }
+}
+
+void checkControlRecord(ProblemData& pd) {
+  const ProblemControl& c = pd.control;
+  const int line = pd.run.controlRecordLine;
+  const std::pair<int32_t, const char*> counts[] = {
+      {c.numWallSections, "NUMBER OF WALL SECTIONS"},
+      {c.numCrossSections, "NUMBER OF CROSS SECTIONS"},
+      {c.numPyModFactors, "NUMBER OF P-Y MODIFICATION FACTORS"},
+      {c.numUserPyCurves, "NUMBER OF USER P-Y CURVES"},
+      {c.nonlinearEiCount, "NUMBER OF USER-DEFINED NONLINEAR EI SETS"},
+      {c.numTieBacks, "NUMBER OF TIE BACKS"},
+      {c.numStruts, "NUMBER OF STRUTS/RAKERS"},
+  };
+  for (const auto& [count, name] : counts) {
+    if (count < 0) inputError("PROGRAM CONTROL RECORD", line, std::string(name) + " " + std::to_string(count) + " IS NEGATIVE");
+  }
+  if (c.earthPressureOption < 0 || c.earthPressureOption > 6) {
+    inputError("PROGRAM CONTROL RECORD", line,
+               "EARTH PRESSURE OPTION " + std::to_string(c.earthPressureOption) + " IS NOT ONE OF 0 TO 6");
+  }
+  // 0 and 1: the user's curves only; 2: curves generated from the soil
+  // layers as well. Any other code would analyse the wall with no soil.
+  if (c.pyCurveOption < 0 || c.pyCurveOption > 2) {
+    inputError("PROGRAM CONTROL RECORD", line,
+               "P-Y CURVE OPTION " + std::to_string(c.pyCurveOption) + " IS NOT ONE OF 0, 1 AND 2");
   }
 }
 
@@ -115,7 +144,14 @@ bool readGeometryRecord(ProblemData& pd) {
     inputError("ERROR -- WALL GEOMETRY RECORD, LINE " + std::to_string(line) + ": DEFLECTION CLOSURE TOLERANCE " +
                formatValue(g.closureTolerance) + " IS NEGATIVE");
   }
-  return g.maxIterations < 0;
+  // A negative limit ends the run after this echo; it is said so, so that the
+  // run is never taken for one that was analysed.
+  if (g.maxIterations < 0) {
+    inputError("WALL GEOMETRY RECORD", line,
+               "MAXIMUM NUMBER OF ITERATIONS " + std::to_string(g.maxIterations) +
+                   " IS NEGATIVE, SO NO ANALYSIS IS MADE");
+  }
+  return false;
 }
 
 // Specified deflection and slope records, one per point: case (1 deflection,
@@ -130,12 +166,19 @@ bool readSpecifiedPoints(ProblemData& pd) {
     out.write("(5X,28X,A2,'              RAD')", {pd.labels.depthLabel2});
   }
   pd.condition.fill(-3, n + 3, 1);
-  if (count < 0) return true;
+  if (count < 0) {
+    inputError("PROGRAM CONTROL RECORD", pd.run.controlRecordLine,
+               "NUMBER OF SPECIFIED DEFLECTIONS AND SLOPES " + std::to_string(count) + " IS NEGATIVE");
+  }
   if (count == 0) {
     out.write("(/'                    ')");
     return false;
   }
-  if (count > kMaxSpecifiedPoints) tooMuchData(pd);
+  if (count > kMaxSpecifiedPoints) {
+    tooMuchData(pd, "PROGRAM CONTROL RECORD", pd.run.controlRecordLine,
+                std::to_string(count) + " SPECIFIED DEFLECTIONS AND SLOPES GIVEN; THE TABLE HOLDS " +
+                    std::to_string(kMaxSpecifiedPoints));
+  }
 
   int previousStation = -1;
   for (int i = 0; i < count; ++i) {
@@ -144,8 +187,10 @@ bool readSpecifiedPoints(ProblemData& pd) {
     const std::string group = "SPECIFIED DEFLECTION AND SLOPE RECORD " + std::to_string(i + 1);
     readFree(pd.files.input, group, {&pointCase, &pt.station, &pt.deflection, &pt.slope});
     if (pt.station < previousStation) {
-      out.write("(//'     ERROR STOP -- STATIONS NOT IN ORDER')");
-      endRun();
+      stationsNotInOrder(pd, group, pd.files.input.lineNumber(),
+                         "STATION " + std::to_string(pt.station) +
+                             (i == 0 ? std::string(" LIES ABOVE THE TOP OF THE WALL")
+                                     : " COMES AFTER STATION " + std::to_string(previousStation)));
     }
     previousStation = pt.station;
     // Codes are set at station - 1 .. station + 1; a station off the wall

@@ -17,12 +17,18 @@ void readControlRecord(ProblemData& pd);
 // Writes the program control echo (after the unit labels and the generation
 // flags have been set).
 void writeControlEcho(ProblemData& pd);
-// Reads and echoes the wall geometry; true when the run must end
-// (negative maximum number of iterations).
+// Refuses, after the echo, a program control record the analysis cannot
+// mean: a negative count of wall sections, cross sections, p-y modification
+// factors, user p-y curves, nonlinear EI sets, tie-backs or struts, and an
+// earth-pressure or p-y option outside its listed values. (The count of
+// specified points is tested where its group is read.)
+void checkControlRecord(ProblemData& pd);
+// Reads and echoes the wall geometry. A negative maximum number of
+// iterations ends the run after the echo, with a message. Returns false.
 bool readGeometryRecord(ProblemData& pd);
 // Reads and echoes the specified deflections and slopes and sets the station
-// conditions; true when the run must end without a message (negative count).
-// Errors with a message of their own end the run by RunStop.
+// conditions. Errors end the run by RunStop with their message (a negative
+// count before the header). Returns false.
 bool readSpecifiedPoints(ProblemData& pd);
 
 }  // namespace torvek

@@ -2,6 +2,8 @@
 // elastic section or N1 to N10 (with the bar, strand and carried value
 // records they announce) for a nonlinear one. Every record is read in full,
 // carried values included, so the records after it are found where they are.
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "input/cross_sections.h"
@@ -28,8 +30,24 @@ struct Reader {
     if (name.size() > kNameLength) name.resize(kNameLength);
   }
   [[noreturn]] void bad(const char* record, const std::string& what) {
-    inputError("ERROR -- " + group(record) + " (INPUT LINE " + std::to_string(pd.files.input.lineNumber()) +
-               "): " + what);
+    inputError(group(record), pd.files.input.lineNumber(), what);
+  }
+  // The modulus and the moment of inertia of an elastic section that a wall
+  // section uses (the wall sections come first in the input): EI of zero or
+  // below leaves the wall without bending stiffness. A section no wall
+  // section uses is only echoed and may hold anything.
+  bool usedByAWallSection() const {
+    const int32_t n = std::min<int32_t>(pd.control.numWallSections, kMaxWallSections);
+    for (int32_t k = 0; k < n; ++k)
+      if (pd.sections.wallSections[k].crossSectionNumber == section) return true;
+    return false;
+  }
+  void requirePositive(const char* record, const char* name, double v) {
+    if (!(v > 0.0) && usedByAWallSection()) {
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "%.6G", v);
+      bad(record, std::string(name) + " " + buf + " MUST BE GREATER THAN ZERO");
+    }
   }
   // `count` records of 5 values each (a carried value, diameter, area, y, z).
   void readBars(const char* record, int32_t count, std::vector<BarRecord>& bars) {
@@ -62,12 +80,16 @@ void readElastic(Reader& r, CrossSection& cs) {
   r.read("C", {&d[0], &d[1], &d[2], &d[3], &d[4], &d[5], &d[6], &d[7]});
   r.read("D", {&p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7], &p[8], &p[9], &cs.furtherTop,
                &cs.isTapered});
+  r.requirePositive("D", "MOMENT OF INERTIA", p[3]);
+  r.requirePositive("D", "YOUNG MODULUS", p[8]);
   if (cs.isTapered >= 1) {
     auto& db = cs.dimBottom;
     auto& pb = cs.propBottom;
     r.read("E", {&db[0], &db[1], &db[2], &db[3], &db[4], &db[5], &db[6], &db[7]});
     r.read("F", {&pb[0], &pb[1], &pb[2], &pb[3], &pb[4], &pb[5], &pb[6], &pb[7], &pb[8], &pb[9],
                  &cs.furtherBottom});
+    r.requirePositive("F", "MOMENT OF INERTIA", pb[3]);
+    r.requirePositive("F", "YOUNG MODULUS", pb[8]);
   } else {
     cs.dimBottom = cs.dimTop;
     cs.propBottom = cs.propTop;

@@ -51,7 +51,26 @@ bool LineSource::nextLine(std::string& line) {
     line.assign(text_, textPos_, end - textPos_);
     textPos_ = end < text_.size() ? end + 1 : end;
   } else {
-    if (!std::getline(file_, line)) return false;
+    // Read up to the end of the line, but never more than the cap: a file
+    // without line ends (a device, a binary file) must not take all memory.
+    std::streambuf* buf = file_.rdbuf();
+    bool any = false;
+    for (;;) {
+      const int c = buf->sbumpc();
+      if (c == std::char_traits<char>::eof()) break;
+      any = true;
+      if (c == '\n') break;
+      if (line.size() >= kMaxLineLength) {
+        inputError(errorMessage("FILE '" + name_ + "'", lineNumber_ + 1,
+                                "THE LINE IS LONGER THAN " + std::to_string(kMaxLineLength) + " CHARACTERS"));
+      }
+      line += static_cast<char>(c);
+    }
+    if (!any) return false;
+  }
+  if (line.size() > kMaxLineLength) {
+    inputError(errorMessage("FILE '" + name_ + "'", lineNumber_ + 1,
+                            "THE LINE IS LONGER THAN " + std::to_string(kMaxLineLength) + " CHARACTERS"));
   }
   // Files written on DOS machines end their lines with "\r\n".
   if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -22,6 +22,11 @@
 
 namespace torvek {
 
+// The longest line read, in characters (end of line not counted). Input
+// records are short; the cap keeps a file without line ends from taking all
+// memory. A longer line ends the run with a message naming the line.
+inline constexpr size_t kMaxLineLength = 65536;
+
 using FreeTarget = std::variant<int32_t*, double*, std::string*>;
 
 // One completed read, as an observer of a LineSource sees it: the values are

@@ -23,7 +23,7 @@ constexpr const char* kTableCount = "NONLINEAR EI POINT COUNT RECORD";
 constexpr const char* kTablePoint = "NONLINEAR EI POINT RECORD";
 
 std::string atLine(const ProblemData& pd) {
-  return " (INPUT LINE " + std::to_string(pd.files.input.lineNumber()) + ")";
+  return ", LINE " + std::to_string(pd.files.input.lineNumber());
 }
 
 bool isUserDefined(const CrossSection& cs) { return cs.isNonlinear != 0 && cs.sectionType == 10; }
@@ -49,7 +49,11 @@ void readPoints(ProblemData& pd, const char* group, int32_t n, MomentCurvatureSe
 void readUserSets(ProblemData& pd) {
   const int32_t count = pd.control.nonlinearEiCount;
   if (count <= 0) return;
-  if (count > kMaxUserEiSets) tooMuchData(pd);
+  if (count > kMaxUserEiSets) {
+    tooMuchData(pd, "PROGRAM CONTROL RECORD", pd.run.controlRecordLine,
+                std::to_string(count) + " USER-DEFINED NONLINEAR EI SETS GIVEN; THE TABLE HOLDS " +
+                    std::to_string(kMaxUserEiSets));
+  }
   int32_t unused = 0;
   readFree(pd.files.input, kUserHeader, {&unused});
   for (int32_t k = 0; k < count; ++k) {
@@ -57,8 +61,16 @@ void readUserSets(ProblemData& pd) {
     readFree(pd.files.input, kUserThrust, {&set.axialThrust});
     int32_t n = 0;
     readFree(pd.files.input, kUserCount, {&unused, &n});
-    if (n > kMaxUserEiPoints) tooMuchData(pd);
-    readPoints(pd, kUserPoint, n < 0 ? 0 : n, set);
+    if (n > kMaxUserEiPoints) {
+      tooMuchData(pd, kUserCount, pd.files.input.lineNumber(),
+                  std::to_string(n) + " POINTS IN SET " + std::to_string(k + 1) + "; A SET HOLDS " +
+                      std::to_string(kMaxUserEiPoints));
+    }
+    if (n < 0) {
+      inputError(kUserCount, pd.files.input.lineNumber(),
+                 "NUMBER OF POINTS " + std::to_string(n) + " IN SET " + std::to_string(k + 1) + " IS NEGATIVE");
+    }
+    readPoints(pd, kUserPoint, n, set);
   }
 }
 
@@ -72,14 +84,32 @@ void readSectionTables(ProblemData& pd) {
     NonlinearEiTable& table = pd.sections.eiTables[i];
     int32_t unused = 0, setCount = 0;
     readFree(pd.files.input, kTableHeader, {&unused, &setCount});
-    if (setCount > kMaxEiSets) tooMuchData(pd);
-    table.sets.assign(static_cast<size_t>(setCount < 0 ? 0 : setCount), MomentCurvatureSet{});
+    if (setCount > kMaxEiSets) {
+      tooMuchData(pd, kTableHeader, pd.files.input.lineNumber(),
+                  std::to_string(setCount) + " SETS FOR CROSS SECTION " + std::to_string(i + 1) + "; THE TABLE HOLDS " +
+                      std::to_string(kMaxEiSets));
+    }
+    if (setCount < 0) {
+      inputError(kTableHeader, pd.files.input.lineNumber(),
+                 "NUMBER OF SETS " + std::to_string(setCount) + " FOR CROSS SECTION " + std::to_string(i + 1) +
+                     " IS NEGATIVE");
+    }
+    table.sets.assign(static_cast<size_t>(setCount), MomentCurvatureSet{});
     for (MomentCurvatureSet& set : table.sets) {
       readFree(pd.files.input, kTableSet, {&set.axialThrust, &set.secondValue});
       int32_t n = 0;
       readFree(pd.files.input, kTableCount, {&unused, &n});
-      if (n > kMaxEiPoints) tooMuchData(pd);
-      readPoints(pd, kTablePoint, n < 0 ? 0 : n, set);
+      if (n > kMaxEiPoints) {
+        tooMuchData(pd, kTableCount, pd.files.input.lineNumber(),
+                    std::to_string(n) + " POINTS IN A SET OF CROSS SECTION " + std::to_string(i + 1) +
+                        "; A SET HOLDS " + std::to_string(kMaxEiPoints));
+      }
+      if (n < 0) {
+        inputError(kTableCount, pd.files.input.lineNumber(),
+                   "NUMBER OF POINTS " + std::to_string(n) + " IN A SET OF CROSS SECTION " + std::to_string(i + 1) +
+                       " IS NEGATIVE");
+      }
+      readPoints(pd, kTablePoint, n, set);
     }
     // A type-10 section takes its set 1 from the user-defined sets below.
     const CrossSection& cs = pd.sections.crossSections[i];

@@ -73,9 +73,25 @@ int32_t releaseWorkingStorage(ProblemData& pd) {
   return 0;
 }
 
-void tooMuchData(ProblemData& pd) {
-  pd.files.report.write("(//'     TOO MUCH DATA FOR AVAILABLE STORAGE'//)");
-  endRun();
+void tooMuchData(ProblemData& pd, std::string_view record, int line, std::string_view what) {
+  const std::string detail = errorMessage(record, line, what);
+  pd.files.report.write("(//'     TOO MUCH DATA FOR AVAILABLE STORAGE'/5X,A//)", {detail});
+  throw RunStop{RunStop::Kind::EndRun, detail, {}, true};
+}
+
+void stationsNotInOrder(ProblemData& pd, std::string_view record, int line, std::string_view what) {
+  const std::string detail = errorMessage(record, line, what);
+  pd.files.report.write("(//'     ERROR STOP -- STATIONS NOT IN ORDER'/5X,A)", {detail});
+  throw RunStop{RunStop::Kind::EndRun, detail, {}, true};
+}
+
+void requireWritten(OutputChannel& channel, std::string_view role) {
+  if (!channel.flush()) fileFailure(role, channel.path(), kFileNotWritten);
+}
+
+void closeChecked(OutputChannel& channel, std::string_view role) {
+  channel.close();
+  if (channel.failed()) fileFailure(role, channel.path(), kFileNotWritten);
 }
 
 }  // namespace torvek

@@ -1,9 +1,10 @@
 #pragma once
 // The one data set of the engine. Every step of a run takes it by reference;
-// the entry point keeps the single instance, which outlives calls. Each
-// problem refills it; values a problem does not rewrite keep those of the
-// problem before (construction stages and long-term cases rely on that), so
-// nothing here is ever reset as a whole between problems.
+// the entry point makes a fresh one for every call, so nothing of an earlier
+// run reaches a later one. Each problem refills it; values a problem does not
+// rewrite keep those of the problem before (construction stages and
+// long-term cases rely on that), so nothing here is ever reset as a whole
+// between the problems of a run.
 #include <array>
 #include <cstdint>
 #include <iosfwd>
@@ -99,6 +100,7 @@ struct RunState {
   int32_t continuationCode = 0;
   int32_t plotIndicator = 0;
   int32_t unitsSelector = 0;
+  int32_t controlRecordLine = 0;  // input line of the program control record, for messages
 };
 
 // The control file's contents and the run files.
@@ -166,7 +168,19 @@ int32_t acquireWorkingStorage(ProblemData& pd, int32_t count);
 int32_t releaseWorkingStorage(ProblemData& pd);
 
 // Writes the storage message "TOO MUCH DATA FOR AVAILABLE STORAGE" to the
-// report in the system's layout and ends the run.
-[[noreturn]] void tooMuchData(ProblemData& pd);
+// report in the system's layout, with the group that does not fit on the
+// next line (errorMessage's shape: record, line, what was too large), and
+// ends the run.
+[[noreturn]] void tooMuchData(ProblemData& pd, std::string_view record, int line, std::string_view what);
+
+// "ERROR STOP -- STATIONS NOT IN ORDER" in the system's layout, with what was
+// out of order on the next line, and the end of the run.
+[[noreturn]] void stationsNotInOrder(ProblemData& pd, std::string_view record, int line, std::string_view what);
+
+// Closes a run file and ends the run as a file failure when any write to it
+// was refused. `role` names the file for the message ("REPORT FILE", ...).
+void closeChecked(OutputChannel& channel, std::string_view role);
+// The same check on a file that stays open (flushes what is buffered).
+void requireWritten(OutputChannel& channel, std::string_view role);
 
 }  // namespace torvek

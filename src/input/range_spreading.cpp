@@ -17,15 +17,14 @@ void addAt(ProblemData& pd, int s, const RangeValues& x, double weight, unsigned
 
 double along(double u, double v, int offset, int span) { return u + (v - u) * offset / span; }
 
-[[noreturn]] void stationsNotInOrder(ProblemData& pd) {
-  pd.files.report.write("(//'     ERROR STOP -- STATIONS NOT IN ORDER')");
-  endRun();
-}
-
 }  // namespace
 
 void spreadRange(ProblemData& pd, int a, int b, const RangeValues& u, const RangeValues& v, unsigned arrays) {
-  if (b < a) stationsNotInOrder(pd);
+  if (b < a) {
+    stationsNotInOrder(pd, "STATION RANGE", 0,
+                       "THE RANGE ENDS AT STATION " + std::to_string(b) + ", ABOVE ITS START AT STATION " +
+                           std::to_string(a));
+  }
   const int d = b - a;
   const int span = d > 0 ? d : 1;
   for (int s = a; s <= b; ++s) {
@@ -49,7 +48,11 @@ void RangeChain::apply(ProblemData& pd, int K, int fromStation, int toStation, c
   // from-station, a chain end only its to-station.
   const int first = type <= 2 ? fromStation : heldStation_;
   const int last = type == 2 ? fromStation : toStation;
-  if (type != 2 && last < first) stationsNotInOrder(pd);
+  if (type != 2 && last < first) {
+    stationsNotInOrder(pd, record, 0,
+                       "THE RANGE ENDS AT STATION " + std::to_string(last) + ", ABOVE ITS START AT STATION " +
+                           std::to_string(first));
+  }
   auto onTheWall = [&](int s) {
     if (s < 0 || s > n) {
       inputError(record + ": STATION " + std::to_string(s) + " IS OUTSIDE THE WALL (STATIONS 0 TO " +

@@ -318,7 +318,8 @@ std::vector<CatalogueRecord> build() {
                "earthPressureOption = 1", "count",
                {real("depth", kIn, kM, "depth below the top of the wall, increasing"),
                 real("loadIntensity", kLbIn, kKnM, "pressure x wall width: load per unit length of wall per unit depth")},
-               "Surcharges of the wall record are added to this table."});
+               "Surcharges of the wall record are added to this table. US depths are in inches, like the increment "
+               "length, although the report's heading over them says FT."});
   c.push_back({"wall", "WALL INFORMATION RECORD", "Wall record (W1)", "Earth pressure and soil",
                "earthPressureOption >= 2 or pyCurveOption = 2", "once",
                {real("freeHeight", kIn, kM, "free height H: depth of the excavation below the top of the wall (should equal excavationDepth)"),

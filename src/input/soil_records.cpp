@@ -1,6 +1,7 @@
 #include "input/soil_records.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "pycurves/overburden.h"
@@ -9,6 +10,13 @@
 namespace torvek {
 
 namespace {
+
+// A value for a message line, in its shortest plain form.
+std::string shortValue(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.6G", v);
+  return buf;
+}
 
 // A count record that would overrun its table is stopped before any row is
 // read, so nothing is ever stored outside the table.
@@ -34,6 +42,18 @@ void zeroUnusedValues(SoilLayer& layer) {
       case WeakRock: v->PHI = 0.0; break;
       default: break;  // generated as soft clay by the p-y generator, nothing zeroed
     }
+  }
+}
+
+// Values no soil can have. (A zero cohesion or a zero friction angle stays:
+// a clean sand, a clay taken as frictionless.)
+void checkSoilValues(const SoilValues& v, const char* record, int layer, int line) {
+  const std::string which = std::string(record) + " (LAYER " + std::to_string(layer) + ")";
+  if (v.gamma < 0.0) {
+    inputError(which, line, "UNIT WEIGHT " + shortValue(v.gamma) + " IS NEGATIVE");
+  }
+  if (!(v.PHI >= 0.0 && v.PHI <= 90.0)) {
+    inputError(which, line, "FRICTION ANGLE " + shortValue(v.PHI) + " DEGREES IS OUTSIDE 0 TO 90 DEGREES");
   }
 }
 
@@ -86,6 +106,12 @@ void readWallInformation(ProblemData& pd) {
   for (int32_t i = 0; i < ns; ++i) {
     Surcharge& s = soil.surcharges[static_cast<size_t>(i)];
     readFree(in, "SURCHARGE RECORD", {&s.kind, &s.load, &s.x, &s.width, &s.zv, &s.factor});
+    // A kind off the list would load the wall as a point load that the
+    // surcharge echo never shows.
+    if (s.kind < 1 || s.kind > 3) {
+      inputError("SURCHARGE RECORD " + std::to_string(i + 1), in.lineNumber(),
+                 "SURCHARGE KIND " + std::to_string(s.kind) + " IS NOT 1 (POINT LOAD), 2 (LINE LOAD) OR 3 (STRIP LOAD)");
+    }
     if (pd.control.unitsCode == 2) {
       // SI surcharge distances are entered in millimetres and held in metres.
       s.x /= 1000.0;
@@ -108,7 +134,9 @@ void readWallInformation(ProblemData& pd) {
     const int layerLine = in.lineNumber();
     // S2 and S3: gamma, C, PHI, E50, KPY, RQD at the top, then at the bottom.
     readSixValues(in, "SOIL PROPERTIES AT LAYER TOP", layer.top);
+    const int topLine = in.lineNumber();
     readSixValues(in, "SOIL PROPERTIES AT LAYER BOTTOM", layer.bottom);
+    const int bottomLine = in.lineNumber();
     layer.thickness = layer.xBottom - layer.xTop;
     if (!(layer.thickness > 0.0)) {
       // A layer of no or negative thickness would end (or corrupt) the layer
@@ -126,6 +154,8 @@ void readWallInformation(ProblemData& pd) {
       }
     }
     zeroUnusedValues(layer);
+    checkSoilValues(layer.top, "SOIL PROPERTIES AT LAYER TOP", l + 1, topLine);
+    checkSoilValues(layer.bottom, "SOIL PROPERTIES AT LAYER BOTTOM", l + 1, bottomLine);
   }
   soil.numLayers = nl;
 

@@ -50,8 +50,9 @@ void buildRigidity(ProblemData& pd) {
   const int numSections = pd.control.numWallSections;
   const int numCross = std::min<int>(pd.control.numCrossSections, kMaxCrossSections);
   if (numSections < 0 || numSections > kMaxWallSections) {
-    inputError("PROGRAM CONTROL RECORD: " + std::to_string(numSections) +
-               " WALL SECTIONS GIVEN; THE TABLE HOLDS 0 TO " + std::to_string(kMaxWallSections));
+    inputError("PROGRAM CONTROL RECORD", pd.run.controlRecordLine,
+               std::to_string(numSections) + " WALL SECTIONS GIVEN; THE TABLE HOLDS 0 TO " +
+                   std::to_string(kMaxWallSections));
   }
   for (int k = 0; k < numSections; ++k) {
     const WallSection& ws = pd.sections.wallSections[static_cast<size_t>(k)];
@@ -129,9 +130,9 @@ int readRestraintGroup(ProblemData& pd) {
   const int numStruts = pd.control.numStruts;
   // Each count is tested alone first: the sum of two wild counts would overflow.
   if (numTieBacks < 0 || numStruts < 0 || numTieBacks > kMaxSupports || numStruts > kMaxSupports - numTieBacks) {
-    inputError("PROGRAM CONTROL RECORD: " + std::to_string(numTieBacks) + " TIE BACKS AND " +
-               std::to_string(numStruts) + " STRUTS GIVEN; THE TABLE HOLDS 0 TO " + std::to_string(kMaxSupports) +
-               " TOGETHER");
+    inputError("PROGRAM CONTROL RECORD", pd.run.controlRecordLine,
+               std::to_string(numTieBacks) + " TIE BACKS AND " + std::to_string(numStruts) +
+                   " STRUTS GIVEN; THE TABLE HOLDS 0 TO " + std::to_string(kMaxSupports) + " TOGETHER");
   }
   int32_t m = 0;
   // Restraint count: number of restraint records.

@@ -1,6 +1,8 @@
 #include "input/supports_input.h"
 
 #include <cmath>
+#include <cstdio>
+#include <utility>
 
 #include "input/range_spreading.h"
 #include "run/run_stop.h"
@@ -18,6 +20,17 @@ Support makeSupport(const ProblemData& pd, const SupportRecord& r, const std::st
   if (r.spacing == 0.0) inputError(record + ": THE SPACING IS ZERO");
   if (r.unbondedLength == 0.0) inputError(record + ": THE UNBONDED LENGTH IS ZERO");
   if (w == 0.0) inputError(record + ": THE ANALYSIS WIDTH OF THE WALL GEOMETRY RECORD IS ZERO");
+  // A negative area, modulus, unbonded length or spacing makes a spring of
+  // negative stiffness: a support that pushes the wall on.
+  const std::pair<double, const char*> positive[] = {
+      {r.area, "AREA"}, {r.modulus, "ELASTIC MODULUS"}, {r.unbondedLength, "UNBONDED LENGTH"}, {r.spacing, "SPACING"}};
+  for (const auto& [v, name] : positive) {
+    if (v < 0.0) {
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "%.6G", v);
+      inputError(record + ": THE " + name + " " + buf + " IS NEGATIVE");
+    }
+  }
 
   Support s;
   s.depth = r.depth;

@@ -19,6 +19,7 @@
 #include "input/user_pycurves.h"
 
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 #include <string>
 
@@ -30,10 +31,19 @@ namespace torvek {
 
 namespace {
 
+// A value for a message line, in its shortest plain form.
+std::string shortValue(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.6G", v);
+  return buf;
+}
+
 // Rejects a curve whose point count does not fit the store or cannot form a
 // segment. `what` names the curve for the message.
 void checkPointCount(ProblemData& pd, int32_t n, const std::string& what) {
-  if (n > kMaxPyPoints) tooMuchData(pd);
+  if (n > kMaxPyPoints) {
+    tooMuchData(pd, what, 0, std::to_string(n) + " POINTS GIVEN; A CURVE HOLDS " + std::to_string(kMaxPyPoints));
+  }
   if (n < 2) {
     inputError("ERROR -- " + what + " HAS " + std::to_string(n) +
                " POINTS -- A P-Y CURVE NEEDS AT LEAST 2 POINTS");
@@ -41,8 +51,11 @@ void checkPointCount(ProblemData& pd, int32_t n, const std::string& what) {
 }
 
 // The curve count must fit the test the system makes (400) and the store (200).
-void checkCurveCount(ProblemData& pd, int32_t count) {
-  if (count > kPyCurveCountLimit || count > kMaxPyCurves) tooMuchData(pd);
+void checkCurveCount(ProblemData& pd, int32_t count, std::string_view record, int line) {
+  if (count > kPyCurveCountLimit || count > kMaxPyCurves) {
+    tooMuchData(pd, record, line,
+                std::to_string(count) + " P-Y CURVES; THE CURVE STORE HOLDS " + std::to_string(kMaxPyCurves));
+  }
 }
 
 // A curve above the top of the wall would put its springs outside the station
@@ -66,6 +79,19 @@ void checkDeflectionsIncrease(const PyCurve& c, const std::string& what) {
   }
 }
 
+// The soil resists the deflection: along increasing deflection the
+// resistance never rises (a rise is a spring of negative stiffness, which
+// pushes the wall on instead of holding it).
+void checkResistanceOpposes(const PyCurve& c, double h, const std::string& what) {
+  for (int j = 1; j < c.pointCount; ++j) {
+    if (c.y[j] > c.y[j - 1] && c.p[j] > c.p[j - 1]) {
+      inputError("ERROR -- " + what + ": THE RESISTANCE RISES FROM " + shortValue(c.p[j - 1] / h) + " AT POINT " +
+                 std::to_string(j) + " TO " + shortValue(c.p[j] / h) + " AT POINT " + std::to_string(j + 1) +
+                 " -- IT MUST OPPOSE THE DEFLECTION (P FALLING AS Y RISES)");
+    }
+  }
+}
+
 // Names a curve for a message: its number, station and the line of its record.
 std::string curveName(const char* kind, int32_t i, int32_t station, const LineSource& source) {
   return std::string(kind) + " " + std::to_string(i) + " AT STATION " + std::to_string(station) + " (" +
@@ -85,11 +111,11 @@ void readUserCurves(ProblemData& pd, bool withGenerator) {
   rep.write(
       "(//6X,'**************************************************'/6X,'*     INPUTTED  SOIL "
       "RESISTANCE (P-Y) CURVES     *'/6X,'**************************************************'/)");
-  checkCurveCount(pd, NU);
+  checkCurveCount(pd, NU, "PROGRAM CONTROL RECORD", pd.run.controlRecordLine);
   // Soil-movement springs (earth-pressure option 4) already hold the first
   // places of the store; the input curves follow them.
   const int32_t first = withGenerator ? 0 : pd.pyCurves.soilMovementCount;
-  checkCurveCount(pd, first + NU);
+  checkCurveCount(pd, first + NU, "PROGRAM CONTROL RECORD", pd.run.controlRecordLine);
   if (!withGenerator) writeFreeRecord(pd.files.plot, {pd.control.unitsCode, NU});
 
   int32_t previousFlag = 0;
@@ -101,6 +127,10 @@ void readUserCurves(ProblemData& pd, bool withGenerator) {
     const std::string what = curveName("USER P-Y CURVE", i + 1, station, pd.files.input);
     checkPointCount(pd, n, what);
     checkStation(station, what);
+    if (!(pMult > 0.0) || !(yMult > 0.0)) {
+      inputError("ERROR -- " + what + ": THE P-MULTIPLIER " + shortValue(pMult) + " AND THE Y-MULTIPLIER " +
+                 shortValue(yMult) + " MUST BE GREATER THAN ZERO");
+    }
 
     PyCurve& c = pd.pyCurves.curves[first + i];
     c.pointCount = n;
@@ -136,6 +166,7 @@ void readUserCurves(ProblemData& pd, bool withGenerator) {
       g.p[j] = p * pMult;
     }
     checkDeflectionsIncrease(c, what);
+    if (h > 0.0) checkResistanceOpposes(c, h, what);
   }
   if (!withGenerator) pd.pyCurves.count = first + NU;
 }
@@ -150,7 +181,7 @@ void readPyCurveFile(ProblemData& pd, int32_t numUser) {
 
   LineSource file;
   if (!file.open(pd.files.pyCurveFileName())) {
-    inputError("ERROR -- THE P-Y CURVE FILE " + pd.files.pyCurveFileName() + " CANNOT BE OPENED");
+    fileFailure("P-Y CURVE FILE", pd.files.pyCurveFileName(), "THE FILE CANNOT BE OPENED FOR READING");
   }
   int32_t K = 0;
   readFree(file, "P-Y CURVE FILE COUNT RECORD", {&K});
@@ -158,7 +189,7 @@ void readPyCurveFile(ProblemData& pd, int32_t numUser) {
   writeFreeRecord(plot, {pd.control.unitsCode, withUser && movementInput ? K - numUser : K});
 
   if (K < 0) endRun();
-  checkCurveCount(pd, K);
+  checkCurveCount(pd, K, "P-Y CURVE FILE COUNT RECORD", file.lineNumber());
   if (K == 0) pd.files.report.write("(/'                    ')");
 
   for (int32_t k = 0; k < K; ++k) {
@@ -225,6 +256,8 @@ void readPyCurveFile(ProblemData& pd, int32_t numUser) {
   }
   file.close();
 }
+
+void readUserCurvesForGenerator(ProblemData& pd) { readUserCurves(pd, true); }
 
 void readPyCurves(ProblemData& pd) {
   const ProblemControl& ctl = pd.control;

@@ -22,7 +22,10 @@ void readWallSectionRecords(ProblemData& pd) {
   rep.write("(5X,'      ',9X,1X,A2,12X,A2)", {u.depthLabel2, u.depthLabel2});
 
   if (pd.control.numWallSections > kMaxWallSections || pd.control.numCrossSections > kMaxCrossSections) {
-    tooMuchData(pd);
+    tooMuchData(pd, "PROGRAM CONTROL RECORD", pd.run.controlRecordLine,
+                std::to_string(pd.control.numWallSections) + " WALL SECTIONS AND " +
+                    std::to_string(pd.control.numCrossSections) + " CROSS SECTIONS GIVEN; THE TABLES HOLD " +
+                    std::to_string(kMaxWallSections) + " EACH");
   }
   for (int32_t i = 1; i <= pd.control.numWallSections; ++i) {
     WallSection& ws = pd.sections.wallSections[i - 1];
@@ -36,8 +39,8 @@ void readWallSectionRecords(ProblemData& pd) {
     writeInteger(rep, 5, ws.crossSectionNumber);
     endLine(rep);
 
-    const std::string where = "ERROR -- WALL SECTION " + std::to_string(i) + " (INPUT LINE " +
-                              std::to_string(pd.files.input.lineNumber()) + ")";
+    const std::string where = "ERROR -- WALL SECTION " + std::to_string(i) + ", LINE " +
+                              std::to_string(pd.files.input.lineNumber());
     if (ws.crossSectionNumber < 1 || ws.crossSectionNumber > pd.control.numCrossSections) {
       inputError(where + ": CROSS SECTION " + std::to_string(ws.crossSectionNumber) +
                  " IS NOT ONE OF THE " + std::to_string(pd.control.numCrossSections) + " CROSS SECTIONS");

@@ -79,7 +79,11 @@ void generatePressureProfile(ProblemData& pd) {
                "PROFILE MUST REACH THE WALL BOTTOM");
   }
   const int announced = std::max(1, static_cast<int>(announcedD));
-  if (points > pd.work.count) tooMuchData(pd);
+  if (points > pd.work.count) {
+    tooMuchData(pd, "SOIL LAYER RECORDS", 0,
+                "THE EARTH PRESSURE PROFILE NEEDS " + std::to_string(points) +
+                    " POINTS; THE WORKING STORAGE HOLDS " + std::to_string(pd.work.count));
+  }
 
   std::vector<double>* col[kSoilPressureArray + 1];
   for (int j = 1; j <= kSoilPressureArray; ++j) col[j] = &tableColumn(pd, j);
@@ -246,8 +250,7 @@ void generatePressureProfile(ProblemData& pd) {
 
   OutputChannel file;
   if (!file.open(pd.files.pressureFileName())) {
-    inputError("PRESSURE FILE: THE EARTH PRESSURE PROFILE FILE '" + pd.files.pressureFileName() +
-               "' CANNOT BE OPENED FOR WRITING");
+    fileFailure("PRESSURE FILE", pd.files.pressureFileName(), "THE FILE CANNOT BE OPENED FOR WRITING");
   }
   // The profile stops at the toe. Whole points per layer put the point
   // nearest the wall bottom up to a point above or below it; a row below the
@@ -281,7 +284,9 @@ void generatePressureProfile(ProblemData& pd) {
     auto v = [&](int j) { return p == rows ? toeRow[static_cast<size_t>(j)] : c(j, p); };
     file.write("(13(1X,E12.5))", {v(1), v(2), v(3), v(4), v(5), v(6), v(7), v(8), v(9), v(10), v(11), v(12), v(13)});
   }
-  file.close();
+  // The profile is read back at once: a file cut short by a full disk must
+  // end the run as a file failure, not be read as an input that ends early.
+  closeChecked(file, "PRESSURE FILE");
   ep.profileWritten = true;
 }
 

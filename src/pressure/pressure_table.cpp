@@ -74,13 +74,15 @@ void readGeneratedProfile(ProblemData& pd) {
 
   LineSource file;
   if (!file.open(pd.files.pressureFileName())) {
-    inputError("PRESSURE FILE: THE EARTH PRESSURE PROFILE FILE '" + pd.files.pressureFileName() +
-               "' CANNOT BE OPENED");
+    fileFailure("PRESSURE FILE", pd.files.pressureFileName(), "THE FILE CANNOT BE OPENED FOR READING");
   }
   int32_t n = -1;
   readFree(file, "PRESSURE FILE ROW COUNT", {&n});
   if (n < 0) inputError("PRESSURE FILE: NEGATIVE ROW COUNT " + std::to_string(n));
-  if (n > pd.work.count) tooMuchData(pd);
+  if (n > pd.work.count) {
+    tooMuchData(pd, "PRESSURE FILE ROW COUNT", file.lineNumber(),
+                std::to_string(n) + " PROFILE ROWS; THE WORKING STORAGE HOLDS " + std::to_string(pd.work.count));
+  }
   double* col[kProfileColumns + 1];
   for (int j = 1; j <= kProfileColumns; ++j) col[j] = tableColumn(pd, j).data();
   for (int k = 0; k < n; ++k) {
@@ -146,7 +148,10 @@ void readSpecifiedPressureTable(ProblemData& pd) {
   LineSource& in = pd.files.input;
   readFree(in, "SPECIFIED EARTH PRESSURE COUNT RECORD", {&n});
   if (n < 0) inputError("SPECIFIED EARTH PRESSURE COUNT RECORD: NEGATIVE NUMBER OF ROWS " + std::to_string(n));
-  if (n > pd.work.count) tooMuchData(pd);
+  if (n > pd.work.count) {
+    tooMuchData(pd, "SPECIFIED EARTH PRESSURE COUNT RECORD", in.lineNumber(),
+                std::to_string(n) + " ROWS GIVEN; THE WORKING STORAGE HOLDS " + std::to_string(pd.work.count));
+  }
   std::vector<double>& c1 = tableColumn(pd, 1);
   std::vector<double>& c2 = tableColumn(pd, 2);
   std::vector<double>& c3 = tableColumn(pd, 3);

@@ -36,7 +36,11 @@ void buildSoilMovementSprings(ProblemData& pd, int na) {
     inputError("WALL GEOMETRY RECORD: THE EXCAVATION DEPTH LIES ABOVE THE TOP OF THE WALL; "
                "SOIL-MOVEMENT SPRINGS CANNOT BE PLACED");
   }
-  if (count > kMaxPyCurves) tooMuchData(pd);
+  if (count > kMaxPyCurves) {
+    tooMuchData(pd, "WALL GEOMETRY RECORD", 0,
+                "SOIL MOVEMENT NEEDS " + std::to_string(count) + " SPRINGS ABOVE THE EXCAVATION; THE CURVE STORE HOLDS " +
+                    std::to_string(kMaxPyCurves));
+  }
   if (count > N) {
     inputError("WALL GEOMETRY RECORD: THE EXCAVATION DEPTH LIES BELOW THE BOTTOM OF THE WALL; "
                "SOIL-MOVEMENT SPRINGS CANNOT BE PLACED");

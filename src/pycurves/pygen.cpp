@@ -337,7 +337,10 @@ void generate(ProblemData& pd) {
   if (soil.loadingType == 0 && soil.cycleCount < 1e-6) soil.cycleCount = 100.0;
 
   const int nu = std::max(ctl.numUserPyCurves, 0);
-  if (nu > kMaxPyCurves) tooMuchData(pd);
+  if (nu > kMaxPyCurves) {
+    tooMuchData(pd, "PROGRAM CONTROL RECORD", pd.run.controlRecordLine,
+                std::to_string(nu) + " USER P-Y CURVES GIVEN; THE CURVE STORE HOLDS " + std::to_string(kMaxPyCurves));
+  }
 
   // 2-4. Layers, profiles, generation depths; everything the tables cannot
   // hold is rejected here, before anything is written.
@@ -351,7 +354,7 @@ void generate(ProblemData& pd) {
   }
 
   if (!g.curveFile.isOpen() && !g.curveFile.open(pd.files.pyCurveFileName())) {
-    inputError("P-Y CURVE FILE " + pd.files.pyCurveFileName() + " CANNOT BE OPENED");
+    fileFailure("P-Y CURVE FILE", pd.files.pyCurveFileName(), "THE FILE CANNOT BE OPENED FOR WRITING");
   }
 
   // 5. Report echo.
@@ -376,7 +379,9 @@ void generate(ProblemData& pd) {
   for (int v = 1; v <= g.numPyLayers; ++v) {
     if (pyLayer(pd, v).assignedCount > 0) generateLayerCurves(pd, v);
   }
-  g.curveFile.close();
+  // Read back at once: a file cut short by a full disk is a file failure,
+  // never a p-y curve file that seems to end early.
+  closeChecked(g.curveFile, "P-Y CURVE FILE");
 }
 
 }  // namespace

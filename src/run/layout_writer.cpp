@@ -742,8 +742,23 @@ done:
 
 bool OutputChannel::open(const std::string& path) {
   if (isOpen()) close();
+  file_.clear();
+  path_ = path;
+  failed_ = false;
   file_.open(path, std::ios::out | std::ios::trunc);
   return file_.is_open();
+}
+
+void OutputChannel::check() {
+  if (file_.is_open() && !file_.good()) failed_ = true;
+}
+
+bool OutputChannel::flush() {
+  if (file_.is_open()) {
+    file_.flush();
+    check();
+  }
+  return !failed_;
 }
 
 void OutputChannel::openInMemory() {
@@ -756,7 +771,13 @@ void OutputChannel::openInMemory() {
 
 void OutputChannel::close() {
   endOpenLine();
-  if (file_.is_open()) file_.close();
+  if (file_.is_open()) {
+    file_.flush();
+    check();
+    file_.close();
+    if (file_.fail()) failed_ = true;
+    file_.clear();
+  }
   inMemory_ = false;  // the text written stays readable through memory()
 }
 
@@ -780,7 +801,10 @@ void OutputChannel::endOpenLine() {
   if (!lineOpen_) return;
   openLine_ += '\n';
   if (inMemory_) memory_ += openLine_;
-  else if (file_.is_open()) file_ << openLine_;
+  else if (file_.is_open()) {
+    file_ << openLine_;
+    check();
+  }
   openLine_.clear();
   lineOpen_ = false;
 }
@@ -796,6 +820,7 @@ void OutputChannel::emit(const FormattedText& t) {
       memory_ += complete;
     } else {
       file_ << openLine_ << complete;
+      check();
     }
     openLine_.clear();
     lineOpen_ = false;

@@ -93,8 +93,20 @@ class OutputChannel {
  public:
   // Opens (creating or truncating) the file. Returns false when it cannot be opened.
   bool open(const std::string& path);
-  void close();  // ends an open line first
+  void close();  // ends an open line first, then flushes and closes the file
   bool isOpen() const { return file_.is_open() || inMemory_; }
+
+  // Every write is checked. A write, flush or close the system refused (a
+  // full disk, a vanished folder) marks the channel as failed for good: the
+  // run driver asks after each problem and when it closes the run, so that
+  // a short file is never taken for a complete one. path() names the file
+  // for the message; failed() stays readable after close() and is cleared by
+  // the next open().
+  bool failed() const { return failed_; }
+  const std::string& path() const { return path_; }
+  // Pushes what is buffered to the file and reports whether every write so
+  // far succeeded.
+  bool flush();
 
   void write(std::string_view layout, std::initializer_list<FieldValue> values = {});
   void write(std::string_view layout, std::span<const FieldValue> values);
@@ -113,7 +125,10 @@ class OutputChannel {
 
  private:
   void emit(const FormattedText& t);
+  void check();
   std::ofstream file_;
+  std::string path_;
+  bool failed_ = false;
   std::string openLine_;
   bool lineOpen_ = false;
   bool inMemory_ = false;

@@ -1,6 +1,8 @@
 #include "run/report_header.h"
 
 #include <ctime>
+#include <filesystem>
+#include <string_view>
 #include <ostream>
 
 #include "run/run_stop.h"
@@ -45,55 +47,96 @@ PathParts splitPath(const std::string& path) {
   return parts;
 }
 
+namespace {
+
+constexpr const char* kNameRoles[6] = {"INPUT DATA FILE", "REPORT FILE", "PLOT FILE",
+                                       "MONITOR FILE", "P-Y CURVE FILE", "PRESSURE FILE"};
+
+// A control file the engine cannot use: the system's two lines, then what
+// was wrong with which record, and the run ends before any file is opened.
+[[noreturn]] void badControlFile(ProblemData& pd, int record, std::string_view what) {
+  missingNamesMessage(pd);
+  throw RunStop{RunStop::Kind::ControlFileError, errorMessage("NAMES.dat", record, what), {}};
+}
+
+// Refuses a file name that would put an output somewhere the front end did
+// not mean: a name cut at 255 characters, a blank name, a control character
+// (a name with a line break shifts every later record), or a name that is
+// the same file as an earlier one (an output on the input, two outputs in
+// one file).
+void checkFileName(ProblemData& pd, int index, const std::string& line) {
+  const int record = index + 5;
+  const std::string role = kNameRoles[index];
+  if (line.size() > 255 && line.find_first_not_of(' ', 255) != std::string::npos) {
+    badControlFile(pd, record, "THE " + role + " NAME IS LONGER THAN THE 255 CHARACTERS A NAME MAY HAVE");
+  }
+  const std::string& name = pd.files.names[index];
+  if (name.empty()) badControlFile(pd, record, "THE " + role + " NAME IS BLANK");
+  for (unsigned char c : name) {
+    if (c < 32 || c == 127) {
+      badControlFile(pd, record, "THE " + role + " NAME HOLDS A CONTROL CHARACTER (CODE " + std::to_string(c) + ")");
+    }
+  }
+  namespace fs = std::filesystem;
+  const fs::path here = fs::path(name).lexically_normal();
+  for (int j = 0; j < index; ++j) {
+    const std::string& other = pd.files.names[j];
+    std::error_code ec;
+    const bool sameFile = here == fs::path(other).lexically_normal() || fs::equivalent(name, other, ec);
+    if (sameFile) {
+      badControlFile(pd, record, "THE " + role + " '" + name + "' IS THE SAME FILE AS THE " + kNameRoles[j] +
+                                     " (RECORD " + std::to_string(j + 5) + ")");
+    }
+  }
+}
+
+}  // namespace
+
 void readControlFile(ProblemData& pd) {
   RunFiles& f = pd.files;
   LineSource names;
-  bool complete = false;
-  if (names.open("NAMES.dat")) {
-    std::string line;
-    // Records 1 to 4: the version text, two texts and an integer, kept but
-    // not used beyond the banner.
-    if (names.nextLine(line)) {
-      f.versionText = fixedField(line, 12);
-      if (names.nextLine(line)) {
-        f.unusedText2 = fixedField(line, 256);
-        if (names.nextLine(line)) {
-          f.unusedText3 = fixedField(line, 256);
-          bool integerRead = false;
-          try {
-            readFree(names, "NAMES.dat RECORD 4", {&f.unusedInteger4});
-            integerRead = true;
-          } catch (const RunStop&) {
-          }
-          if (integerRead) {
-            // Records 5 to 10: the six file names; a name not read keeps
-            // what it had.
-            complete = true;
-            for (int i = 0; i < 6; ++i) {
-              if (!names.nextLine(line)) {
-                complete = false;
-                break;
-              }
-              f.names[i] = trimRight(fixedField(line, 255));
-            }
-          }
-        }
-      }
+  if (!names.open("NAMES.dat")) badControlFile(pd, 0, "THE CONTROL FILE CANNOT BE OPENED IN THE CURRENT DIRECTORY");
+  // Every record must be there: a name missing is never taken from an
+  // earlier run, and a short file opens nothing.
+  std::string line;
+  auto record = [&](int n) {
+    bool got = false;
+    try {
+      got = names.nextLine(line);
+    } catch (const RunStop&) {
+      badControlFile(pd, n, "THE LINE IS LONGER THAN " + std::to_string(kMaxLineLength) + " CHARACTERS");
     }
-    names.close();
+    if (!got) badControlFile(pd, n, "RECORD " + std::to_string(n) + " IS MISSING (THE FILE HAS " +
+                                        std::to_string(n - 1) + " RECORDS; IT NEEDS 10)");
+  };
+  // Records 1 to 4: the version text, two texts and an integer, kept but
+  // not used beyond the banner.
+  record(1);
+  f.versionText = fixedField(line, 12);
+  record(2);
+  f.unusedText2 = fixedField(line, 256);
+  record(3);
+  f.unusedText3 = fixedField(line, 256);
+  try {
+    readFree(names, "NAMES.dat RECORD 4", {&f.unusedInteger4});
+  } catch (const RunStop&) {
+    badControlFile(pd, 4, "RECORD 4 IS MISSING OR IS NOT ONE INTEGER");
   }
-  if (!complete) missingNamesMessage(pd);
+  // Records 5 to 10: the six file names.
+  for (int i = 0; i < 6; ++i) {
+    record(i + 5);
+    f.names[i] = trimRight(fixedField(line, 255));
+    checkFileName(pd, i, line);
+  }
+  names.close();
 
   // Open the input, report, plot and monitor files, in this order. An
-  // existing file is rewritten; a missing one is created.
-  bool inputOpen = !f.inputName().empty() && f.input.open(f.inputName());
-  bool reportOpen = !f.reportName().empty() && f.report.open(f.reportName());
-  bool plotOpen = !f.plotName().empty() && f.plot.open(f.plotName());
-  bool monitorOpen = !f.monitorName().empty() && f.monitor.open(f.monitorName());
-  if (!reportOpen) inputError("ERROR -- THE REPORT FILE '" + f.reportName() + "' CANNOT BE OPENED");
-  if (!inputOpen) inputError("ERROR -- THE INPUT DATA FILE '" + f.inputName() + "' CANNOT BE OPENED");
-  if (!plotOpen) inputError("ERROR -- THE PLOT FILE '" + f.plotName() + "' CANNOT BE OPENED");
-  if (!monitorOpen) inputError("ERROR -- THE MONITOR FILE '" + f.monitorName() + "' CANNOT BE OPENED");
+  // existing output file is rewritten; a missing one is created. The input
+  // is opened first so that a missing input destroys no earlier output.
+  if (!f.input.open(f.inputName())) fileFailure("INPUT DATA FILE", f.inputName(), "THE FILE CANNOT BE OPENED");
+  if (!f.report.open(f.reportName())) fileFailure("REPORT FILE", f.reportName(), "THE FILE CANNOT BE OPENED");
+  if (!f.plot.open(f.plotName())) fileFailure("PLOT FILE", f.plotName(), "THE FILE CANNOT BE OPENED");
+  if (!f.monitor.open(f.monitorName())) fileFailure("MONITOR FILE", f.monitorName(), "THE FILE CANNOT BE OPENED");
 }
 
 void writeReportHeader(ProblemData& pd) {

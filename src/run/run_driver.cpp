@@ -1,7 +1,12 @@
 #include "run/run_driver.h"
 
+#include <algorithm>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "input/control_records.h"
 #include "input/soil_records.h"
@@ -17,14 +22,28 @@
 
 namespace torvek {
 
-ProblemData& engineData() {
-  // Lives as long as the library: values a problem does not rewrite carry
-  // over to the next problem and the next call.
-  static ProblemData* data = new ProblemData();
-  return *data;
+namespace {
+
+// The data set of the current run. Never destroyed at the end of the process
+// (a host may still be calling from another thread while it exits).
+std::unique_ptr<ProblemData>& dataSlot() {
+  static auto* slot = new std::unique_ptr<ProblemData>();
+  return *slot;
 }
 
-namespace {
+// One run at a time: the run state, the files and NAMES.dat in the current
+// directory belong to the run in progress.
+std::mutex& entryMutex() {
+  static auto* m = new std::mutex();
+  return *m;
+}
+
+// The report, plot and monitor files must have taken every line so far.
+void requireRunFilesWritten(ProblemData& pd) {
+  requireWritten(pd.files.report, "REPORT FILE");
+  requireWritten(pd.files.plot, "PLOT FILE");
+  requireWritten(pd.files.monitor, "MONITOR FILE");
+}
 
 // Steps 3 to 19 of the run: the problem loop. Returns when a problem's
 // continuation code ends the run or a reader says the run must end.
@@ -50,6 +69,7 @@ void runProblems(ProblemData& pd) {
     if (ctl.earthPressureOption >= 2) run.EPgenFlag = 1;
     if (ctl.pyCurveOption == 2) run.PYgenFlag = 1;
     writeControlEcho(pd);
+    checkControlRecord(pd);
 
     if (readGeometryRecord(pd)) return;
     if (readSpecifiedPoints(pd)) return;
@@ -84,6 +104,8 @@ void runProblems(ProblemData& pd) {
       if (releaseWorkingStorage(pd) != 0) returnAtOnce();
       pd.work.acquiredThisProblem = false;
     }
+    // A full disk is found at the latest here, before the next problem.
+    requireRunFilesWritten(pd);
   }
 }
 
@@ -97,23 +119,41 @@ void reportStop(ProblemData& pd, const RunStop& stop) {
                            stop.message.empty() ? std::string("NO FURTHER ANALYSIS IS POSSIBLE") : stop.message});
   } else if (!stop.message.empty()) {
     pd.files.err() << stop.message << '\n';
-    pd.files.report.write("(//5X,A)", {stop.message});
+    if (!stop.onReport) pd.files.report.write("(//5X,A)", {stop.message});
   }
 }
 
-void closeRunFiles(ProblemData& pd) {
+// Closes the run files in the system's order. Returns false when any write,
+// flush or close of an output file was refused; each such file is named on
+// the standard error stream (unless it was named already).
+bool closeRunFiles(ProblemData& pd, std::vector<std::string> named = {}) {
   RunFiles& f = pd.files;
   f.report.close();
   f.input.close();
   f.plot.close();
   f.monitor.close();
+  bool written = true;
+  const std::pair<const OutputChannel*, const char*> outputs[] = {
+      {&f.report, "REPORT FILE"}, {&f.plot, "PLOT FILE"}, {&f.monitor, "MONITOR FILE"}};
+  for (const auto& [channel, role] : outputs) {
+    if (!channel->failed()) continue;
+    written = false;
+    if (std::find(named.begin(), named.end(), channel->path()) == named.end()) {
+      f.err() << errorMessage(std::string(role) + " '" + channel->path() + "'", 0, kFileNotWritten) << '\n';
+      named.push_back(channel->path());
+    }
+  }
+  return written;
 }
 
 // Steps 20 to 23: the closing lines, the final plot block, the files.
-void closeRun(ProblemData& pd) {
+// Returns false when a run file was not written in full. The monitor and
+// plot files are flushed before the report gets its end, so that a report
+// that ends with END OF ANALYSIS names any file that did not take its last
+// lines.
+bool closeRun(ProblemData& pd, std::vector<std::string> named = {}) {
   RunState& run = pd.run;
   try {
-    pd.files.report.write("(//'     END OF ANALYSIS                             ')");
     pd.files.monitor.write("(//'     END OF ANALYSIS                             ')");
     run.plotIndicator = run.failureFlag == 1 ? 0 : pd.control.stageOption;
     writeResultsPlotBlock(pd, run.plotIndicator);
@@ -121,14 +161,36 @@ void closeRun(ProblemData& pd) {
     pd.files.err() << "TORVEK: " << e.what() << '\n';
   } catch (const RunStop&) {
   }
-  closeRunFiles(pd);
+  const std::pair<OutputChannel*, const char*> others[] = {{&pd.files.plot, "PLOT FILE"},
+                                                          {&pd.files.monitor, "MONITOR FILE"}};
+  for (const auto& [channel, role] : others) {
+    if (channel->flush() || std::find(named.begin(), named.end(), channel->path()) != named.end()) continue;
+    const std::string message = errorMessage(std::string(role) + " '" + channel->path() + "'", 0, kFileNotWritten);
+    pd.files.err() << message << '\n';
+    pd.files.report.write("(//5X,A)", {message});
+    named.push_back(channel->path());
+  }
+  try {
+    pd.files.report.write("(//'     END OF ANALYSIS                             ')");
+  } catch (const std::exception& e) {
+    pd.files.err() << "TORVEK: " << e.what() << '\n';
+  }
+  const bool written = closeRunFiles(pd, std::move(named));
   if (pd.work.isHeld()) (void)releaseWorkingStorage(pd);
+  return written;
 }
 
 }  // namespace
 
-void RunDriver(ProblemData& pd) {
+ProblemData& engineData() {
+  std::unique_ptr<ProblemData>& slot = dataSlot();
+  if (!slot) slot = std::make_unique<ProblemData>();
+  return *slot;
+}
+
+int32_t RunDriver(ProblemData& pd) {
   RunState& run = pd.run;
+  std::string failureMessage;  // of a file failure, naming the file
   try {
     // Results of an earlier run are not this run's: the plot file's counts
     // start again from no results pass.
@@ -142,13 +204,27 @@ void RunDriver(ProblemData& pd) {
     run.failureFlag = 0;
     runProblems(pd);
   } catch (const RunStop& stop) {
-    if (stop.kind == RunStop::Kind::ReturnAtOnce) {
-      // Nothing more is written; the files are still closed so that what was
-      // written is not lost.
-      closeRunFiles(pd);
-      return;
+    switch (stop.kind) {
+      case RunStop::Kind::ControlFileError:
+        // Nothing was opened: nothing is written but the message.
+        pd.files.err() << stop.message << '\n';
+        closeRunFiles(pd);
+        return TORVEK_CONTROL_FILE_ERROR;
+      case RunStop::Kind::ReturnAtOnce:
+        // Nothing more is written; the files are still closed so that what
+        // was written is not lost.
+        return closeRunFiles(pd) ? TORVEK_RUN_WRITTEN : TORVEK_FILE_ERROR;
+      case RunStop::Kind::FileFailure:
+        // Said on the error stream, and on the report when it still takes
+        // lines; the other files end as far as they can.
+        pd.files.err() << stop.message << '\n';
+        pd.files.report.write("(//5X,A)", {stop.message});
+        failureMessage = stop.message;
+        break;
+      default:
+        reportStop(pd, stop);
+        break;
     }
-    reportStop(pd, stop);
   } catch (const std::exception& e) {
     // A fault of the engine itself: say so rather than end silently.
     std::string what = std::string("INTERNAL ERROR -- ") + e.what();
@@ -158,17 +234,31 @@ void RunDriver(ProblemData& pd) {
     } catch (...) {
     }
   }
-  closeRun(pd);
+  // The file a failure already named is not named again.
+  std::vector<std::string> named;
+  for (const OutputChannel* c : {&pd.files.report, &pd.files.plot, &pd.files.monitor}) {
+    if (!failureMessage.empty() && !c->path().empty() && failureMessage.find("'" + c->path() + "'") != std::string::npos)
+      named.push_back(c->path());
+  }
+  const bool written = closeRun(pd, std::move(named));
+  return written && failureMessage.empty() ? TORVEK_RUN_WRITTEN : TORVEK_FILE_ERROR;
 }
 
 int32_t runEntry(int32_t first, int32_t second) {
-  if (first != kGuardFirst || second != kGuardSecond) return 1;
+  if (first != kGuardFirst || second != kGuardSecond) return TORVEK_NOT_RUN;
+  std::lock_guard<std::mutex> lock(entryMutex());
   try {
-    RunDriver(engineData());
+    // A fresh start: nothing of an earlier call (unit labels, carried
+    // values, deflections, file names) reaches this run.
+    std::unique_ptr<ProblemData>& slot = dataSlot();
+    slot.reset();
+    slot = std::make_unique<ProblemData>();
+    return RunDriver(*slot);
   } catch (...) {
-    // Nothing may cross the library boundary.
+    // Nothing may cross the library boundary (the data set could not even be
+    // obtained).
+    return TORVEK_FILE_ERROR;
   }
-  return 0;
 }
 
 }  // namespace torvek

@@ -4,8 +4,15 @@
 // RunStop, and the run driver catches it, writes the closing lines and closes
 // every file.
 #include <string>
+#include <string_view>
 
 namespace torvek {
+
+// Builds every message the engine writes for an input it refuses or a file it
+// cannot use, so that all share one shape:
+//     ERROR -- <RECORD>, LINE n: <what was wrong>
+// (", LINE n" is left out when no line is known, line <= 0).
+std::string errorMessage(std::string_view record, int line, std::string_view what);
 
 struct RunStop {
   enum class Kind {
@@ -22,20 +29,39 @@ struct RunStop {
     // returns at once, leaving the output as written so far (files are still
     // closed so nothing buffered is lost).
     ReturnAtOnce,
+    // A run file could not be opened, written or closed (a full disk, a
+    // vanished folder): `message` names the file. The driver writes it to the
+    // standard error stream, ends the run as far as the files still take it,
+    // and the entry point returns its file-failure value.
+    FileFailure,
+    // NAMES.dat is missing, short or names unusable files: `message` names
+    // NAMES.dat and the record; nothing has been opened or written.
+    ControlFileError,
   };
   Kind kind = Kind::EndRun;
   std::string message;   // EndRun: our own error text; ProgramStop: why
   std::string stopCode;  // ProgramStop only ("" for a stop without a code)
+  // EndRun: the message already stands on the report in the system's layout;
+  // the driver sends it to the standard error stream only.
+  bool onReport = false;
 };
 
 // The input Part has already written its own message: end the run.
 [[noreturn]] inline void endRun() { throw RunStop{RunStop::Kind::EndRun, {}, {}}; }
 
 // An error the system has no text for: the driver writes `message` (which
-// names the record group and what was wrong) and ends the run.
-[[noreturn]] inline void inputError(std::string message) {
-  throw RunStop{RunStop::Kind::EndRun, std::move(message), {}};
-}
+// names the record group and what was wrong) and ends the run. A message
+// not yet in the shape of errorMessage gets its "ERROR -- " lead here.
+[[noreturn]] void inputError(std::string message);
+// The same, built by errorMessage.
+[[noreturn]] void inputError(std::string_view record, int line, std::string_view what);
+
+// What is said of a run file that did not take every line written to it.
+inline constexpr const char* kFileNotWritten =
+    "THE FILE COULD NOT BE WRITTEN (THE DISK MAY BE FULL OR ITS FOLDER GONE)";
+
+// A run file that could not be opened, written or closed.
+[[noreturn]] void fileFailure(std::string_view role, const std::string& path, std::string_view what);
 
 // A stop of the earth-pressure or p-y generation with its stop code.
 [[noreturn]] inline void programStop(std::string stopCode, std::string why) {

@@ -123,8 +123,10 @@ void linearisePyCurves(ProblemData& pd) {
 
     int span = store.curves[k1].toStation - from;
     if (span < 0) {
-      pd.files.report.write("(//'     ERROR STOP -- STATIONS NOT IN ORDER')");
-      endRun();
+      stationsNotInOrder(pd, "P-Y CURVE " + std::to_string(k1 + 1), 0,
+                         "STATION " + std::to_string(store.curves[k1].toStation) + " LIES ABOVE STATION " +
+                             std::to_string(from) + " OF P-Y CURVE " + std::to_string(k0 + 1) +
+                             ", WHICH IS CONTINUED DOWN TO IT");
     }
     // Zero only when the start was clipped to the toe and the next curve lies
     // on the toe: the range is skipped below.

@@ -37,8 +37,9 @@ def runs(tmp_path_factory):
         d = tmp_path_factory.mktemp(name)
         proc = subprocess.run([cli, "--csv", "-o", str(d), str(SOURCE / "examples" / f"{name}.dat")],
                               capture_output=True, text=True, timeout=300)
-        # Exit 1 is an honest "some problem did not end normally"; the outputs exist either way.
-        assert proc.returncode in (0, 1), proc.stderr
+        # Exit 1 (a problem did not close) and 3 (an input stop) are honest
+        # outcomes of some examples; the outputs exist either way.
+        assert proc.returncode in (0, 1, 3), proc.stderr
         out[name] = d
     return out
 

@@ -1,0 +1,244 @@
+#include "run_deck.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "app_summary.h"
+#include "check_command.h"
+#include "torvek.h"
+
+namespace fs = std::filesystem;
+
+namespace torvek_app {
+
+namespace {
+
+constexpr size_t kMaxNameLength = 255;  // the engine keeps 255 characters of a file name
+constexpr const char* kVersion = "1.0.0";
+constexpr const char* kExtensions[] = {".out", ".plt", ".mon", ".pyc", ".prs"};
+// What the front end adds beside the engine's files, with the label it is
+// listed under after the run.
+constexpr const char* kResultExtensions[][2] = {
+    {".json", "Results:     "}, {".stations.csv", "CSV tables:  "}, {".supports.csv", "             "},
+    {".html", "HTML report: "}};
+
+// A newline in a path would shift the records of NAMES.dat; no control
+// character belongs in a file name.
+bool hasControlCharacter(const std::string& s) {
+  for (unsigned char c : s)
+    if (c < 32 || c == 127) return true;
+  return false;
+}
+
+// The private working directory of one run: removed, with whatever is left
+// in it, however the run ends.
+struct WorkDir {
+  fs::path path;
+  ~WorkDir() {
+    if (!path.empty()) {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  }
+};
+
+// Holds an exclusive lock on the output directory while the outputs are
+// moved into place, so that two runs on one base name never leave a mix of
+// each other's files. (The lock is on the directory itself: no lock file is
+// left behind.)
+struct DirectoryLock {
+  int fd = -1;
+  explicit DirectoryLock(const fs::path& dir) {
+    fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) ::flock(fd, LOCK_EX);
+  }
+  ~DirectoryLock() {
+    if (fd >= 0) ::close(fd);  // releases the lock
+  }
+};
+
+}  // namespace
+
+const char* exitCodeHelp() {
+  return "Exit status:\n"
+         "  0  every problem of the run completed\n"
+         "  1  every problem was analysed, but one did not close within its tolerance\n"
+         "     or exceeded the allowable deflection\n"
+         "  2  usage: a bad command line, an input file that cannot be read, or a path\n"
+         "     torvek refuses (a control character in it, an output that would land on\n"
+         "     the input, an output name taken by a directory, a path over 255 characters)\n"
+         "  3  an input error or a stop ended the run; the report and the summary name the\n"
+         "     problem, the record and its line\n"
+         "  4  file system: an output could not be written or moved into place (a full\n"
+         "     disk, a vanished folder); the outputs of earlier runs are left as they were\n";
+}
+
+int runDeck(const DeckRun& run, std::ostream& out, std::ostream& err) {
+  for (const std::string* p : {&run.input, &run.outDir}) {
+    if (hasControlCharacter(*p)) {
+      err << "torvek: the path '";
+      for (unsigned char c : *p) err << (c < 32 || c == 127 ? '?' : static_cast<char>(c));
+      err << "' holds a control character (shown as ?); torvek refuses such paths\n";
+      return kExitUsage;
+    }
+  }
+
+  std::error_code ec;
+  const fs::path inputPath = fs::absolute(run.input, ec);
+  {
+    std::ifstream probe(inputPath);
+    if (ec || !probe || fs::is_directory(inputPath)) {
+      err << "torvek: cannot read the input file " << run.input << "\n";
+      return kExitUsage;
+    }
+  }
+  fs::path dir = run.outDir.empty() ? inputPath.parent_path() : fs::absolute(run.outDir, ec);
+  if (!run.outDir.empty()) {
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+      err << "torvek: cannot create the output directory " << run.outDir << "\n";
+      return kExitFileSystem;
+    }
+  }
+  dir = fs::weakly_canonical(dir, ec);
+  const std::string base = inputPath.stem().string();
+
+  // The five outputs, and the files they must never be.
+  std::vector<fs::path> outputs;
+  for (const char* ext : kExtensions) outputs.push_back(dir / (base + ext));
+  for (const auto& r : kResultExtensions) outputs.push_back(dir / (base + r[0]));
+  const fs::path canonicalInput = fs::weakly_canonical(inputPath, ec);
+  for (const fs::path& o : outputs) {
+    std::error_code e2;
+    if (o == canonicalInput || fs::equivalent(o, inputPath, e2)) {
+      err << "torvek: the output " << o.string() << " would overwrite the input file; rename the input (for "
+          << "example to " << base << ".dat) or write the outputs elsewhere with -o DIR\n";
+      return kExitUsage;
+    }
+    const fs::file_status st = fs::symlink_status(o, e2);
+    if (fs::exists(st) && !fs::is_regular_file(st) && !fs::is_symlink(st)) {
+      err << "torvek: " << o.string() << " exists and is not a file; torvek will not replace it\n";
+      return kExitUsage;
+    }
+  }
+  if (!inputPath.string().empty() && inputPath.string().back() == ' ') {
+    // The engine drops the trailing blanks of a file name: it would read
+    // another file than the one named.
+    err << "torvek: the input path '" << inputPath.string() << "' ends in a blank; rename the file\n";
+    return kExitUsage;
+  }
+  if (inputPath.string().size() > kMaxNameLength || base.size() + 4 > kMaxNameLength) {
+    err << "torvek: the path " << inputPath.string() << " is longer than the " << kMaxNameLength
+        << " characters the engine accepts; move the input to a shorter path\n";
+    return kExitUsage;
+  }
+
+  // The private working directory, in the output directory so that the
+  // finished outputs move into place by a rename. Two runs on the same base
+  // name never share a file.
+  WorkDir work;
+  {
+    std::string tmpl = (dir / ".torvek-run-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) {
+      err << "torvek: cannot create a working directory in " << dir.string() << ": " << std::strerror(errno) << "\n";
+      return kExitFileSystem;
+    }
+    work.path = buf.data();
+  }
+  {
+    std::ofstream names(work.path / "NAMES.dat");
+    names << kVersion << "\n"
+          << "torvek command-line front end\n"
+          << dir.string() << "\n"
+          << "0\n"
+          << inputPath.string() << "\n";
+    for (const char* ext : kExtensions) names << base << ext << "\n";
+    names.close();
+    if (!names) {
+      err << "torvek: cannot write NAMES.dat in " << work.path.string() << "\n";
+      return kExitFileSystem;
+    }
+  }
+
+  const fs::path here = fs::current_path(ec);
+  fs::current_path(work.path, ec);
+  if (ec) {
+    err << "torvek: cannot enter the working directory " << work.path.string() << "\n";
+    return kExitFileSystem;
+  }
+  const int32_t status = ITORVEK(TORVEK_GUARD_FIRST, TORVEK_GUARD_SECOND);
+  fs::current_path(here, ec);
+  if (status == TORVEK_FILE_ERROR) {
+    err << "torvek: the run could not write its files (see the message above); the outputs of earlier runs "
+           "are left as they were\n";
+    return kExitFileSystem;
+  }
+  if (status != TORVEK_RUN_WRITTEN) {
+    err << "torvek: the engine did not run (status " << status << ")\n";
+    return kExitFileSystem;
+  }
+
+  // The summary and the results outputs are made from this run's own files,
+  // before they move.
+  std::ostringstream summary;
+  const RunOutcome outcome = printSummary(summary, work.path / (base + ".out"), work.path / (base + ".mon"),
+                                          work.path / (base + ".plt"));
+  // Advice on likely mistakes in the deck, beside the summary and in the
+  // results outputs; the engine's files are not touched.
+  const std::vector<std::string> warnings = runWarnings(inputPath, work.path / (base + ".plt"));
+  ResultsOutputOptions resultsOptions = run.results;
+  resultsOptions.input = run.input;
+  resultsOptions.warnings.insert(resultsOptions.warnings.end(), warnings.begin(), warnings.end());
+  std::ostringstream resultsLog;
+  if (!writeResultsOutputs(work.path, base, resultsOptions, resultsLog, err)) {
+    err << "torvek: the results outputs could not be written; the outputs of earlier runs are left as they were\n";
+    return kExitFileSystem;
+  }
+  std::vector<bool> moved(outputs.size(), false);
+  {
+    DirectoryLock lock(dir);
+    for (size_t i = 0; i < outputs.size(); ++i) {
+      const fs::path made = work.path / outputs[i].filename();
+      if (!fs::exists(made)) continue;
+      moved[i] = true;  // an intermediate file this run did not need
+      std::error_code e2;
+      fs::rename(made, outputs[i], e2);
+      if (e2) {
+        err << "torvek: cannot move " << outputs[i].filename().string() << " into " << dir.string() << ": "
+            << e2.message() << "\n";
+        return kExitFileSystem;
+      }
+    }
+  }
+
+  out << "Report:      " << outputs[0].string() << "\n"
+      << "Monitor:     " << outputs[2].string() << "\n"
+      << "Plot data:   " << outputs[1].string() << "\n"
+      << "p-y curves:  " << outputs[3].string() << "\n"
+      << "Pressures:   " << outputs[4].string() << "\n";
+  for (size_t i = 0; i < std::size(kResultExtensions); ++i) {
+    const size_t k = std::size(kExtensions) + i;
+    if (moved[k]) out << kResultExtensions[i][1] << outputs[k].string() << "\n";
+  }
+  out << "\n" << summary.str();
+  printRunWarnings(out, inputPath, warnings);
+  switch (outcome) {
+    case RunOutcome::Completed: return kExitCompleted;
+    case RunOutcome::NotClosed: return kExitNotClosed;
+    case RunOutcome::Stopped: break;
+  }
+  return kExitInputStop;
+}
+
+}  // namespace torvek_app

@@ -1,0 +1,284 @@
+// The torvek command: honest exit codes and a summary that never says "ended
+// normally" after a stop or a failure; no output on the input or on any file
+// not asked for; private working files, so runs on one base name at once
+// never mix; a full disk leaves the outputs of the run before as they were.
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream os;
+  os << in.rdbuf();
+  return os.str();
+}
+
+void writeFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+std::string example(const std::string& name) {
+  return readFile(fs::path(TORVEK_SOURCE_DIR) / "examples" / (name + ".dat"));
+}
+
+std::string withLine(std::string text, size_t line, const std::string& replacement) {
+  std::istringstream in(text);
+  std::string out, l;
+  for (size_t n = 1; std::getline(in, l); ++n) out += (n == line ? replacement : l) + "\n";
+  return out;
+}
+
+std::string maskDate(const std::string& text) {
+  std::istringstream in(text);
+  std::string out, line;
+  while (std::getline(in, line)) out += (line.rfind("               Date:  ", 0) == 0 ? "<date>" : line) + "\n";
+  return out;
+}
+
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+struct CliResult {
+  int exit = -1;
+  std::string out, err;
+};
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("torvek-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+           std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  CliResult torvek(const std::string& args) {
+    const fs::path out = dir.string() + ".stdout", err = dir.string() + ".stderr";
+    const std::string cmd = quoted(TORVEK_CLI) + " " + args + " >" + quoted(out) + " 2>" + quoted(err);
+    const int status = std::system(cmd.c_str());
+    CliResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
+    fs::remove(out);
+    fs::remove(err);
+    return r;
+  }
+  std::map<std::string, std::string> snapshot() const {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+      files[fs::relative(e.path(), dir).string()] = e.is_regular_file() ? readFile(e.path()) : "(not a file)";
+    return files;
+  }
+  fs::path dir;
+};
+
+std::string lastLine(const std::string& text) {
+  const size_t end = text.find_last_not_of('\n');
+  if (end == std::string::npos) return {};
+  const size_t start = text.rfind('\n', end);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+// The summary's closing line: the last line before the warnings on the deck,
+// which follow the summary when there are any.
+std::string closingLine(const std::string& out) {
+  return lastLine(out.substr(0, out.find("\nWarnings (")));
+}
+
+TEST_F(Cli, ExitCodesAndTheClosingLineOfTheSummary) {
+  const std::string demo = example("demo");
+  std::string secondFails;
+  {
+    // Problem 1 continues (code 1 with stage option 0), problem 2 has a p-y option off the list.
+    std::string first = demo.substr(0, demo.rfind("0\n")) + "1\n";
+    secondFails = first + withLine(demo, 2, "1 0 1 1 0 0 3 5 0 0 1 0 1 1 0");
+  }
+  struct Case {
+    const char* name;
+    std::string input;
+    int exit;
+    std::string closing;  // the summary's last line
+  };
+  const Case cases[] = {
+      {"completed", demo, 0, "The run ended normally (END OF ANALYSIS): every problem completed."},
+      {"allowable deflection exceeded", withLine(demo, 3, "60 6.0 0.0001 0.0001 180.0 12.0 360.0 100 0 0 0"), 1,
+       "The run ended (END OF ANALYSIS), but problem 1 (SHEET-PILE WALL WITH ONE TIE-BACK IN SAND, USER P-Y "
+       "CURVES) did not complete: MAX ALLOWABLE DEFLECTION EXCEEDED AT *** 61 *** STATIONS."},
+      {"not closed", withLine(demo, 3, "60 6.0 12.0 0.0 180.0 12.0 360.0 1 0 0 0"), 1,
+       "The run ended (END OF ANALYSIS), but problem 1 (SHEET-PILE WALL WITH ONE TIE-BACK IN SAND, USER P-Y "
+       "CURVES) did not complete: MAXIMUM NUMBER OF ITERATIONS REACHED; SOLUTION NOT CLOSED WITHIN SPECIFIED "
+       "TOLERANCE."},
+      {"input error", withLine(demo, 2, "1 0 1 1 0 0 3 5 0 0 1 0 1 1 0"), 3,
+       "The run stopped in problem 1 (SHEET-PILE WALL WITH ONE TIE-BACK IN SAND, USER P-Y CURVES): ERROR -- "
+       "PROGRAM CONTROL RECORD, LINE 2: P-Y CURVE OPTION 3 IS NOT ONE OF 0, 1 AND 2"},
+      {"negative iteration limit", withLine(demo, 3, "60 6.0 12.0 0.0001 180.0 12.0 360.0 -1 0 0 0"), 3,
+       "The run stopped in problem 1 (SHEET-PILE WALL WITH ONE TIE-BACK IN SAND, USER P-Y CURVES): ERROR -- WALL "
+       "GEOMETRY RECORD, LINE 3: MAXIMUM NUMBER OF ITERATIONS -1 IS NEGATIVE, SO NO ANALYSIS IS MADE"},
+      {"second problem stops", secondFails, 3,
+       // demo.dat has 75 lines: problem 2's title is line 76, its control record line 77.
+       "The run stopped in problem 2 (Long Term : SHEET-PILE WALL WITH ONE TIE-BACK IN SAND, USER P-Y CURVES): "
+       "ERROR -- PROGRAM CONTROL RECORD, LINE 77: P-Y CURVE OPTION 3 IS NOT ONE OF 0, 1 AND 2"},
+      {"input ends after a completed problem", demo.substr(0, demo.rfind("0\n")), 3,
+       "The run stopped after problem 1 (SHEET-PILE WALL WITH ONE TIE-BACK IN SAND, USER P-Y CURVES): ERROR -- "
+       "CONTINUATION CODE, AFTER LINE 74: END OF INPUT FILE WITH 0 OF 1 VALUES READ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(dir / "wall.dat", c.input);
+    const CliResult r = torvek("-o " + quoted((dir / "out").string()) + " " + quoted((dir / "wall.dat").string()));
+    EXPECT_EQ(r.exit, c.exit) << r.out << r.err;
+    EXPECT_EQ(closingLine(r.out), c.closing) << r.out;
+    if (c.exit != 0) {
+      EXPECT_EQ(r.out.find("ended normally"), std::string::npos);
+    }
+  }
+  // Usage and file-system failures.
+  EXPECT_EQ(torvek("").exit, 2);
+  EXPECT_EQ(torvek("--nonsense x.dat").exit, 2);
+  EXPECT_EQ(torvek(quoted((dir / "missing.dat").string())).exit, 2);
+  EXPECT_EQ(torvek("-o /proc/torvek-cannot-be-here " + quoted((dir / "wall.dat").string())).exit, 4);
+  // --help lists every code.
+  const CliResult help = torvek("--help");
+  EXPECT_EQ(help.exit, 0);
+  for (const char* line : {"  0  every problem", "  1  every problem was analysed", "  2  usage",
+                           "  3  an input error or a stop", "  4  file system"})
+    EXPECT_NE(help.out.find(line), std::string::npos) << line;
+}
+
+// No output lands on the input or on any file not asked for: an input named
+// like an output, a path with a control character, an output name taken by
+// a directory are refused before anything is written.
+TEST_F(Cli, NeverWritesOnTheInputOrAFileNotAskedFor) {
+  writeFile(dir / "notes.txt", "the engineer's own notes\n");
+  struct Case {
+    std::string input;
+    std::string message;
+  };
+  std::vector<Case> cases;
+  for (const char* ext : {".out", ".plt", ".mon", ".pyc", ".prs"})
+    cases.push_back({std::string("wall") + ext, "would overwrite the input file"});
+  cases.push_back({"wall\nnotes.txt", "holds a control character"});
+  cases.push_back({"wall\t.dat", "holds a control character"});
+  cases.push_back({"wall.dat ", "ends in a blank"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    writeFile(dir / c.input, example("demo"));
+    const auto before = snapshot();
+    const CliResult r = torvek(quoted((dir / c.input).string()));
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(snapshot(), before);
+    fs::remove(dir / c.input);
+  }
+  // An output name taken by a directory.
+  writeFile(dir / "wall.dat", example("demo"));
+  fs::create_directories(dir / "wall.plt");
+  auto before = snapshot();
+  CliResult r = torvek(quoted((dir / "wall.dat").string()));
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_NE(r.err.find("exists and is not a file"), std::string::npos) << r.err;
+  EXPECT_EQ(snapshot(), before);
+  fs::remove_all(dir / "wall.plt");
+
+  // A run that completes adds its outputs and changes nothing else.
+  before = snapshot();
+  r = torvek(quoted((dir / "wall.dat").string()));
+  EXPECT_EQ(r.exit, 0) << r.err;
+  auto after = snapshot();
+  for (const auto& [name, text] : before) EXPECT_EQ(after[name], text) << name;
+  for (const auto& [name, text] : after) {
+    if (before.count(name) == 0) {
+      EXPECT_TRUE(name == "wall.out" || name == "wall.plt" || name == "wall.mon" || name == "wall.json" ||
+                  name == "wall.html")
+          << name;
+    }
+  }
+
+  // A line with no end is cut at the documented limit, naming the line.
+  r = torvek("-o " + quoted((dir / "zero").string()) + " /dev/zero");
+  EXPECT_EQ(r.exit, 3);
+  EXPECT_NE(r.out.find("ERROR -- FILE '/dev/zero', LINE 1: THE LINE IS LONGER THAN 65536 CHARACTERS"),
+            std::string::npos)
+      << r.out;
+}
+
+// Two runs on one base name in one folder at the same time: each works in
+// files of its own and the outputs in place are those of one whole run.
+TEST_F(Cli, RunsOnOneBaseNameAtOnceNeverMix) {
+  writeFile(dir / "wall.dat", example("sheet_pile_sand_static"));
+  ASSERT_EQ(torvek(quoted((dir / "wall.dat").string())).exit, 0);
+  std::map<std::string, std::string> once;
+  for (const char* ext : {".out", ".plt", ".mon", ".pyc", ".prs"}) once[ext] = maskDate(readFile(dir / (std::string("wall") + ext)));
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    const std::string one = quoted(TORVEK_CLI) + " " + quoted((dir / "wall.dat").string());
+    const std::string cmd = "(" + one + " >" + quoted(dir.string() + ".a") + " 2>&1; echo $? >>" +
+                            quoted(dir.string() + ".a") + ") & (" + one + " >" + quoted(dir.string() + ".b") +
+                            " 2>&1; echo $? >>" + quoted(dir.string() + ".b") + ") & wait";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    for (const char* which : {".a", ".b"}) {
+      const std::string out = readFile(dir.string() + which);
+      EXPECT_EQ(lastLine(out), "0") << out;
+      EXPECT_NE(out.find("The run ended normally (END OF ANALYSIS): every problem completed."), std::string::npos)
+          << out;
+      fs::remove(dir.string() + which);
+    }
+    for (const char* ext : {".out", ".plt", ".mon", ".pyc", ".prs"})
+      EXPECT_EQ(maskDate(readFile(dir / (std::string("wall") + ext))), once[ext]) << ext;
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_NE(e.path().filename().string().rfind(".torvek-", 0), 0u) << "working directory left behind";
+  }
+}
+
+// A full disk: torvek says which file it could not write, exits 4, and the
+// outputs of the run before are left whole.
+TEST_F(Cli, FullDiskLeavesTheEarlierOutputsWhole) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a 64 KiB tmpfs (CI runs as root)";
+  const fs::path mnt = dir / "small";
+  fs::create_directories(mnt);
+  if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    fs::path p;
+    ~Unmount() { ::umount2(p.c_str(), MNT_DETACH); }
+  } unmount{mnt};
+  writeFile(mnt / "wall.dat", example("demo"));
+  // Without the HTML report (it carries its charting code), so that one run fits.
+  ASSERT_EQ(torvek("--no-html " + quoted((mnt / "wall.dat").string())).exit, 0);
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::directory_iterator(mnt)) before[e.path().filename().string()] = readFile(e.path());
+  // Leave room for less than one more run.
+  const size_t used = [&] {
+    size_t n = 0;
+    for (const auto& [name, text] : before) n += (text.size() + 4095) / 4096 * 4096;
+    return n;
+  }();
+  writeFile(mnt / "filler", std::string(64 * 1024 - used - 3 * 4096, 'x'));
+  before["filler"] = readFile(mnt / "filler");
+  const CliResult r = torvek("--no-html " + quoted((mnt / "wall.dat").string()));
+  EXPECT_EQ(r.exit, 4) << r.out << r.err;
+  EXPECT_NE(r.err.find("COULD NOT BE WRITTEN"), std::string::npos) << r.err;
+  std::map<std::string, std::string> after;
+  for (const auto& e : fs::directory_iterator(mnt)) after[e.path().filename().string()] = readFile(e.path());
+  EXPECT_EQ(after, before);
+}
+
+}  // namespace
