@@ -241,3 +241,18 @@ def test_the_page_is_usable_from_the_keyboard(browser, server):
         return Array.from(document.querySelectorAll('#form input, #form select, #form textarea')).filter(function (c) {
           return !(c.labels && c.labels.length) && !c.getAttribute('aria-label'); }).length;""")
     assert unlabeled == 0
+
+
+def test_open_a_model_file_and_import_a_deck(browser, server):
+    open_page(browser, server)
+    browser.find_element(By.ID, "open-model").send_keys(str(EXAMPLES / "cantilever_sand.toml"))
+    wait(browser, "return document.getElementById('model-name').textContent === 'cantilever_sand'")
+    assert control(browser, "wall.excavation").get_attribute("value") == "120"
+    assert len(browser.find_elements(By.CSS_SELECTOR, '.array[data-path="py_curve"] > fieldset.item')) == 9
+    deck = EXAMPLES.parent / "sheet_pile_sand_static.dat"
+    browser.find_element(By.ID, "import-deck").send_keys(str(deck))
+    wait(browser, "return document.getElementById('model-name').textContent === 'sheet_pile_sand_static'")
+    assert control(browser, "title").get_attribute("value").startswith("CANTILEVERED SHEET-PILE WALL IN SAND")
+    assert control(browser, "soil.0.phi").get_attribute("value") == "35"
+    settled(browser)
+    assert browser.execute_script("return document.body.getAttribute('data-errors')") == "0"
