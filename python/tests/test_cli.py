@@ -7,7 +7,6 @@ import os
 import shutil
 import signal
 import subprocess
-import sys
 import time
 from pathlib import Path
 
@@ -146,7 +145,7 @@ def test_study_file_stopped_and_resumed(torvek_exe, tmp_path):
         ('outputs = ["max_deflection"]\n', "missing 'model'"),
         ('model = "nowhere.toml"\n', "no such file"),
         ('model = "{model}"\nmodle = 1\n', "unknown key\\(s\\) modle"),
-        ('model = "{model}"\n[[vary]]\nvalues = [1]\n', "\\[\\[vary\\]\\] 1: missing 'field'"),
+        ('model = "{model}"\n[[vary]]\nvalues = [1]\n', "\\[\\[vary\\]\\] 1: give 'field'"),
         ('model = "{model}"\n[[vary]]\nfield = "wall.toe"\nvalues = ["1 ft"]\n', "wall has no field 'toe'"),
         ('model = "{model}"\n[samples]\nn = 5\n', "needs a seed"),
         ('model = "{model}"\n[[vary]\n', "not valid TOML"),

@@ -3,7 +3,6 @@ input, isolation (crash, hang, working folders) and bad inputs."""
 from __future__ import annotations
 
 import json
-import math
 import subprocess
 import tempfile
 from pathlib import Path
@@ -20,7 +19,8 @@ DECKS = sorted(EXAMPLES.glob("*.dat"))
 
 def direct_json(exe: Path, deck: Path, out: Path) -> dict:
     """The BASE.json of the executable run by hand, without the package."""
-    subprocess.run([str(exe), "--no-html", "-o", str(out), str(deck)], check=True, capture_output=True)
+    r = subprocess.run([str(exe), "--no-html", "-o", str(out), str(deck)], capture_output=True)
+    assert r.returncode in (0, 1, 3), r.stderr  # completed, not closed, stopped: each writes BASE.json
     return json.loads((out / f"{deck.stem}.json").read_text())
 
 

@@ -177,3 +177,65 @@ def test_losing_a_worker_mid_study_loses_no_row(torvek_exe):
     finally:
         client.close()
         cluster.close()
+
+
+def test_fields_varied_together(client):
+    """The toe and the bottom of the wall section move together; the toe alone above the section's bottom stops the run."""
+    wall = MODELS.parent / "studies" / "cantilever_wall.toml"
+    st = torvek.study(wall, vary={("wall.toe", "wall.section[0].bottom"): {"values": [24, 30], "unit": "ft"}},
+                      client=client, outputs=["max_deflection", "toe_deflection"])
+    t = st.table
+    assert list(t["wall.toe (ft)"]) == [24, 30] and list(t["wall.section[0].bottom (ft)"]) == [24, 30]
+    assert (t["outcome"] == "completed").all()
+    for _, row in t.iterrows():
+        m = torvek.Model.load(wall)
+        m.set("wall.toe", f"{row['wall.toe (ft)']} ft")
+        m.set("wall.section[0].bottom", f"{row['wall.toe (ft)']} ft")
+        res = torvek.run(m)
+        assert res.stations["depth (ft)"].iloc[-1] == row["wall.toe (ft)"]
+        assert row["toe_deflection (in)"] == res.stations["deflection (in)"].iloc[-1]
+    alone = torvek.study(wall, vary={"wall.toe": ["24 ft"]}, client=client)  # the section reaches past the toe
+    assert alone.table["outcome"].tolist() == ["stopped"]
+    with pytest.raises(StudyError, match="varied twice: wall.toe"):
+        torvek.study(wall, vary={("wall.toe", "wall.toe"): ["30 ft"]}, client=object())
+
+
+def test_the_example_study_files(client, tmp_path):
+    from torvek.studies import build_cases
+    from torvek.studyfile import load_study_file
+
+    studies = MODELS.parent / "studies"
+    kw = load_study_file(studies / "anchored_monte_carlo.toml")
+    cases, inputs = build_cases(kw["model"], kw["vary"], kw["samples"])
+    assert len(cases) == 2 * 500
+    assert inputs == ["support[0].prestress", "soil[0].phi", "soil[0].gamma", "soil[1].phi"]
+    assert set(kw["limits"]) == {"max_deflection", "tie-back 1 force"}
+    kw = load_study_file(studies / "embedment.toml")
+    kw["folder"] = tmp_path / "embedment"
+    st = torvek.study(kw.pop("model"), kw.pop("vary"), kw.pop("samples"), client=client,
+                      **{k: v for k, v in kw.items() if k not in ("workers", "scheduler")})
+    assert len(st.table) == 18 and (st.table["outcome"] == "completed").all()
+    # A stronger sand deflects the wall less, at every embedment.
+    for _, g in st.table.groupby("wall.toe (ft)"):
+        assert g.sort_values("soil[0].phi (deg)")["max_deflection (in)"].is_monotonic_decreasing
+
+
+def test_a_study_on_a_running_scheduler(client, tmp_path):
+    """--scheduler / scheduler=: the same study on a cluster found by its address, from the command too."""
+    address = client.scheduler.address
+    vary = {"soil[0].phi": {"values": [30, 33], "unit": "deg"}}
+    here = torvek.study(CANTILEVER, vary=vary, client=client)
+    there = torvek.study(CANTILEVER, vary=vary, scheduler=address)
+    pd.testing.assert_frame_equal(here.table, there.table)
+    (tmp_path / "s.toml").write_text(
+        f'model = "{CANTILEVER}"\nfolder = "out"\n[[vary]]\nfield = "soil[0].phi"\nvalues = [30, 33]\nunit = "deg"\n')
+    import subprocess
+
+    from conftest import REPO
+
+    r = subprocess.run(["/usr/bin/python3", "-m", "torvek", "study", "s.toml", "-q", "--no-plots", "--scheduler", address],
+                       cwd=tmp_path, env=dict(os.environ, PYTHONPATH=str(REPO / "python")),
+                       capture_output=True, text=True, timeout=120)
+    assert r.returncode == 0, r.stderr
+    table = pd.read_csv(tmp_path / "out" / "table.csv")
+    assert list(table["max_deflection (in)"]) == list(here.table["max_deflection (in)"])

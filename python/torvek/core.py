@@ -6,7 +6,7 @@ import re
 import shutil
 from collections.abc import Mapping
 from pathlib import Path
-from typing import Any, Union
+from typing import Union
 
 from .engine import DEFAULT_TIMEOUT, InputError, ModelError, WorkFolder, run_engine
 from .model import Model

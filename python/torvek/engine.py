@@ -14,6 +14,7 @@ from __future__ import annotations
 
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -192,7 +193,7 @@ def run_engine(
         except ValueError:
             name = f"signal {-rc}"
         raise EngineCrash(f"the engine died on {name} while analysing {input_file.name}")
-    if is_model and rc == 2:
+    if is_model and rc == 2 and re.search(r"errors? in the model", err):
         errors = [ln for ln in err.splitlines() if ln.strip() and not ln.startswith("torvek: ")]
         summary = [ln for ln in err.splitlines() if ln.startswith("torvek: ")]
         msg = "\n".join(errors) or err.strip() or "the model could not be read"

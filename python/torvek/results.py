@@ -7,7 +7,6 @@ unit of the problem, for example ``"deflection (in)"`` or ``"moment (kN-m)"``.
 from __future__ import annotations
 
 import json
-import math
 from dataclasses import dataclass
 from pathlib import Path
 from typing import TYPE_CHECKING, Any
@@ -319,6 +318,3 @@ class Results:
     def __repr__(self) -> str:
         return f"Results({len(self.problems)} problem(s), outcome={self.outcome!r})"
 
-
-def _finite(x: Any) -> bool:
-    return isinstance(x, (int, float)) and math.isfinite(x)

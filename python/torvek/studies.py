@@ -113,8 +113,13 @@ def build_cases(
 ) -> tuple[list[Case], list[str]]:
     """The cases of a study (grid × samples) and the varied fields, checked against the model."""
     vary = dict(vary or {})
-    grid_fields = list(vary)
-    grid_lists = [_grid_values(f, vary[f]) for f in grid_fields]
+    # A key may be a tuple of fields that take the same values together (the toe and
+    # the bottom of the lowest wall section, say): one dimension of the grid.
+    dims: list[tuple[str, ...]] = [tuple(k) if isinstance(k, (tuple, list)) else (k,) for k in vary]
+    grid_lists = [_grid_values(", ".join(d), vary[k]) for d, k in zip(dims, vary)]
+    grid_fields = [f for d in dims for f in d]
+    if len(set(grid_fields)) != len(grid_fields):
+        raise StudyError("a field is varied twice: " + ", ".join(sorted({f for f in grid_fields if grid_fields.count(f) > 1})))
     sampled: dict[str, np.ndarray] = {}
     mc_units: dict[str, str] = {}
     n_samples = 0
@@ -123,7 +128,7 @@ def build_cases(
         if not fields:
             raise StudyError("samples: no fields to sample")
         for f in fields:
-            if f in vary:
+            if f in grid_fields:
                 raise StudyError(f"{f} is both varied on a grid and sampled")
         n_samples = int(samples.get("n", 0))
         sampled = sample(fields, n_samples, samples.get("seed"), samples.get("correlations", ()))
@@ -134,9 +139,10 @@ def build_cases(
     # Every field must exist and take the values given: check on a copy now,
     # so a misspelt field is an error here, not a column of failed rows.
     probe = model.copy()
-    for f, values in zip(grid_fields, grid_lists):
-        for v in values:
-            probe.set(f, v)
+    for d, values in zip(dims, grid_lists):
+        for f in d:
+            for v in values:
+                probe.set(f, v)
     for f in sampled:
         probe.set(f, _with_unit(sampled[f][0], mc_units[f]))
     cases: list[Case] = []
@@ -144,7 +150,7 @@ def build_cases(
     cid = 0
     for point in grid:
         for s in range(max(n_samples, 1) if sampled else 1):
-            changes = list(zip(grid_fields, point))
+            changes = [(f, v) for d, v in zip(dims, point) for f in d]
             changes += [(f, _with_unit(sampled[f][s], mc_units[f])) for f in sampled]
             cases.append(Case(cid, tuple(changes)))
             cid += 1
@@ -377,6 +383,10 @@ class StudyResult:
         if n and len(v):
             p = (len(v) - np.arange(1, len(v) + 1) + int((~ok).sum())) / n
             ax.step(v, p, where="post")
+        limit = self.limits.get(output, self.limits.get(col))
+        if limit is not None:
+            ax.axvline(abs(limit), color="red", label=f"limit {limit:g}: P = {self.probability_of_exceeding(col, limit):.3g}")
+            ax.legend()
         ax.set_xlabel(f"|{col}|")
         ax.set_ylabel("probability of exceeding")
         ax.set_ylim(0, 1)

@@ -8,9 +8,13 @@
     folder = "wall-study"            # rows, table, summary and plots (default: beside this file, named after it)
 
     [[vary]]                         # a parametric grid: every combination of the lists
-    field = "wall.height"
-    values = [30, 33, 36]
+    fields = ["wall.toe", "wall.section[0].bottom"]   # fields that take the same values together
+    values = [26, 30, 34]
     unit = "ft"
+
+    [[vary]]
+    field = "support[0].prestress"
+    values = ["20 kips", "30 kips"]
 
     [samples]                        # Monte Carlo, at every grid point
     n = 500
@@ -75,9 +79,10 @@ def load_study_file(path: str | os.PathLike[str]) -> dict[str, Any]:
         raise StudyFileError(str(e)) from None
     vary: dict[str, Any] = {}
     for k, entry in enumerate(doc.get("vary", [])):
-        if "field" not in entry:
-            raise StudyFileError(f"{p}: [[vary]] {k + 1}: missing 'field'")
-        vary[entry["field"]] = {key: v for key, v in entry.items() if key != "field"}
+        if ("field" in entry) == ("fields" in entry):
+            raise StudyFileError(f"{p}: [[vary]] {k + 1}: give 'field' (or 'fields', a list varied together)")
+        key = entry["field"] if "field" in entry else tuple(entry["fields"])
+        vary[key] = {name: v for name, v in entry.items() if name not in ("field", "fields")}
     samples = None
     if "samples" in doc:
         s = doc["samples"]
