@@ -158,6 +158,11 @@ class Workbench:
 
     def __init__(self, workdir: Path | None = None, *, token: str | None = None, limits: Limits | None = None,
                  torvek: str | None = None):
+        missing = [str(f) for f, _ in STATIC_FILES.values() if not f.is_file()]
+        if missing:
+            # The report's script and Chart.js are the repository's own files.
+            raise TorvekError("the workbench's page files are missing (" + ", ".join(missing) + "); run it from "
+                              "the repository: PYTHONPATH=python /usr/bin/python3 -m torvek serve")
         self._own_folder = workdir is None
         self.workdir = Path(tempfile.mkdtemp(prefix="torvek-workbench-")) if workdir is None else Path(workdir).resolve()
         self.workdir.mkdir(parents=True, exist_ok=True)
