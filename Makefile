@@ -19,6 +19,7 @@ build: setup
 demo: release
 	./build/release/torvek -o build/demo examples/models/demo.toml
 	@echo "The demo's HTML report: $(CURDIR)/build/demo/demo.html"
+	@echo "The workbench in the browser: PYTHONPATH=python /usr/bin/python3 -m torvek serve (docs/workbench.md)"
 
 test: build
 	ctest --test-dir build/asan --output-on-failure -j $(JOBS)

@@ -10,6 +10,7 @@
 
 #include "check_command.h"
 #include "model_cli.h"
+#include "model_fields.h"
 #include "run_deck.h"
 
 namespace {
@@ -20,6 +21,7 @@ void usage(std::ostream& os) {
         "       torvek deck [-o DIR] MODEL.toml   (write the deck of a wall model)\n"
         "       torvek model [-o FILE] DECK       (write the wall model of a deck)\n"
         "       torvek check [--json] INPUT       (list the deck as read, with warnings; no analysis)\n"
+        "       torvek fields [--json]            (the wall model's fields as JSON, for front ends)\n"
         "\n"
         "Runs the retaining-wall analysis described in the input data file INPUT.\n"
         "\n"
@@ -108,6 +110,9 @@ int runDeckCommand(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "check") return torvek_app::runCheckCommand(argc - 1, argv + 1);
+  // The model's fields as JSON, for front ends that build forms from them.
+  if (argc > 1 && std::string(argv[1]) == "fields")
+    return torvek_app::runFieldsCommand(argc - 1, argv + 1, std::cout, std::cerr);
   // The wall-model commands (torvek model|deck|run, torvek MODEL.toml).
   if (auto status = torvek_app::modelDispatch(argc, argv, runDeckCommand)) return *status;
   return runDeckCommand(argc, argv);

@@ -1,10 +1,9 @@
 // Builds the torvek results report from the JSON the page carries.
 // Every diagram is a Chart.js chart on a fixed-size canvas (so that the
 // printed page looks like the screen); hovering a curve shows its values.
+// The workbench draws its results with the same code (window.torvekReport).
 (function () {
   'use strict';
-  var data = JSON.parse(document.getElementById('results-data').textContent);
-  var root = document.getElementById('report');
   var COLORS = ['#1f4e99', '#c0392b', '#2e8b57', '#8e44ad', '#d35400', '#16a085', '#7f8c8d', '#b7950b', '#2c3e50', '#e84393'];
   var CHART_W = 136, CHART_H = 330;
   Chart.defaults.font.size = 9;
@@ -36,6 +35,7 @@
     stopped: 'the problem stopped before a solution: no results'
   };
   function problemName(p) {
+    if (p.label) return p.label;  // a caller's own name (the workbench names runs)
     if (p.kind === 'stage') return 'Stage ' + p.stage;
     if (p.kind === 'longTerm') return 'Problem ' + p.index + ' (long term)';
     return 'Problem ' + p.index;
@@ -307,6 +307,7 @@
   }
 
   // ---- the page ----
+  function render(data, root) {
   var probs = data.problems;
   var first = probs.length ? probs[0] : null;
   root.appendChild(el('h1', { text: first ? first.title : 'torvek results' }));
@@ -402,5 +403,12 @@
     if (p.hasResults) sec.appendChild(stationTable(p));
     root.appendChild(sec);
   });
-  document.body.setAttribute('data-ready', 'true');
+  }
+
+  window.torvekReport = { render: render, resultCharts: resultCharts, problemName: problemName, fmt: fmt };
+  var embedded = document.getElementById('results-data');
+  if (embedded) {
+    render(JSON.parse(embedded.textContent), document.getElementById('report'));
+    document.body.setAttribute('data-ready', 'true');
+  }
 })();

@@ -17,6 +17,7 @@ COMMANDS: dict[str, tuple[str, str]] = {
     "run": ("torvek.cmd_run", "run one model or deck and print its summary"),
     "study": ("torvek.studyfile", "run a parametric or Monte Carlo study described by a study.toml"),
     "batch": ("torvek.batch", "run many decks or models and write one summary CSV"),
+    "serve": ("torvek.workbench.command", "start the workbench: a local web page to build, run and compare wall models"),
 }
 
 

@@ -1,0 +1,544 @@
+"""The workbench server: one page and a small JSON API on the loopback address.
+
+Why the standard library's http.server: the API is a dozen small JSON calls
+from one person's browser on the same machine, so a threaded server of the
+standard library carries it with nothing to install, and every limit (body
+size, socket time-out, which files can be served) stays in plain sight here.
+
+Safety of a server on the engineer's own machine:
+
+* it listens on 127.0.0.1 unless ``--host`` names another address, which is
+  warned about on start;
+* a random token is part of the printed address; every API call must carry it
+  (header ``X-Torvek-Token`` or, for download links, ``?token=``). Another
+  page open in the same browser cannot read it, and the server sends no CORS
+  headers, so it cannot drive the API. On the loopback address the Host header
+  must name the loopback too, which defeats DNS rebinding;
+* request bodies are limited in size, each analysis in time, and the number of
+  analyses queued or kept is bounded;
+* no file is ever opened from a path taken from a request: the page's files
+  are a fixed table, examples and run outputs are looked up by name among the
+  files the server listed itself, and everything the server writes is inside
+  its own working folder.
+
+Analyses run through ``torvek.run`` (the same code path as ``torvek run``):
+each in a folder of its own, as a separate process with a time limit; the
+engine's files stay there for download.
+"""
+from __future__ import annotations
+
+import argparse
+import hmac
+import http.server
+import itertools
+import json
+import os
+import re
+import secrets
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import tomllib
+import urllib.parse
+from dataclasses import dataclass, field
+from pathlib import Path
+from typing import Any
+
+from ..core import run as run_analysis
+from ..engine import AnalysisTimeout, EngineCrash, EngineError, ModelError, TorvekError, find_torvek
+from ..model import Model
+from .command import MAX_REQUEST, TIME_LIMIT
+
+HERE = Path(__file__).resolve().parent
+REPO = HERE.parents[2]
+
+# The page's files: a fixed table, so that no request path reaches the disk.
+# report.js and Chart.js are the HTML report's own diagram code, served from
+# the repository (Chart.js is vendored from npm in third_party/chartjs).
+STATIC_FILES = {
+    "/": (HERE / "static" / "index.html", "text/html; charset=utf-8"),
+    "/static/workbench.js": (HERE / "static" / "workbench.js", "text/javascript; charset=utf-8"),
+    "/static/workbench.css": (HERE / "static" / "workbench.css", "text/css; charset=utf-8"),
+    "/static/layout.js": (HERE / "static" / "layout.js", "text/javascript; charset=utf-8"),
+    "/static/report.js": (REPO / "app" / "web" / "report.js", "text/javascript; charset=utf-8"),
+    "/static/report.css": (REPO / "app" / "web" / "report.css", "text/css; charset=utf-8"),
+    "/static/chart.umd.min.js": (REPO / "third_party" / "chartjs" / "chart.umd.min.js", "text/javascript; charset=utf-8"),
+}
+EXAMPLES = REPO / "examples" / "models"
+
+# Only what the page itself needs; nothing remote, no inline script.
+CSP = ("default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
+       "connect-src 'self'; form-action 'none'; frame-ancestors 'none'; base-uri 'none'")
+
+LOOPBACK = {"127.0.0.1", "localhost", "::1"}
+
+
+@dataclass
+class Limits:
+    max_body: int = MAX_REQUEST       # bytes of one request body
+    run_seconds: float = TIME_LIMIT   # one analysis
+    check_seconds: float = 30.0       # one conversion or check
+    max_pending: int = 4              # analyses queued or running at once
+    parallel: int = 2                 # analyses running at once
+    max_runs: int = 50                # runs kept (the oldest finished ones go first)
+
+
+@dataclass
+class RunRecord:
+    id: str
+    label: str
+    folder: Path
+    status: str = "queued"            # queued, running, done, failed
+    submitted: float = field(default_factory=time.time)
+    started: float | None = None
+    finished: float | None = None
+    error: str = ""
+    errors: list[str] = field(default_factory=list)
+    results: dict[str, Any] | None = None
+    base: str = "model"
+
+    def summary(self, limit: float) -> dict[str, Any]:
+        now = time.time()
+        elapsed = (self.finished or now) - (self.started or now) if self.started else 0.0
+        out: dict[str, Any] = {"id": self.id, "label": self.label, "status": self.status, "elapsed": round(elapsed, 3),
+                               "timeLimit": limit, "error": self.error, "errors": self.errors}
+        if self.results is not None:
+            probs = self.results.get("problems", [])
+            out["outcome"] = "completed" if probs and all(p.get("outcome") == "completed" for p in probs) else (
+                probs[-1].get("outcome") if probs else "stopped")
+            withres = [p for p in probs if p.get("hasResults")]
+            if withres:
+                last = withres[-1]
+                out["maxMoment"] = (last.get("extremes") or {}).get("moment")
+                out["units"] = last.get("units")
+        return out
+
+
+class ApiError(Exception):
+    def __init__(self, status: int, message: str, **extra: Any):
+        super().__init__(message)
+        self.status = status
+        self.extra = extra
+
+
+_DIAG = re.compile(r"^(?P<file>[^\n:]*):(?:(?P<line>\d+):)? (?P<rest>.*?)(?P<warn> \(warning\))?$")
+_WHERE = re.compile(r"^\[\[?(?P<section>[\w.]+)\]\]?(?: (?P<index>\d+))?(?:, (?P<field>[\w.]+))?: (?P<what>.*)$")
+
+
+def parse_diagnostic(line: str) -> dict[str, Any] | None:
+    """One line of the model checker ("m.toml:31: [[soil]] 2, phi: what") as a path and message."""
+    m = _DIAG.match(line.strip())
+    if not m or m.group("file").startswith("torvek"):
+        return None
+    rest = m.group("rest")
+    w = _WHERE.match(rest)
+    path = None
+    message = rest
+    if w:
+        parts = [w.group("section")]
+        if w.group("index"):
+            parts.append(str(int(w.group("index")) - 1))
+        if w.group("field"):
+            parts.append(w.group("field"))
+        path = ".".join(parts)
+        message = w.group("what")
+    elif re.match(r"^[a-z_]+: ", rest):  # a top-level key ("title: ...")
+        key, message = rest.split(": ", 1)
+        path = key
+    return {"path": path, "message": message, "severity": "warning" if m.group("warn") else "error",
+            "text": rest}
+
+
+class Workbench:
+    """The server's state: its folder, token, limits, the engine and the runs."""
+
+    def __init__(self, workdir: Path | None = None, *, token: str | None = None, limits: Limits | None = None,
+                 torvek: str | None = None):
+        missing = [str(f) for f, _ in STATIC_FILES.values() if not f.is_file()]
+        if missing:
+            # The report's script and Chart.js are the repository's own files.
+            raise TorvekError("the workbench's page files are missing (" + ", ".join(missing) + "); run it from "
+                              "the repository: PYTHONPATH=python /usr/bin/python3 -m torvek serve")
+        self._own_folder = workdir is None
+        self.workdir = Path(tempfile.mkdtemp(prefix="torvek-workbench-")) if workdir is None else Path(workdir).resolve()
+        self.workdir.mkdir(parents=True, exist_ok=True)
+        (self.workdir / "runs").mkdir(exist_ok=True)
+        (self.workdir / "scratch").mkdir(exist_ok=True)
+        self.token = token or secrets.token_urlsafe(32)
+        self.limits = limits or Limits()
+        self.exe = find_torvek(torvek)
+        self.runs: dict[str, RunRecord] = {}
+        self.lock = threading.Lock()
+        self.slots = threading.Semaphore(self.limits.parallel)
+        self._counter = itertools.count(1)
+        self._fields: dict[str, Any] | None = None
+        self.host = "127.0.0.1"
+        self.port = 0
+
+    # ---- the engine's commands ------------------------------------------
+    def _torvek(self, args: list[str], cwd: Path) -> subprocess.CompletedProcess[str]:
+        try:
+            return subprocess.run([str(self.exe), *args], cwd=cwd, capture_output=True, text=True, errors="replace",
+                                  timeout=self.limits.check_seconds, stdin=subprocess.DEVNULL)
+        except subprocess.TimeoutExpired:
+            raise ApiError(504, f"torvek {args[0]} took longer than {self.limits.check_seconds:g} s")
+
+    def fields(self) -> dict[str, Any]:
+        """The model's fields (`torvek fields`), from which the page builds its form."""
+        if self._fields is None:
+            out = self._torvek(["fields", "--json"], self.workdir)
+            if out.returncode != 0:
+                raise ApiError(500, "torvek fields failed: " + out.stderr.strip())
+            self._fields = json.loads(out.stdout)
+        return self._fields
+
+    def _scratch(self) -> Path:
+        return Path(tempfile.mkdtemp(dir=self.workdir / "scratch"))
+
+    @staticmethod
+    def model_text(model: Any) -> str:
+        if not isinstance(model, dict):
+            raise ApiError(400, "the model must be a JSON object")
+        try:
+            return Model.from_dict(model).dumps()
+        except Exception as e:  # a value TOML cannot hold
+            raise ApiError(400, f"the model cannot be written as TOML: {e}")
+
+    def validate(self, model: Any) -> dict[str, Any]:
+        """Checks a model as `torvek deck` does: its errors, and the warnings of the
+        model and of `torvek check` on its deck, each at the model's section and field."""
+        text = self.model_text(model)
+        folder = self._scratch()
+        try:
+            (folder / "model.toml").write_text(text, encoding="utf-8")
+            out = self._torvek(["deck", "model.toml", "-o", str(folder)], folder)
+            diags = [d for d in (parse_diagnostic(ln) for ln in out.stderr.splitlines()) if d]
+            ok = out.returncode == 0 and (folder / "model.dat").is_file()
+            return {"ok": ok, "diagnostics": diags}
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def export_deck(self, model: Any) -> dict[str, Any]:
+        text = self.model_text(model)
+        folder = self._scratch()
+        try:
+            (folder / "model.toml").write_text(text, encoding="utf-8")
+            out = self._torvek(["deck", "model.toml", "-o", str(folder)], folder)
+            deck = folder / "model.dat"
+            if out.returncode != 0 or not deck.is_file():
+                diags = [d for d in (parse_diagnostic(ln) for ln in out.stderr.splitlines()) if d]
+                raise ApiError(422, "the model has errors; no deck written", diagnostics=diags)
+            return {"deck": deck.read_text(encoding="utf-8", errors="replace")}
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def import_deck(self, text: Any) -> dict[str, Any]:
+        if not isinstance(text, str) or not text.strip():
+            raise ApiError(400, "no deck text")
+        folder = self._scratch()
+        try:
+            (folder / "deck.dat").write_text(text if text.endswith("\n") else text + "\n", encoding="utf-8")
+            out = self._torvek(["model", "deck.dat"], folder)
+            if out.returncode != 0:
+                raise ApiError(422, "the deck cannot be converted: " + (out.stderr.strip() or "no model written"))
+            return {"model": self.parse_model(out.stdout)["model"]}
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    @staticmethod
+    def parse_model(text: Any) -> dict[str, Any]:
+        if not isinstance(text, str):
+            raise ApiError(400, "no model text")
+        try:
+            return {"model": tomllib.loads(text)}
+        except tomllib.TOMLDecodeError as e:
+            raise ApiError(422, f"not a TOML model file: {e}")
+
+    def examples(self) -> dict[str, Path]:
+        return {p.stem: p for p in sorted(EXAMPLES.glob("*.toml"))} if EXAMPLES.is_dir() else {}
+
+    # ---- runs --------------------------------------------------------------
+    def submit(self, model: Any, label: Any) -> RunRecord:
+        text = self.model_text(model)
+        with self.lock:
+            pending = sum(1 for r in self.runs.values() if r.status in ("queued", "running"))
+            if pending >= self.limits.max_pending:
+                raise ApiError(429, f"{pending} analyses are already waiting or running; try again when one ends")
+            self._prune()
+            n = next(self._counter)
+            rid = f"r{n}"
+            folder = self.workdir / "runs" / rid
+            folder.mkdir(parents=True)
+            name = label if isinstance(label, str) and label.strip() else f"Run {n}"
+            rec = RunRecord(id=rid, label=name.strip()[:80], folder=folder)
+            self.runs[rid] = rec
+        (folder / "model.toml").write_text(text, encoding="utf-8")
+        threading.Thread(target=self._run, args=(rec,), daemon=True).start()
+        return rec
+
+    def _prune(self) -> None:
+        finished = [r for r in self.runs.values() if r.status in ("done", "failed")]
+        while len(self.runs) >= self.limits.max_runs and finished:
+            old = min(finished, key=lambda r: r.submitted)
+            finished.remove(old)
+            del self.runs[old.id]
+            shutil.rmtree(old.folder, ignore_errors=True)
+
+    def _run(self, rec: RunRecord) -> None:
+        with self.slots:
+            rec.started = time.time()
+            rec.status = "running"
+            try:
+                # The same path as `torvek run`: the package writes the deck from the
+                # model in the run's folder and runs it there as its own process.
+                run_analysis(rec.folder / "model.toml", rec.folder, timeout=self.limits.run_seconds,
+                             torvek=str(self.exe), html=True)
+                rec.results = json.loads((rec.folder / "model.json").read_text(encoding="utf-8"))
+                rec.status = "done"
+            except ModelError as e:
+                rec.status, rec.error, rec.errors = "failed", "the model has errors", list(e.errors)
+            except AnalysisTimeout:
+                rec.status, rec.error = "failed", f"the analysis took longer than {self.limits.run_seconds:g} s and was stopped"
+            except (EngineCrash, EngineError, TorvekError, OSError, ValueError) as e:
+                rec.status, rec.error = "failed", str(e)
+            finally:
+                rec.finished = time.time()
+
+    def run_files(self, rec: RunRecord) -> list[str]:
+        return sorted(p.name for p in rec.folder.iterdir() if p.is_file())
+
+    def close(self) -> None:
+        if self._own_folder:
+            shutil.rmtree(self.workdir, ignore_errors=True)
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    server_version = "torvek-workbench"
+    sys_version = ""
+    protocol_version = "HTTP/1.1"
+    timeout = 30  # a client that stops sending mid-request is dropped
+
+    @property
+    def wb(self) -> Workbench:
+        return self.server.workbench  # type: ignore[attr-defined]
+
+    def log_message(self, format: str, *args: Any) -> None:  # quiet: the engineer's terminal shows the address only
+        if os.environ.get("TORVEK_WORKBENCH_LOG"):
+            super().log_message(format, *args)
+
+    # ---- plumbing ------------------------------------------------------------
+    def _send(self, status: int, body: bytes, ctype: str, extra: dict[str, str] | None = None) -> None:
+        self.send_response(status)
+        self.send_header("Content-Type", ctype)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        self.send_header("X-Content-Type-Options", "nosniff")
+        self.send_header("Referrer-Policy", "no-referrer")
+        self.send_header("Content-Security-Policy", CSP)
+        for k, v in (extra or {}).items():
+            self.send_header(k, v)
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+
+    def _json(self, status: int, obj: Any) -> None:
+        self._send(status, json.dumps(obj).encode("utf-8"), "application/json; charset=utf-8")
+
+    def _host_ok(self) -> bool:
+        if self.wb.host not in LOOPBACK:
+            return True
+        host = (self.headers.get("Host") or "").strip().lower()
+        if host.startswith("["):
+            name = host[1:host.find("]")] if "]" in host else host
+        else:
+            name = host.rsplit(":", 1)[0]
+        return name in LOOPBACK
+
+    def _token_ok(self, query: dict[str, list[str]]) -> bool:
+        given = self.headers.get("X-Torvek-Token") or (query.get("token") or [""])[0]
+        return hmac.compare_digest(given.encode("utf-8", "replace"), self.wb.token.encode("utf-8"))
+
+    def _body(self) -> Any:
+        length = self.headers.get("Content-Length")
+        if length is None:
+            raise ApiError(411, "a request body needs a Content-Length")
+        try:
+            n = int(length)
+        except ValueError:
+            raise ApiError(400, "bad Content-Length")
+        if n < 0 or n > self.wb.limits.max_body:
+            self.close_connection = True
+            raise ApiError(413, f"the request is larger than {self.wb.limits.max_body} bytes")
+        raw = self.rfile.read(n)
+        try:
+            return json.loads(raw.decode("utf-8")) if raw else {}
+        except (UnicodeDecodeError, ValueError):
+            raise ApiError(400, "the request body is not JSON")
+
+    def do_HEAD(self) -> None:
+        self.do_GET()
+
+    def do_GET(self) -> None:
+        self._dispatch("GET")
+
+    def do_POST(self) -> None:
+        self._dispatch("POST")
+
+    def do_DELETE(self) -> None:
+        self._dispatch("DELETE")
+
+    def _dispatch(self, method: str) -> None:
+        url = urllib.parse.urlsplit(self.path)
+        query = urllib.parse.parse_qs(url.query)
+        path = url.path
+        try:
+            if not self._host_ok():
+                raise ApiError(403, "this server answers on the loopback address only")
+            if path == "/favicon.ico":
+                self._send(204, b"", "image/x-icon")
+                return
+            if not path.startswith("/api/"):
+                if method not in ("GET", "HEAD") or path not in STATIC_FILES:
+                    raise ApiError(404, "not found")
+                file, ctype = STATIC_FILES[path]
+                self._send(200, file.read_bytes(), ctype)
+                return
+            if not self._token_ok(query):
+                raise ApiError(403, "missing or wrong token: open the address the server printed")
+            self._api(method, path.split("/")[2:], query)
+        except ApiError as e:
+            if method == "POST" and e.status != 413:
+                self.close_connection = True
+            self._json(e.status, {"error": str(e), **e.extra})
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+        except Exception as e:  # a fault of the server: say so, never hang the page
+            self._json(500, {"error": f"internal error: {e}"})
+
+    def _api(self, method: str, parts: list[str], query: dict[str, list[str]]) -> None:
+        wb = self.wb
+        route = (method, parts[0] if parts else "")
+        if route == ("GET", "fields") and len(parts) == 1:
+            self._json(200, wb.fields())
+        elif route == ("GET", "examples") and len(parts) == 1:
+            self._json(200, {"examples": list(wb.examples())})
+        elif route == ("GET", "examples") and len(parts) == 2:
+            ex = wb.examples().get(parts[1])
+            if ex is None:
+                raise ApiError(404, "no such example")
+            text = ex.read_text(encoding="utf-8")
+            self._json(200, {"name": parts[1], **wb.parse_model(text)})
+        elif route == ("POST", "validate"):
+            self._json(200, wb.validate(self._body().get("model")))
+        elif route == ("POST", "model") and parts[1:] == ["parse"]:
+            self._json(200, wb.parse_model(self._body().get("text")))
+        elif route == ("POST", "model") and parts[1:] == ["toml"]:
+            self._json(200, {"text": wb.model_text(self._body().get("model"))})
+        elif route == ("POST", "deck") and parts[1:] == ["import"]:
+            self._json(200, wb.import_deck(self._body().get("text")))
+        elif route == ("POST", "deck") and parts[1:] == ["export"]:
+            self._json(200, wb.export_deck(self._body().get("model")))
+        elif route == ("POST", "runs") and len(parts) == 1:
+            body = self._body()
+            rec = wb.submit(body.get("model"), body.get("label"))
+            self._json(202, rec.summary(wb.limits.run_seconds))
+        elif route == ("GET", "runs") and len(parts) == 1:
+            with wb.lock:
+                runs = list(wb.runs.values())
+            listed = []
+            for r in runs:
+                item = r.summary(wb.limits.run_seconds)
+                item["files"] = wb.run_files(r) if r.status in ("done", "failed") else []
+                listed.append(item)
+            self._json(200, {"runs": listed})
+        elif route[1] == "runs" and len(parts) >= 2:
+            rec = wb.runs.get(parts[1])
+            if rec is None:
+                raise ApiError(404, "no such run")
+            if method == "GET" and len(parts) == 2:
+                out = rec.summary(wb.limits.run_seconds)
+                out["results"] = rec.results
+                out["files"] = wb.run_files(rec) if rec.status in ("done", "failed") else []
+                self._json(200, out)
+            elif method == "GET" and len(parts) == 4 and parts[2] == "files":
+                name = urllib.parse.unquote(parts[3])
+                if rec.status not in ("done", "failed") or name not in wb.run_files(rec):
+                    raise ApiError(404, "no such file in this run")
+                data = (rec.folder / name).read_bytes()
+                ctype = "application/json" if name.endswith(".json") else (
+                    "text/html; charset=utf-8" if name.endswith(".html") else "text/plain; charset=utf-8")
+                self._send(200, data, ctype, {"Content-Disposition": f'attachment; filename="{name}"'})
+            elif method == "DELETE" and len(parts) == 2:
+                if rec.status in ("queued", "running"):
+                    raise ApiError(409, "the run has not ended")
+                with wb.lock:
+                    wb.runs.pop(rec.id, None)
+                shutil.rmtree(rec.folder, ignore_errors=True)
+                self._json(200, {"deleted": rec.id})
+            else:
+                raise ApiError(404, "not found")
+        else:
+            raise ApiError(404, "not found")
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, workbench: Workbench, host: str, port: int):
+        self.address_family = socket.AF_INET6 if ":" in host else socket.AF_INET
+        super().__init__((host, port), Handler)
+        self.workbench = workbench
+        workbench.host = host
+        workbench.port = self.server_address[1]
+
+    @property
+    def url(self) -> str:
+        h = self.workbench.host
+        shown = f"[{h}]" if ":" in h else h
+        return f"http://{shown}:{self.workbench.port}/?token={self.workbench.token}"
+
+
+def make_server(host: str = "127.0.0.1", port: int = 0, **kw: Any) -> Server:
+    """A workbench server, bound and ready (``serve_forever`` starts it)."""
+    return Server(Workbench(**kw), host, port)
+
+
+def serve(a: argparse.Namespace) -> int:
+    """Runs the server for the arguments of `python3 -m torvek serve` until Ctrl+C."""
+    if a.time_limit <= 0 or a.max_request <= 0:
+        print("torvek serve: --time-limit and --max-request must be positive", file=sys.stderr)
+        return 2
+    if a.host not in LOOPBACK:
+        print(f"WARNING: listening on {a.host}: the workbench can be reached from other machines on that network. "
+              "Anyone with the printed address (token included) can run analyses here.", file=sys.stderr)
+    try:
+        srv = make_server(a.host, a.port, workdir=Path(a.workdir) if a.workdir else None,
+                          limits=Limits(max_body=a.max_request, run_seconds=a.time_limit), torvek=a.torvek)
+    except TorvekError as e:
+        print(f"torvek serve: {e}", file=sys.stderr)
+        return 1
+    except OSError as e:
+        print(f"torvek serve: cannot listen on {a.host}:{a.port}: {e}", file=sys.stderr)
+        return 1
+    print(f"torvek workbench: {srv.url}", flush=True)
+    print("Open that address in a browser on this machine; Ctrl+C stops the server.", flush=True)
+    try:
+        srv.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    finally:
+        srv.server_close()
+        srv.workbench.close()
+    return 0
+
+
+def main(argv: list[str] | None = None) -> int:
+    from .command import configure
+
+    ap = argparse.ArgumentParser(prog="python3 -m torvek serve")
+    configure(ap)
+    return serve(ap.parse_args(argv))

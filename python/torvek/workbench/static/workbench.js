@@ -1,0 +1,630 @@
+// The torvek workbench page: a model form built from the model's fields
+// (torvek fields), a sketch of the wall to scale, runs through the server and
+// their results drawn by the HTML report's own code (report.js).
+(function () {
+  'use strict';
+  var LAYOUT = window.TORVEK_LAYOUT;
+  var TOKEN = new URLSearchParams(location.search).get('token') || '';
+  var FIELDS = {};            // record id -> key -> field description
+  var model = {};             // the model, shaped as its TOML file
+  var modelName = 'model';
+  var diagnostics = [];       // from the server's check of the model
+  var localErrors = {};       // path -> message, from the form itself
+  var runs = [];              // the server's runs, newest last
+  var shownRun = null;
+  var validateTimer = null, validateSeq = 0;
+
+  function $(id) { return document.getElementById(id); }
+  function el(tag, attrs, children) {
+    var e = document.createElement(tag);
+    if (attrs) for (var k in attrs) {
+      if (attrs[k] === undefined || attrs[k] === null) continue;
+      if (k === 'text') e.textContent = attrs[k];
+      else if (k === 'class') e.className = attrs[k];
+      else e.setAttribute(k, attrs[k]);
+    }
+    (children || []).forEach(function (c) { if (c) e.appendChild(typeof c === 'string' ? document.createTextNode(c) : c); });
+    return e;
+  }
+  function status(text, cls) { var s = $('status'); s.textContent = text; s.className = cls || ''; }
+
+  // ---- the server -----------------------------------------------------------
+  function api(method, path, body) {
+    var opts = { method: method, headers: { 'X-Torvek-Token': TOKEN } };
+    if (body !== undefined) { opts.body = JSON.stringify(body); opts.headers['Content-Type'] = 'application/json'; }
+    return fetch('/api/' + path, opts).then(function (r) {
+      return r.json().catch(function () { return {}; }).then(function (j) {
+        if (!r.ok) { var e = new Error(j.error || ('HTTP ' + r.status)); e.data = j; e.status = r.status; throw e; }
+        return j;
+      });
+    });
+  }
+
+  // ---- paths into the model ---------------------------------------------------
+  function steps(path) { return path.split('.').map(function (s) { return /^\d+$/.test(s) ? Number(s) : s; }); }
+  function getPath(obj, path) {
+    var o = obj;
+    steps(path).forEach(function (s) { o = (o === undefined || o === null) ? undefined : o[s]; });
+    return o;
+  }
+  function setPath(obj, path, value) {
+    var st = steps(path), o = obj;
+    for (var i = 0; i < st.length - 1; i++) {
+      if (o[st[i]] === undefined || o[st[i]] === null || typeof o[st[i]] !== 'object') o[st[i]] = typeof st[i + 1] === 'number' ? [] : {};
+      o = o[st[i]];
+    }
+    var last = st[st.length - 1];
+    if (value === undefined) { if (Array.isArray(o)) o[last] = undefined; else delete o[last]; } else o[last] = value;
+    prune(obj);
+  }
+  // Empty tables left by cleared fields are dropped, so they do not reach the file.
+  function prune(o) {
+    if (!o || typeof o !== 'object' || Array.isArray(o)) return;
+    Object.keys(o).forEach(function (k) {
+      var v = o[k];
+      if (v && typeof v === 'object' && !Array.isArray(v)) { prune(v); if (!Object.keys(v).length && k !== 'cross_section') delete o[k]; }
+    });
+  }
+
+  // ---- field descriptions -------------------------------------------------------
+  function describe(f) {
+    var d = { key: f.key, label: f.label, meaning: f.meaning, type: f.type, unitUS: '', unitSI: '', quantity: 'none', allowed: '' };
+    var leaf = f.key.split('.').pop();
+    var rec = f.rec && FIELDS[f.rec];
+    var src = rec && (rec[f.from || leaf] || (f.like && rec[f.like]));
+    if (src) {
+      d.type = d.type || src.type; d.unitUS = src.unitUS; d.unitSI = src.unitSI; d.quantity = src.quantity;
+      d.meaning = d.meaning || src.meaning; d.allowed = src.allowed;
+    }
+    if (f.choices) d.type = 'choice';
+    if (f.bool) d.type = 'bool';
+    d.type = d.type || 'real';
+    d.label = d.label || leaf.replace(/_/g, ' ');
+    return d;
+  }
+  function unitSystem() { return (model.analysis && String(model.analysis.units).toUpperCase() === 'SI') ? 'SI' : 'US'; }
+  function defaultUnit(d) { return unitSystem() === 'SI' ? d.unitSI : d.unitUS; }
+
+  // "120 in" -> [120, 'in']; 120 -> [120, ''].
+  function splitQuantity(v) {
+    if (v === undefined || v === null) return ['', ''];
+    if (typeof v === 'number') return [String(v), ''];
+    var m = String(v).trim().match(/^([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)\s*(.*)$/);
+    return m ? [m[1], m[2]] : [String(v), ''];
+  }
+  function isNumber(s) { return /^[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?$/.test(String(s).trim()); }
+
+  // ---- the form --------------------------------------------------------------------
+  var uid = 0;
+  function fieldRow(f, base, item) {
+    var d = describe(f);
+    var path = (f.abs ? f.abs : base + '.' + f.key);
+    var id = 'f' + (++uid);
+    var msgId = id + '-msg';
+    var wrap = el('div', { class: 'field', 'data-path': path, 'data-key': f.key });
+    var unitText = defaultUnit(d);
+    var label = el('label', { for: id, title: d.meaning || '' }, [d.label]);
+    wrap.appendChild(label);
+    var current = getPath(model, path);
+    var input, unitSel = null;
+    if (d.type === 'choice') {
+      input = el('select', { id: id, 'aria-describedby': msgId });
+      input.appendChild(el('option', { value: '', text: '\u2014' }));
+      f.choices.forEach(function (c) { input.appendChild(el('option', { value: c, text: c.replace(/_/g, ' ') })); });
+      if (current !== undefined && f.choices.indexOf(String(current)) < 0) input.appendChild(el('option', { value: String(current), text: String(current) }));
+      input.value = current === undefined ? '' : String(current);
+    } else if (d.type === 'bool') {
+      input = el('input', { id: id, type: 'checkbox', 'aria-describedby': msgId });
+      input.checked = current === true || current === 1;
+    } else if (d.type === 'rows') {
+      input = el('textarea', { id: id, rows: 4, cols: 22, 'aria-describedby': msgId, placeholder: 'y, p per line' });
+      input.value = Array.isArray(current) ? current.map(function (r) { return r.join(', '); }).join('\n') : '';
+    } else {
+      input = el('input', { id: id, type: 'text', inputmode: d.type === 'text' ? 'text' : 'decimal', 'aria-describedby': msgId,
+                            size: d.type === 'text' ? 24 : 10, autocomplete: 'off' });
+      var q = d.type === 'text' ? [current === undefined ? '' : String(current), ''] : splitQuantity(current);
+      input.value = q[0];
+      var units = unitText ? (LAYOUT.units[d.quantity] || [unitText]).slice() : [];
+      if (units.length) {
+        var chosen = q[1] || unitText;
+        if (units.indexOf(chosen) < 0) units.unshift(chosen);
+        if (units.indexOf(unitText) < 0) units.unshift(unitText);
+        unitSel = el('select', { class: 'unit', 'aria-label': d.label + ' unit', id: id + '-unit' });
+        units.forEach(function (u) { unitSel.appendChild(el('option', { value: u, text: u })); });
+        unitSel.value = chosen;
+      }
+      if (f.def !== undefined && current === undefined) input.placeholder = String(f.def);
+    }
+    var box = el('span', { class: 'control' }, [input]);
+    if (unitSel) box.appendChild(unitSel);
+    wrap.appendChild(box);
+    var hint = [];
+    if (d.allowed) hint.push(d.allowed);
+    wrap.appendChild(el('div', { class: 'msg', id: msgId }));
+    if (d.meaning) wrap.title = d.meaning + (hint.length ? ' (' + hint.join('; ') + ')' : '');
+
+    function commit() {
+      delete localErrors[path];
+      var v;
+      if (d.type === 'choice') v = input.value === '' ? undefined : input.value;
+      else if (d.type === 'bool') v = input.checked;
+      else if (d.type === 'rows') {
+        var rows = input.value.split(/\n/).map(function (l) { return l.trim(); }).filter(Boolean);
+        var bad = false;
+        v = rows.map(function (l) {
+          var parts = l.split(/[\s,;]+/).filter(Boolean);
+          if (parts.length !== 2 || !parts.every(isNumber)) bad = true;
+          return parts.map(Number);
+        });
+        if (bad) localErrors[path] = 'each line needs two numbers: y, p';
+        if (!rows.length) v = undefined;
+      } else if (d.type === 'text') v = input.value === '' ? undefined : input.value;
+      else {
+        var t = input.value.trim();
+        if (t === '') v = undefined;
+        else if (!isNumber(t)) { localErrors[path] = '"' + t + '" is not a number'; v = t; }
+        else if (d.type === 'integer' && !/^[-+]?\d+$/.test(t)) { localErrors[path] = t + ' is not a whole number'; v = t; }
+        else if (d.type === 'integer' || !unitSel) v = Number(t);
+        else v = t + ' ' + unitSel.value;
+      }
+      setPath(model, path, v);
+      if (f.key === 'units' || f.key === 'type' || f.key === 'model') renderForm();
+      changed();
+    }
+    input.addEventListener(d.type === 'choice' || d.type === 'bool' ? 'change' : 'input', commit);
+    if (unitSel) unitSel.addEventListener('change', commit);
+    void item;
+    return wrap;
+  }
+
+  function visible(f, item) {
+    if (!f.when) return true;
+    var t = item && item.type, m = item && item.model;
+    if (f.when === 'anchor') return t !== 'restraint';
+    if (f.when === 'tie_back') return t === undefined || t === 'tie_back';
+    if (f.when === 'restraint') return t === 'restraint';
+    if (f.when === 'rock') return m === 'rock' || m === 'weak_rock';
+    if (f.when === 'soil') return m !== 'rock' && m !== 'weak_rock';
+    return true;
+  }
+
+  function tableBlock(block) {
+    var fs = el('fieldset', { class: 'table', 'data-path': block.path });
+    fs.appendChild(el('legend', { text: block.title }));
+    block.fields.forEach(function (f) { fs.appendChild(fieldRow(f, block.path, null)); });
+    return fs;
+  }
+
+  function arrayBlock(arr) {
+    var box = el('div', { class: 'array', 'data-path': arr.path });
+    var list = getPath(model, arr.path);
+    if (!Array.isArray(list)) list = [];
+    list.forEach(function (item, i) {
+      if (!item) return;
+      var base = arr.path + '.' + i;
+      var fs = el('fieldset', { class: 'item', 'data-path': base });
+      fs.appendChild(el('legend', { text: arr.title + ' ' + (i + 1) }));
+      arr.fields.forEach(function (f) { if (visible(f, item)) fs.appendChild(fieldRow(f, base, item)); });
+      var rm = el('button', { type: 'button', class: 'remove', text: 'Remove ' + arr.title.toLowerCase() + ' ' + (i + 1) });
+      rm.addEventListener('click', function () {
+        var l = getPath(model, arr.path); l.splice(i, 1);
+        if (!l.length) setPath(model, arr.path, undefined);
+        renderForm(); changed();
+      });
+      fs.appendChild(rm);
+      fs.appendChild(el('div', { class: 'msg' }));
+      box.appendChild(fs);
+    });
+    var add = el('button', { type: 'button', class: 'add', 'data-add': arr.path, text: arr.add });
+    add.addEventListener('click', function () {
+      var l = getPath(model, arr.path);
+      if (!Array.isArray(l)) { setPath(model, arr.path, []); l = getPath(model, arr.path); }
+      var item = {};
+      arr.fields.forEach(function (f) { if (f.def !== undefined && f.key.indexOf('.') < 0) item[f.key] = f.def; });
+      arr.fields.forEach(function (f) {
+        if (f.def !== undefined && f.key.indexOf('.') > 0) setPath(item, f.key, f.def);
+      });
+      l.push(item);
+      renderForm(); changed();
+      var items = document.querySelectorAll('.array[data-path="' + arr.path + '"] > fieldset.item');
+      var first = items.length && items[items.length - 1].querySelector('input, select, textarea');
+      if (first) first.focus();
+    });
+    box.appendChild(add);
+    if (arr.note) box.appendChild(el('p', { class: 'hint', text: arr.note }));
+    box.appendChild(el('div', { class: 'msg' }));
+    return box;
+  }
+
+  function renderForm() {
+    var open = {};
+    document.querySelectorAll('#sections details').forEach(function (d) { open[d.id] = d.open; });
+    var focused = document.activeElement && document.activeElement.closest && document.activeElement.closest('.field');
+    var focusPath = focused && focused.getAttribute('data-path');
+    var host = $('sections');
+    host.textContent = '';
+    LAYOUT.sections.forEach(function (s, i) {
+      var det = el('details', { id: 'sec-' + s.id, 'data-section': s.id });
+      det.open = open['sec-' + s.id] === undefined ? i < 3 : open['sec-' + s.id];
+      det.appendChild(el('summary', { text: s.title }));
+      if (s.fields) det.appendChild(tableBlock(s));
+      (s.arrays || []).forEach(function (a) { det.appendChild(arrayBlock(a)); });
+      if (s.after) det.appendChild(tableBlock(s.after));
+      host.appendChild(det);
+    });
+    $('model-name').textContent = modelName;
+    showDiagnostics();
+    if (focusPath) {
+      var again = document.querySelector('.field[data-path="' + focusPath + '"] input, .field[data-path="' + focusPath + '"] select');
+      if (again) again.focus();
+    }
+  }
+
+  // ---- messages at their fields ---------------------------------------------------
+  function targetFor(path) {
+    if (!path) return null;
+    var p = path;
+    while (p) {
+      var e = document.querySelector('[data-path="' + p + '"]');
+      if (e) return e;
+      p = p.indexOf('.') >= 0 ? p.slice(0, p.lastIndexOf('.')) : '';
+    }
+    return null;
+  }
+  function showDiagnostics() {
+    document.querySelectorAll('[data-path].invalid, [data-path].warn').forEach(function (e) {
+      e.classList.remove('invalid', 'warn');
+      var m = e.querySelector(':scope > .msg'); if (m) m.textContent = '';
+      var c = e.querySelector(':scope > .control > input, :scope > .control > select, :scope > .control > textarea');
+      if (c) c.removeAttribute('aria-invalid');
+    });
+    var general = [];
+    var all = diagnostics.slice();
+    Object.keys(localErrors).forEach(function (p) { all.unshift({ path: p, message: localErrors[p], severity: 'error', local: true }); });
+    var seen = {};
+    all.forEach(function (d) {
+      var t = targetFor(d.path);
+      if (!t) { general.push(d); return; }
+      var key = t.getAttribute('data-path');
+      if (seen[key] && d.local === undefined && seen[key].local) return;  // the form's own message first
+      seen[key] = d;
+      t.classList.add(d.severity === 'warning' ? 'warn' : 'invalid');
+      var m = t.querySelector(':scope > .msg');
+      if (m) m.textContent = (m.textContent ? m.textContent + ' \u00b7 ' : '') + (d.severity === 'warning' ? 'Warning: ' : '') + d.message;
+      var c = t.querySelector(':scope > .control > input, :scope > .control > select, :scope > .control > textarea');
+      if (c && d.severity !== 'warning') c.setAttribute('aria-invalid', 'true');
+      // A closed section with a message opens, so the message is seen.
+      var det = t.closest('details'); if (det && d.severity !== 'warning') det.open = true;
+    });
+    var box = $('model-messages');
+    box.textContent = '';
+    if (general.length) {
+      var ul = el('ul');
+      general.forEach(function (d) { ul.appendChild(el('li', { class: d.severity, text: (d.severity === 'warning' ? 'Warning: ' : '') + (d.text || d.message) })); });
+      box.appendChild(ul);
+    }
+    var nErr = all.filter(function (d) { return d.severity !== 'warning'; }).length;
+    document.body.setAttribute('data-errors', String(nErr));
+  }
+
+  function validate() {
+    var seq = ++validateSeq;
+    document.body.setAttribute('data-validated', 'pending');
+    return api('POST', 'validate', { model: model }).then(function (r) {
+      if (seq !== validateSeq) return;
+      diagnostics = r.diagnostics || [];
+      showDiagnostics();
+      document.body.setAttribute('data-validated', String(seq));
+    }).catch(function (e) {
+      if (seq !== validateSeq) return;
+      diagnostics = [{ path: null, message: e.message, severity: 'error' }];
+      showDiagnostics();
+      document.body.setAttribute('data-validated', String(seq));
+    });
+  }
+
+  function changed() {
+    drawSketch();
+    showDiagnostics();
+    clearTimeout(validateTimer);
+    document.body.setAttribute('data-validated', 'pending');
+    validateTimer = setTimeout(validate, 350);
+  }
+
+  // ---- the sketch to scale -------------------------------------------------------------
+  var TO_M = { in: 0.0254, ft: 0.3048, mm: 0.001, cm: 0.01, m: 1 };
+  function length(v, usDefault, siDefault) {
+    if (v === undefined || v === null || v === '') return null;
+    var q = splitQuantity(v);
+    if (!isNumber(q[0])) return null;
+    var u = q[1] || (unitSystem() === 'SI' ? siDefault : usDefault);
+    if (!(u in TO_M)) return null;
+    return Number(q[0]) * TO_M[u];
+  }
+  function drawSketch() {
+    var host = $('sketch');
+    host.textContent = '';
+    var NS = 'http://www.w3.org/2000/svg';
+    function add(parent, tag, a, text) {
+      var e = document.createElementNS(NS, tag);
+      for (var k in a) e.setAttribute(k, a[k]);
+      if (text !== undefined) e.textContent = text;
+      parent.appendChild(e);
+      return e;
+    }
+    var an = model.analysis || {}, w = model.wall || {};
+    var si = unitSystem() === 'SI';
+    var toe = length(w.toe, 'in', 'm');
+    if (toe === null && isFinite(Number(an.increments))) {
+      var h = length(an.increment_length, 'in', 'm');
+      if (h !== null) toe = Number(an.increments) * h;
+    }
+    var exc = length(w.excavation, 'in', 'm');
+    var W = 340, H = 380, m = 28;
+    var svg = add(host, 'svg', { width: W, height: H, viewBox: '0 0 ' + W + ' ' + H, role: 'img', id: 'wall-sketch',
+                                 'aria-label': 'Sketch of the wall to scale' });
+    if (!(toe > 0)) {
+      add(svg, 'text', { x: 10, y: 20, class: 'note' }, 'Give the increments and their length (or the toe) to see the wall.');
+      return;
+    }
+    var scale = (H - 2 * m) / toe;               // pixels per metre, both ways
+    var x0 = W / 2;
+    function Y(z) { return m + z * scale; }
+    var halfW = (W / 2 - 8) / scale;             // metres shown each side
+    svg.setAttribute('data-scale', String(scale));
+    svg.setAttribute('data-toe', String(toe));
+    // Soil layers, behind the wall from the top, in front from the excavation.
+    var colors = ['#e9dcb5', '#d7c49a', '#cdb98a', '#bfae8c', '#b9a58a', '#c8c0a8'];
+    (Array.isArray(model.soil) ? model.soil : []).forEach(function (s, i) {
+      if (!s) return;
+      var top = length(s.top, 'in', 'm'); var bot = length(s.bottom, 'in', 'm');
+      if (top === null) top = 0;
+      if (bot === null) { var nx = model.soil[i + 1]; bot = nx ? length(nx.top, 'in', 'm') : null; }
+      if (bot === null || bot > toe * 1.15) bot = toe * 1.15;
+      if (bot <= top) return;
+      var yTop = Y(Math.max(0, top)), yBot = Math.min(H - 2, Y(bot));
+      add(svg, 'rect', { x: x0 - halfW * scale, y: yTop, width: halfW * scale, height: yBot - yTop, fill: colors[i % colors.length], class: 'layer', 'data-layer': i + 1 });
+      var fTop = Math.max(top, exc || 0);
+      if (bot > fTop) add(svg, 'rect', { x: x0, y: Y(fTop), width: halfW * scale, height: Math.min(H - 2, Y(bot)) - Y(fTop), fill: colors[i % colors.length], class: 'layer' });
+      add(svg, 'text', { x: 6, y: yTop + 12, class: 'label' }, (i + 1) + ' ' + String(s.model || '').replace(/_/g, ' '));
+    });
+    // Ground lines.
+    add(svg, 'line', { x1: x0 - halfW * scale, y1: Y(0), x2: x0, y2: Y(0), class: 'ground' });
+    if (exc !== null) {
+      add(svg, 'line', { x1: x0, y1: Y(exc), x2: W - 4, y2: Y(exc), class: 'ground', id: 'sketch-excavation', 'data-depth': String(exc) });
+      add(svg, 'text', { x: W - 6, y: Y(exc) - 4, class: 'label', 'text-anchor': 'end' }, 'excavation ' + (si ? exc.toFixed(2) + ' m' : (exc / 0.3048).toFixed(2) + ' ft'));
+    }
+    // Water tables.
+    var water = model.water || {};
+    var wb = length(water.depth_behind, 'in', 'm'), wf = length(water.depth_in_front, 'in', 'm');
+    if (wb !== null && wb < toe) {
+      add(svg, 'line', { x1: x0 - halfW * scale, y1: Y(wb), x2: x0, y2: Y(wb), class: 'water' });
+      add(svg, 'text', { x: x0 - 8, y: Y(wb) - 3, class: 'label water-label', 'text-anchor': 'end' }, '\u25bd water');
+    }
+    if (wf !== null && wf < toe) {
+      add(svg, 'line', { x1: x0, y1: Y(Math.max(wf, exc || 0)), x2: W - 4, y2: Y(Math.max(wf, exc || 0)), class: 'water' });
+    }
+    // The wall, with its sections.
+    add(svg, 'line', { x1: x0, y1: Y(0), x2: x0, y2: Y(toe), class: 'wall', id: 'sketch-wall', 'data-length': String(toe) });
+    (Array.isArray(w.section) ? w.section : []).forEach(function (s, i) {
+      if (!s) return;
+      var b = length(s.bottom, 'ft', 'm');
+      if (b !== null && b < toe - 1e-9) add(svg, 'line', { x1: x0 - 6, y1: Y(b), x2: x0 + 6, y2: Y(b), class: 'section-break' });
+      void i;
+    });
+    // Supports: tie-backs into the retained soil, struts across the cut.
+    (Array.isArray(model.support) ? model.support : []).forEach(function (s, i) {
+      if (!s) return;
+      if (s.type === 'restraint') {
+        var st = Number(s.from_station), hh = length(an.increment_length, 'in', 'm');
+        if (isFinite(st) && hh !== null) add(svg, 'circle', { cx: x0, cy: Y(st * hh), r: 4, class: 'support' });
+        return;
+      }
+      var d = length(s.depth, 'ft', 'm');
+      if (d === null) return;
+      var ang = (Number(splitQuantity(s.angle)[0]) || 0) * Math.PI / 180;
+      var L = length(s.unbonded_length, 'ft', 'm') || toe / 3;
+      var dir = s.type === 'tie_back' ? -1 : 1;
+      L = Math.min(L, halfW * 0.95);
+      add(svg, 'line', { x1: x0, y1: Y(d), x2: x0 + dir * L * Math.cos(ang) * scale, y2: Y(d) + L * Math.sin(ang) * scale,
+                         class: 'support ' + s.type, 'data-support': i + 1 });
+    });
+    // Scale bar: a round length near a fifth of the wall.
+    var unit = si ? 1 : 0.3048, name = si ? 'm' : 'ft';
+    var target = toe / 5 / unit, pow = Math.pow(10, Math.floor(Math.log10(target)));
+    var nice = [1, 2, 5, 10].map(function (k) { return k * pow; }).filter(function (v) { return v <= target * 1.5; }).pop() || pow;
+    var px = nice * unit * scale;
+    add(svg, 'line', { x1: 8, y1: H - 10, x2: 8 + px, y2: H - 10, class: 'scalebar' });
+    add(svg, 'text', { x: 8, y: H - 14, class: 'label' }, nice + ' ' + name);
+    add(svg, 'text', { x: x0 + 6, y: Y(toe) - 2, class: 'label' }, 'toe ' + (si ? toe.toFixed(2) + ' m' : (toe / 0.3048).toFixed(2) + ' ft'));
+  }
+
+  // ---- models: new, open, save, examples, decks ----------------------------------------
+  function newModel() {
+    var m = {};
+    LAYOUT.sections.forEach(function (s) {
+      (s.fields || []).concat(s.after ? s.after.fields : []).forEach(function (f) {
+        if (f.def === undefined) return;
+        var base = s.after && s.after.fields.indexOf(f) >= 0 ? s.after.path : s.path;
+        setPath(m, f.abs || (base + '.' + f.key), f.def);
+      });
+    });
+    return m;
+  }
+  function setModel(m, name) {
+    model = m || {};
+    modelName = name || 'model';
+    diagnostics = []; localErrors = {};
+    renderForm();
+    changed();
+  }
+  function download(text, name, type) {
+    var a = el('a', { href: URL.createObjectURL(new Blob([text], { type: type || 'text/plain' })), download: name });
+    document.body.appendChild(a); a.click(); a.remove();
+  }
+  function readFile(input, then) {
+    var f = input.files && input.files[0];
+    if (!f) return;
+    var r = new FileReader();
+    r.onload = function () { then(String(r.result), f.name); input.value = ''; };
+    r.readAsText(f);
+  }
+  function stem(name) { return name.replace(/\.[^.]*$/, '') || 'model'; }
+
+  $('new-model').addEventListener('click', function () { setModel(newModel(), 'model'); status('New model.'); });
+  $('open-model').addEventListener('change', function () {
+    readFile(this, function (text, name) {
+      api('POST', 'model/parse', { text: text }).then(function (r) { setModel(r.model, stem(name)); status('Opened ' + name + '.'); })
+        .catch(function (e) { status(e.message, 'error'); });
+    });
+  });
+  $('save-model').addEventListener('click', function () {
+    api('POST', 'model/toml', { model: model }).then(function (r) { download(r.text, modelName + '.toml', 'application/toml'); status('Saved ' + modelName + '.toml.'); })
+      .catch(function (e) { status(e.message, 'error'); });
+  });
+  $('import-deck').addEventListener('change', function () {
+    readFile(this, function (text, name) {
+      api('POST', 'deck/import', { text: text }).then(function (r) { setModel(r.model, stem(name)); status('Imported the deck ' + name + '.'); })
+        .catch(function (e) { status(e.message, 'error'); });
+    });
+  });
+  $('export-deck').addEventListener('click', function () {
+    api('POST', 'deck/export', { model: model }).then(function (r) { download(r.deck, modelName + '.dat'); status('Exported ' + modelName + '.dat.'); })
+      .catch(function (e) {
+        if (e.data && e.data.diagnostics) { diagnostics = e.data.diagnostics; showDiagnostics(); }
+        status(e.message, 'error');
+      });
+  });
+  $('open-example').addEventListener('click', function () {
+    var name = $('example-list').value;
+    if (!name) return;
+    api('GET', 'examples/' + encodeURIComponent(name)).then(function (r) { setModel(r.model, r.name); status('Opened the example ' + r.name + '.'); })
+      .catch(function (e) { status(e.message, 'error'); });
+  });
+
+  // ---- runs ----------------------------------------------------------------------
+  function run() {
+    var label = $('run-label').value.trim();
+    if (Object.keys(localErrors).length) { status('Mend the marked fields first.', 'error'); showDiagnostics(); return; }
+    status('Starting the run\u2026');
+    api('POST', 'runs', { model: model, label: label || undefined }).then(function (r) {
+      $('run-label').value = '';
+      upsertRun(r);
+      poll(r.id);
+    }).catch(function (e) { status(e.message, 'error'); });
+  }
+  function poll(id) {
+    api('GET', 'runs/' + id).then(function (r) {
+      upsertRun(r);
+      if (r.status === 'queued' || r.status === 'running') {
+        status(r.label + ': ' + r.status + ' ' + r.elapsed.toFixed(1) + ' s of at most ' + r.timeLimit + ' s', 'busy');
+        setTimeout(function () { poll(id); }, 250);
+        return;
+      }
+      if (r.status === 'done') { status(r.label + ': ' + (r.outcome === 'completed' ? 'completed' : r.outcome) + ' in ' + r.elapsed.toFixed(2) + ' s.'); showRun(r); }
+      else {
+        status(r.label + ': ' + r.error, 'error');
+        if (r.errors && r.errors.length) {
+          diagnostics = r.errors.map(function (line) { return { path: null, message: line, severity: 'error', text: line }; });
+          validate();
+        }
+      }
+    }).catch(function (e) { status(e.message, 'error'); });
+  }
+  function upsertRun(r) {
+    var i = runs.findIndex(function (x) { return x.id === r.id; });
+    if (i < 0) runs.push(r); else runs[i] = Object.assign(runs[i], r);
+    renderRuns();
+  }
+  function renderRuns() {
+    var body = document.querySelector('#runs tbody');
+    var ticked = {};
+    body.querySelectorAll('input[type=checkbox]').forEach(function (c) { ticked[c.value] = c.checked; });
+    body.textContent = '';
+    runs.forEach(function (r) {
+      var tr = el('tr', { 'data-run': r.id, 'data-status': r.status });
+      var cb = el('input', { type: 'checkbox', value: r.id, 'aria-label': 'Overlay ' + r.label });
+      cb.checked = !!ticked[r.id];
+      cb.disabled = !(r.results || r.maxMoment);
+      cb.addEventListener('change', renderOverlay);
+      tr.appendChild(el('td', null, [cb]));
+      tr.appendChild(el('td', { class: 'text', text: r.label }));
+      var st = r.status === 'running' || r.status === 'queued' ? el('progress', { 'aria-label': r.label + ' running' }) : null;
+      tr.appendChild(el('td', { class: 'text' + (r.status === 'failed' ? ' failed' : '') }, [st, r.status === 'done' ? (r.outcome || 'done') : r.status]));
+      var mm = r.maxMoment;
+      tr.appendChild(el('td', mm ? { 'data-max-moment': String(mm.value), text: torvekReport.fmt(mm.value) + ' ' + (r.units ? r.units.moment : '') + ' at ' + Number(mm.depth).toFixed(2) + ' ' + (r.units ? r.units.depth : '') } : { text: '\u2014' }));
+      var files = el('td', { class: 'text files' });
+      (r.files || []).forEach(function (f) {
+        files.appendChild(el('a', { href: '/api/runs/' + r.id + '/files/' + encodeURIComponent(f) + '?token=' + encodeURIComponent(TOKEN), download: f, text: f.replace(/^model\./, '') }));
+        files.appendChild(document.createTextNode(' '));
+      });
+      tr.appendChild(files);
+      var show = el('button', { type: 'button', text: 'Show', 'aria-label': 'Show the results of ' + r.label });
+      show.disabled = r.status !== 'done';
+      show.addEventListener('click', function () { api('GET', 'runs/' + r.id).then(showRun); });
+      tr.appendChild(el('td', null, [show]));
+      body.appendChild(tr);
+    });
+  }
+  function showRun(r) {
+    if (!r.results) return;
+    var i = runs.findIndex(function (x) { return x.id === r.id; });
+    if (i >= 0) runs[i].results = r.results;
+    shownRun = r.id;
+    var panel = $('results-panel'), root = $('report');
+    panel.hidden = false;
+    root.textContent = '';
+    root.setAttribute('data-run', r.id);
+    $('results-h').textContent = 'Results of ' + r.label;
+    torvekReport.render(r.results, root);
+    renderRuns();
+  }
+  function renderOverlay() {
+    var ids = Array.prototype.map.call(document.querySelectorAll('#runs tbody input[type=checkbox]:checked'), function (c) { return c.value; });
+    var panel = $('overlay-panel'), host = $('overlay');
+    if (ids.length < 2) { panel.hidden = true; host.textContent = ''; return; }
+    Promise.all(ids.map(function (id) { return api('GET', 'runs/' + id); })).then(function (rs) {
+      var probs = [];
+      rs.forEach(function (r) {
+        var withRes = (r.results ? r.results.problems : []).filter(function (p) { return p.hasResults; });
+        withRes.forEach(function (p) {
+          var copy = Object.assign({}, p);
+          copy.label = r.label + (withRes.length > 1 ? ' \u00b7 ' + torvekReport.problemName(p) : '');
+          probs.push(copy);
+        });
+      });
+      host.textContent = '';
+      if (probs.length < 2) { panel.hidden = true; return; }
+      var sys = probs.map(function (p) { return p.units.system; });
+      if (sys.some(function (s) { return s !== sys[0]; })) {
+        host.appendChild(el('p', { class: 'failed', text: 'These runs are in different unit systems; they cannot share axes.' }));
+      } else {
+        host.appendChild(torvekReport.resultCharts(probs, 'runs'));
+      }
+      panel.hidden = false;
+      host.setAttribute('data-runs', ids.join(','));
+    });
+  }
+
+  $('run').addEventListener('click', run);
+  document.addEventListener('keydown', function (e) {
+    if (e.key === 'Enter' && (e.ctrlKey || e.metaKey)) { e.preventDefault(); run(); }
+  });
+  $('form').addEventListener('submit', function (e) { e.preventDefault(); });
+
+  // ---- start -------------------------------------------------------------------------
+  Promise.all([api('GET', 'fields'), api('GET', 'examples'), api('GET', 'runs')]).then(function (r) {
+    Object.keys(r[0].records).forEach(function (id) {
+      FIELDS[id] = {};
+      r[0].records[id].fields.forEach(function (f) { FIELDS[id][f.key] = f; });
+    });
+    r[1].examples.forEach(function (n) { $('example-list').appendChild(el('option', { value: n, text: n.replace(/_/g, ' ') })); });
+    runs = r[2].runs;
+    renderRuns();
+    setModel(newModel(), 'model');
+    document.body.setAttribute('data-ready', 'true');
+  }).catch(function (e) {
+    status(e.status === 403 ? 'This page needs the address the server printed (with its token).' : e.message, 'error');
+    document.body.setAttribute('data-ready', 'error');
+  });
+})();

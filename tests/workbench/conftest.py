@@ -1,0 +1,81 @@
+"""Fixtures of the workbench tests: a server of the python package on a free
+loopback port with a working folder of the test's own, and headless Chromium."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+from pathlib import Path
+
+import pytest
+
+REPO = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(REPO / "python"))
+
+from torvek.workbench.server import Limits, make_server  # noqa: E402
+
+EXAMPLES = REPO / "examples" / "models"
+CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                  "--window-size=1366,900"]
+
+
+def torvek_exe() -> str:
+    exe = os.environ.get("TORVEK_CLI") or shutil.which("torvek")
+    for cand in (exe, REPO / "build" / "release" / "torvek", REPO / "build" / "asan" / "torvek"):
+        if cand and Path(cand).is_file():
+            return str(cand)
+    pytest.skip("no torvek executable (set TORVEK_CLI)")
+
+
+class Running:
+    def __init__(self, limits=None):
+        self.folder = tempfile.TemporaryDirectory(prefix="torvek-wb-test-")
+        self.server = make_server("127.0.0.1", 0, workdir=Path(self.folder.name), torvek=torvek_exe(),
+                                  limits=limits or Limits())
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+        self.wb = self.server.workbench
+        self.base = f"http://127.0.0.1:{self.wb.port}"
+        self.url = self.server.url
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+        self.folder.cleanup()
+
+
+@pytest.fixture(scope="module")
+def server():
+    s = Running()
+    yield s
+    s.close()
+
+
+@pytest.fixture(scope="module")
+def browser():
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+
+    opts = webdriver.ChromeOptions()
+    for f in CHROMIUM_FLAGS:
+        opts.add_argument(f)
+    profile = tempfile.TemporaryDirectory()
+    opts.add_argument("--user-data-dir=" + profile.name)
+    opts.binary_location = "/usr/bin/chromium"
+    opts.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=opts)
+    driver.set_script_timeout(30)
+    yield driver
+    driver.quit()
+    profile.cleanup()
+
+
+def cli_results(model: Path, out: Path) -> dict:
+    """The CLI's run of a model: `torvek run MODEL -o OUT`, its BASE.json."""
+    import json
+
+    out.mkdir(parents=True, exist_ok=True)
+    subprocess.run([torvek_exe(), "run", str(model), "-o", str(out)], check=True, capture_output=True)
+    return json.loads((out / f"{model.stem}.json").read_text())

@@ -1,0 +1,285 @@
+"""The workbench server's JSON API: the token and host checks, model validation
+with messages at their fields, runs and their files, deck conversion, and the
+limits of a local server (body size, run time, queue, paths from requests)."""
+import http.client
+import json
+import subprocess
+import sys
+import time
+import tomllib
+import urllib.parse
+
+import pytest
+
+from conftest import EXAMPLES, REPO, Running, cli_results, torvek_exe
+from torvek.workbench.server import Limits, parse_diagnostic
+
+EXAMPLE = EXAMPLES / "sheet_pile_sand_static.toml"
+
+
+def request(srv, method, path, body=None, token=True, headers=None, raw=None):
+    conn = http.client.HTTPConnection("127.0.0.1", srv.wb.port, timeout=60)
+    h = dict(headers or {})
+    if token:
+        h["X-Torvek-Token"] = srv.wb.token if token is True else token
+    data = raw if raw is not None else (json.dumps(body).encode() if body is not None else None)
+    conn.request(method, path, body=data, headers=h)
+    r = conn.getresponse()
+    payload = r.read()
+    conn.close()
+    try:
+        return r.status, json.loads(payload), r
+    except ValueError:
+        return r.status, payload, r
+
+
+def example_model():
+    return tomllib.loads(EXAMPLE.read_text())
+
+
+def wait_run(srv, rid, limit=60):
+    end = time.time() + limit
+    while time.time() < end:
+        st, r, _ = request(srv, "GET", f"/api/runs/{rid}")
+        assert st == 200
+        if r["status"] in ("done", "failed"):
+            return r
+        time.sleep(0.05)
+    raise AssertionError("the run did not end")
+
+
+# ---- who may call ---------------------------------------------------------------
+API_CALLS = [("GET", "/api/fields", None), ("GET", "/api/examples", None), ("GET", "/api/runs", None),
+             ("POST", "/api/validate", {"model": {}}), ("POST", "/api/runs", {"model": {}}),
+             ("POST", "/api/deck/export", {"model": {}}), ("GET", "/api/runs/r1/files/model.out", None)]
+
+
+@pytest.mark.parametrize("method,path,body", API_CALLS)
+@pytest.mark.parametrize("token", [False, "wrong-token", ""])
+def test_every_api_call_needs_the_token(server, method, path, body, token):
+    st, r, resp = request(server, method, path, body, token=token)
+    assert st == 403 and "token" in r["error"]
+    assert resp.getheader("Access-Control-Allow-Origin") is None
+
+
+def test_token_in_the_query_is_accepted_and_the_page_is_served_without_it(server):
+    st, r, _ = request(server, "GET", "/api/examples?token=" + urllib.parse.quote(server.wb.token), token=False)
+    assert st == 200 and "sheet_pile_sand_static" in r["examples"]
+    st, page, resp = request(server, "GET", "/", token=False)
+    assert st == 200 and b"torvek workbench" in page
+    csp = resp.getheader("Content-Security-Policy")
+    assert "script-src 'self'" in csp and "connect-src 'self'" in csp
+    assert len(server.wb.token) >= 32
+
+
+def test_a_foreign_host_name_is_refused_on_the_loopback(server):
+    # A page of another site that rebinds its name to 127.0.0.1 still sends its own Host.
+    st, r, _ = request(server, "GET", "/api/fields", headers={"Host": f"attacker.example:{server.wb.port}"})
+    assert st == 403
+    st, _, _ = request(server, "GET", "/api/fields", headers={"Host": f"localhost:{server.wb.port}"})
+    assert st == 200
+
+
+# ---- the fields and validation ------------------------------------------------------
+def test_fields_come_from_the_catalogue(server):
+    st, f, _ = request(server, "GET", "/api/fields")
+    assert st == 200
+    recs = f["records"]
+    phi = next(x for x in recs["soilTop"]["fields"] if x["key"] == "phi")
+    assert (phi["unitUS"], phi["unitSI"], phi["quantity"]) == ("deg", "deg", "angle")
+    inc = next(x for x in recs["geometry"]["fields"] if x["key"] == "increment_length")
+    assert (inc["unitUS"], inc["unitSI"]) == ("in", "m") and inc["meaning"]
+    model = next(x for x in recs["soilLayer"]["fields"] if x["key"] == "model")
+    assert "4 sand" in model["allowed"]
+
+
+def with_change(path, value):
+    m = example_model()
+    o = m
+    steps = [int(s) if s.isdigit() else s for s in path.split(".")]
+    for s in steps[:-1]:
+        o = o[s]
+    o[steps[-1]] = value
+    return m
+
+
+@pytest.mark.parametrize("path,value,severity,words", [
+    ("soil.0.phi", "35 m", "error", "not an angle"),
+    ("analysis.increments", -3, "error", "outside 1 to 408"),
+    ("wall.width", "abc", "error", "does not start with a number"),
+    ("earth_pressure.option", "sideways", "error", ""),
+    ("soil.0.phi", "95 deg", "warning", "outside 0 to 90"),
+    # Warnings of `torvek check` on the deck, carried back to the model's field.
+    ("wall.free_height", "15 in", "warning", "free height"),
+    ("soil.0.gamma", "110 pci", "warning", "unit weight"),
+])
+def test_validation_marks_the_field(server, path, value, severity, words):
+    st, r, _ = request(server, "POST", "/api/validate", {"model": with_change(path, value)})
+    assert st == 200
+    hits = [d for d in r["diagnostics"] if d["path"] == path and d["severity"] == severity]
+    assert hits, r["diagnostics"]
+    assert words in hits[0]["message"]
+    assert r["ok"] is (severity == "warning")
+
+
+def test_a_sound_model_has_no_diagnostics(server):
+    st, r, _ = request(server, "POST", "/api/validate", {"model": example_model()})
+    assert (st, r) == (200, {"ok": True, "diagnostics": []})
+
+
+@pytest.mark.parametrize("line,expect", [
+    ("m.toml:31: [[soil]] 2, phi: \"32 m\": 'm' is not an angle", ("soil.1.phi", "error")),
+    ("m.toml:9: [analysis], increments: -3 is outside 1 to 408", ("analysis.increments", "error")),
+    ("m.toml:4: [wall], excavation: lies below the toe of the wall (warning)", ("wall.excavation", "warning")),
+    ("m.toml:2: title: too long (warning)", ("title", "warning")),
+    ("m.toml: [[wall.section]] 1, bottom: missing", ("wall.section.0.bottom", "error")),
+])
+def test_checker_lines_are_read_as_paths(line, expect):
+    d = parse_diagnostic(line)
+    assert (d["path"], d["severity"]) == expect
+    assert parse_diagnostic("torvek: 3 errors in the model; no deck written") is None
+
+
+# ---- runs and files --------------------------------------------------------------------
+def test_a_run_gives_the_clis_results_and_its_files(server, tmp_path):
+    st, r, _ = request(server, "POST", "/api/runs", {"model": example_model(), "label": "toe 30 ft"})
+    assert st == 202 and r["label"] == "toe 30 ft"
+    done = wait_run(server, r["id"])
+    assert done["status"] == "done" and done["outcome"] == "completed"
+    cli = cli_results(EXAMPLE, tmp_path / "cli")
+    p = [x for x in cli["problems"] if x["hasResults"]][-1]
+    assert done["maxMoment"] == p["extremes"]["moment"]
+    assert done["results"]["problems"][0]["stations"]["rows"] == cli["problems"][0]["stations"]["rows"]
+    for ext in ("out", "plt", "mon", "json", "html", "dat", "toml"):
+        assert f"model.{ext}" in done["files"]
+    st, out, resp = request(server, "GET", f"/api/runs/{r['id']}/files/model.out")
+    assert st == 200 and b"END OF ANALYSIS" in out
+    assert "attachment" in resp.getheader("Content-Disposition")
+    st, js, _ = request(server, "GET", f"/api/runs/{r['id']}/files/model.json")
+    assert js == done["results"]
+    st, runs, _ = request(server, "GET", "/api/runs")
+    assert r["id"] in [x["id"] for x in runs["runs"]]
+
+
+@pytest.mark.parametrize("path", [
+    "/api/runs/{rid}/files/..%2Fr1%2Fmodel.out", "/api/runs/{rid}/files/%2Fetc%2Fpasswd",
+    "/api/runs/{rid}/files/../../../etc/passwd", "/api/runs/..%2F..%2Fetc/files/passwd",
+    "/api/examples/..%2F..%2Fpython%2Ftorvek%2F__init__", "/api/examples/%2Fetc%2Fpasswd",
+    "/static/../server.py", "/static/%2e%2e/server.py", "/etc/passwd", "/api/../static/workbench.js",
+])
+def test_no_request_path_reaches_a_file(server, path):
+    st, r, _ = request(server, "POST", "/api/runs", {"model": example_model()})
+    wait_run(server, r["id"])
+    st, body, _ = request(server, "GET", path.format(rid=r["id"]))
+    assert st in (403, 404), body
+
+
+def test_a_model_with_errors_fails_its_run_with_the_messages(server):
+    st, r, _ = request(server, "POST", "/api/runs", {"model": with_change("soil.0.phi", "35 m")})
+    done = wait_run(server, r["id"])
+    assert done["status"] == "failed" and any("not an angle" in e for e in done["errors"])
+
+
+def test_deck_export_and_import_round_trip(server):
+    st, r, _ = request(server, "POST", "/api/deck/export", {"model": example_model()})
+    assert st == 200 and r["deck"].startswith("CANTILEVERED SHEET-PILE WALL IN SAND")
+    st, back, _ = request(server, "POST", "/api/deck/import", {"text": r["deck"]})
+    assert st == 200
+    assert back["model"]["wall"]["excavation"] == "180 in"
+    assert back["model"]["soil"][0]["phi"] == "35 deg"
+    st, r2, _ = request(server, "POST", "/api/deck/export", {"model": back["model"]})
+    assert r2["deck"].splitlines()[1:] == r["deck"].splitlines()[1:]
+    st, bad, _ = request(server, "POST", "/api/deck/export", {"model": with_change("wall.width", "abc")})
+    assert st == 422 and bad["diagnostics"][0]["path"] == "wall.width"
+
+
+def test_model_files_parse_and_write(server):
+    st, r, _ = request(server, "POST", "/api/model/toml", {"model": example_model()})
+    assert st == 200 and tomllib.loads(r["text"]) == example_model()
+    st, p, _ = request(server, "POST", "/api/model/parse", {"text": r["text"]})
+    assert p["model"] == example_model()
+    st, e, _ = request(server, "POST", "/api/model/parse", {"text": "[wall\nexcavation = 3"})
+    assert st == 422 and "TOML" in e["error"]
+
+
+# ---- limits -------------------------------------------------------------------------------
+@pytest.fixture
+def tight():
+    s = Running(Limits(max_body=4096, run_seconds=0.005, parallel=1, max_pending=1))
+    yield s
+    s.close()
+
+
+def test_request_body_limits(tight):
+    st, r, _ = request(tight, "POST", "/api/validate", raw=b"{" + b" " * 5000 + b"}")
+    assert st == 413
+    st, r, _ = request(tight, "POST", "/api/validate", raw=b"not json")
+    assert st == 400
+    conn = http.client.HTTPConnection("127.0.0.1", tight.wb.port, timeout=10)
+    conn.putrequest("POST", "/api/validate")
+    conn.putheader("X-Torvek-Token", tight.wb.token)
+    conn.endheaders()
+    assert conn.getresponse().status == 411
+    conn.close()
+
+
+def test_a_run_past_its_time_limit_is_stopped(tight):
+    st, r, _ = request(tight, "POST", "/api/runs", {"model": example_model()})
+    done = wait_run(tight, r["id"])
+    assert done["status"] == "failed" and "longer than" in done["error"]
+
+
+def test_the_queue_is_bounded(tight):
+    tight.wb.slots.acquire()  # hold the one analysis slot: the next run waits
+    try:
+        st, first, _ = request(tight, "POST", "/api/runs", {"model": example_model()})
+        assert st == 202
+        st, r, _ = request(tight, "POST", "/api/runs", {"model": example_model()})
+        assert st == 429
+        assert request(tight, "GET", f"/api/runs/{first['id']}")[1]["status"] == "queued"
+    finally:
+        tight.wb.slots.release()
+    wait_run(tight, first["id"])
+
+
+# ---- the command -----------------------------------------------------------------------------
+def serve(*args):
+    env = {"TORVEK_EXE": torvek_exe(), "PYTHONPATH": str(REPO / "python"), "PATH": "/usr/bin:/bin",
+           "PYTHONDONTWRITEBYTECODE": "1"}
+    proc = subprocess.Popen([sys.executable, "-m", "torvek", "serve", *args], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True, env=env)
+    try:
+        line = proc.stdout.readline()
+    finally:
+        proc.terminate()
+        _, err = proc.communicate(timeout=10)
+    return line, err
+
+
+def test_serve_prints_a_loopback_address_with_a_token():
+    line, err = serve()
+    assert line.startswith("torvek workbench: http://127.0.0.1:")
+    url = urllib.parse.urlsplit(line.split(": ", 1)[1].strip())
+    assert url.port and len(urllib.parse.parse_qs(url.query)["token"][0]) >= 32
+    assert "WARNING" not in err
+
+
+def test_serve_on_another_address_warns():
+    line, err = serve("--host", "127.0.0.2")
+    assert "WARNING: listening on 127.0.0.2" in err
+    assert line.startswith("torvek workbench: http://127.0.0.2:")
+
+
+def test_every_field_of_the_form_is_a_field_of_the_model(server):
+    """The page places fields by record and key; each must be one `torvek fields` describes."""
+    import re
+
+    layout = (REPO / "python" / "torvek" / "workbench" / "static" / "layout.js").read_text()
+    st, f, _ = request(server, "GET", "/api/fields")
+    recs = f["records"]
+    placed = re.findall(r"\{ key: '([\w.]+)', rec: '(\w+)'(?:, (?:from|like): '(\w+)')?", layout)
+    assert len(placed) > 60
+    for key, rec, alias in placed:
+        assert rec in recs, rec
+        keys = {x["key"] for x in recs[rec]["fields"]}
+        assert (alias or key.split(".")[-1]) in keys, (key, rec)

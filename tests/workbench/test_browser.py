@@ -1,0 +1,258 @@
+"""The workbench in headless Chromium: a wall built from an empty model by
+filling the form, run, gives the CLI's maximum moment; an example with a
+deeper toe run again and the two runs overlaid; bad values marked at their
+fields; the API refused without the token; nothing loaded from elsewhere."""
+import os
+
+import pytest
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import Select, WebDriverWait
+
+from conftest import EXAMPLES, cli_results
+
+
+def wait(browser, js, timeout=30):
+    WebDriverWait(browser, timeout).until(lambda d: d.execute_script(js))
+
+
+def open_page(browser, server):
+    browser.get_log("browser")
+    browser.get(server.url)
+    wait(browser, "return document.body.getAttribute('data-ready') === 'true'")
+
+
+def field(browser, path):
+    return browser.find_element(By.CSS_SELECTOR, f'.field[data-path="{path}"]')
+
+
+def control(browser, path):
+    return field(browser, path).find_element(By.CSS_SELECTOR, ".control > input, .control > select, .control > textarea")
+
+
+def fill(browser, path, value, unit=None):
+    c = control(browser, path)
+    if c.tag_name == "select":
+        Select(c).select_by_value(value)
+    else:
+        c.send_keys(Keys.CONTROL, "a")
+        c.send_keys(Keys.DELETE)
+        c.send_keys(str(value))
+    if unit:
+        Select(field(browser, path).find_element(By.CSS_SELECTOR, "select.unit")).select_by_value(unit)
+
+
+def settled(browser):
+    """Waits until the server has checked the model as it now stands."""
+    wait(browser, "var v = document.body.getAttribute('data-validated'); return v && v !== 'pending'")
+
+
+def add(browser, array):
+    browser.find_element(By.CSS_SELECTOR, f'button[data-add="{array}"]').click()
+
+
+def open_section(browser, sid):
+    browser.execute_script("document.getElementById('sec-' + arguments[0]).open = true", sid)
+
+
+def run(browser, label):
+    browser.find_element(By.ID, "run-label").send_keys(label)
+    n = len(browser.find_elements(By.CSS_SELECTOR, "#runs tbody tr"))
+    browser.find_element(By.ID, "run").click()
+    wait(browser, f"var r = document.querySelectorAll('#runs tbody tr'); return r.length > {n} && "
+                  f"['done', 'failed'].indexOf(r[r.length - 1].getAttribute('data-status')) >= 0", 60)
+    return browser.find_elements(By.CSS_SELECTOR, "#runs tbody tr")[-1].get_attribute("data-run")
+
+
+def run_row(browser, rid):
+    return browser.find_element(By.CSS_SELECTOR, f'#runs tr[data-run="{rid}"]')
+
+
+def max_moment(row):
+    return float(row.find_element(By.CSS_SELECTOR, "[data-max-moment]").get_attribute("data-max-moment"))
+
+
+def shot(browser, name, element_id=None):
+    """A screenshot for the reader of the build's artefacts (TORVEK_ARTEFACTS)."""
+    folder = os.environ.get("TORVEK_ARTEFACTS")
+    if not folder:
+        return
+    os.makedirs(folder, exist_ok=True)
+    if element_id:
+        browser.execute_script("document.getElementById(arguments[0]).scrollIntoView()", element_id)
+    browser.save_screenshot(os.path.join(folder, name))
+
+
+def no_remote_requests(browser):
+    logs = browser.get_log("browser")
+    bad = [e for e in logs if e["level"] == "SEVERE"]
+    assert not bad, bad
+
+
+def test_build_the_cantilevered_sheet_pile_wall_from_an_empty_model(browser, server, tmp_path):
+    open_page(browser, server)
+    browser.find_element(By.ID, "new-model").click()
+    # Analysis (units, stages, p-y curves, iterations come filled in).
+    for path, value in [("title", "CANTILEVERED SHEET-PILE WALL IN SAND, STATIC LOADING"), ("analysis.increments", "80"),
+                        ("analysis.increment_length", "4.5"), ("analysis.max_deflection", "12"),
+                        ("analysis.tolerance", "0.0001")]:
+        fill(browser, path, value)
+    assert control(browser, "analysis.py_curves").get_attribute("value") == "generate"
+    assert control(browser, "analysis.max_iterations").get_attribute("value") == "100"
+    # The wall; the free height in feet through its unit chooser.
+    for path, value in [("wall.height", "360"), ("wall.excavation", "180"), ("wall.width", "12"),
+                        ("wall.width_active", "12"), ("wall.width_passive", "12")]:
+        fill(browser, path, value)
+    fill(browser, "wall.free_height", "15", unit="ft")
+    add(browser, "wall.section")
+    for path, value in [("wall.section.0.bottom", "30"), ("wall.section.0.cross_section.name", "PZ 27"),
+                        ("wall.section.0.cross_section.type", "sheet_piling"), ("wall.section.0.cross_section.I", "184.2"),
+                        ("wall.section.0.cross_section.E", "29000"), ("wall.section.0.cross_section.width", "18")]:
+        fill(browser, path, value)
+    Select(field(browser, "wall.section.0.cross_section.E").find_element(By.CSS_SELECTOR, "select.unit")).select_by_value("ksi")
+    open_section(browser, "earth_pressure")
+    assert control(browser, "earth_pressure.option").get_attribute("value") == "rankine"
+    open_section(browser, "soils")
+    add(browser, "soil")
+    for path, value in [("soil.0.top", "0"), ("soil.0.bottom", "40"), ("soil.0.gamma", "0.0694"), ("soil.0.phi", "35"),
+                        ("soil.0.k", "0")]:
+        fill(browser, path, value)
+    Select(field(browser, "soil.0.bottom").find_element(By.CSS_SELECTOR, "select.unit")).select_by_value("ft")
+    fill(browser, "water.depth_behind", "1000")
+    fill(browser, "water.depth_in_front", "1000")
+    settled(browser)
+    assert browser.execute_script("return document.body.getAttribute('data-errors')") == "0"
+    # The sketch follows: a 30 ft wall cut to 15 ft, one layer.
+    svg = browser.find_element(By.ID, "wall-sketch")
+    assert float(svg.get_attribute("data-toe")) == pytest.approx(30 * 0.3048)
+    assert float(browser.find_element(By.ID, "sketch-excavation").get_attribute("data-depth")) == pytest.approx(15 * 0.3048)
+    assert len(browser.find_elements(By.CSS_SELECTOR, "#wall-sketch rect.layer[data-layer]")) == 1
+
+    row = run_row(browser, run(browser, "from the form"))
+    assert row.get_attribute("data-status") == "done"
+    cli = cli_results(EXAMPLES / "sheet_pile_sand_static.toml", tmp_path / "cli")
+    expected = [p for p in cli["problems"] if p["hasResults"]][-1]["extremes"]["moment"]["value"]
+    assert max_moment(run_row(browser, row.get_attribute("data-run"))) == expected
+    # The results, drawn by the report's code, show the same maximum.
+    wait(browser, "return !document.getElementById('results-panel').hidden")
+    cell = browser.find_element(By.CSS_SELECTOR, "#report #summary td[data-extreme=moment]")
+    assert float(cell.get_attribute("data-value")) == expected
+    charts = browser.find_elements(By.CSS_SELECTOR, "#report figure.chart")
+    assert {c.get_attribute("data-chart") for c in charts} >= {"deflection", "moment", "shear", "soilReaction", "pressure"}
+    shot(browser, "workbench_form.png")
+    no_remote_requests(browser)
+
+
+def test_change_the_toe_of_an_example_and_overlay_two_runs(browser, server):
+    open_page(browser, server)
+    Select(browser.find_element(By.ID, "example-list")).select_by_value("sheet_pile_sand_static")
+    browser.find_element(By.ID, "open-example").click()
+    wait(browser, "return document.getElementById('model-name').textContent === 'sheet_pile_sand_static'")
+    settled(browser)
+    first = run(browser, "toe 30 ft")
+    # A deeper toe: given as a depth instead of a count of increments; the section follows.
+    fill(browser, "analysis.increments", "")
+    fill(browser, "wall.toe", "36", unit="ft")
+    fill(browser, "wall.section.0.bottom", "36")
+    settled(browser)
+    assert browser.execute_script("return document.body.getAttribute('data-errors')") == "0"
+    assert float(browser.find_element(By.ID, "wall-sketch").get_attribute("data-toe")) == pytest.approx(36 * 0.3048)
+    second = run(browser, "toe 36 ft")
+    assert run_row(browser, second).get_attribute("data-status") == "done"
+    for rid in (first, second):  # the list is drawn anew as runs change: find the rows again
+        browser.find_element(By.CSS_SELECTOR, f'#runs tr[data-run="{rid}"] input[type=checkbox]').click()
+    wait(browser, "return !document.getElementById('overlay-panel').hidden")
+    charts = browser.execute_script("""
+        return Array.from(document.querySelectorAll('#overlay figure.chart')).map(function (f) {
+          var c = Chart.getChart(f.querySelector('canvas'));
+          return [f.getAttribute('data-chart'), c.data.datasets.map(function (d) { return d.label; }),
+                  c.data.datasets.map(function (d) { return d.data.length ? d.data[d.data.length - 1].y : null; })];
+        });""")
+    by = {c[0]: c for c in charts}
+    assert by["moment"][1] == ["toe 30 ft", "toe 36 ft"]
+    # The two curves reach their own toes (depth in ft).
+    assert by["moment"][2] == [pytest.approx(30, abs=0.01), pytest.approx(36, abs=0.01)]
+    assert len(by["pressure"][1]) == 4
+    shot(browser, "workbench_overlay.png", "overlay-panel")
+    no_remote_requests(browser)
+
+
+@pytest.mark.parametrize("path,value,words", [
+    ("soil.0.phi", "thirty", "is not a number"),          # the form's own check, at once
+    ("analysis.increments", "-3", "outside 1 to 408"),     # the model checker's, through the server
+    ("analysis.increments", "12.5", "not a whole number"),
+])
+def test_a_bad_value_is_marked_at_its_field(browser, server, path, value, words):
+    open_page(browser, server)
+    Select(browser.find_element(By.ID, "example-list")).select_by_value("sheet_pile_sand_static")
+    browser.find_element(By.ID, "open-example").click()
+    wait(browser, "return document.getElementById('model-name').textContent === 'sheet_pile_sand_static'")
+    open_section(browser, "soils")
+    fill(browser, path, value)
+    settled(browser)
+    f = field(browser, path)
+    assert "invalid" in f.get_attribute("class").split()
+    assert words in f.find_element(By.CSS_SELECTOR, ".msg").text
+    assert control(browser, path).get_attribute("aria-invalid") == "true"
+    # Other fields stay unmarked.
+    assert "invalid" not in field(browser, "wall.excavation").get_attribute("class").split()
+
+
+def test_a_check_warning_stands_beside_its_field(browser, server):
+    open_page(browser, server)
+    Select(browser.find_element(By.ID, "example-list")).select_by_value("sheet_pile_sand_static")
+    browser.find_element(By.ID, "open-example").click()
+    wait(browser, "return document.getElementById('model-name').textContent === 'sheet_pile_sand_static'")
+    fill(browser, "wall.free_height", "15")  # feet typed where inches are chosen
+    settled(browser)
+    f = field(browser, "wall.free_height")
+    assert "warn" in f.get_attribute("class").split()
+    assert "free height" in f.find_element(By.CSS_SELECTOR, ".msg").text
+
+
+def test_the_api_refuses_a_call_without_the_token(browser, server):
+    open_page(browser, server)
+    codes = browser.execute_async_script("""
+        var done = arguments[arguments.length - 1], tok = new URLSearchParams(location.search).get('token');
+        Promise.all([
+          fetch('/api/runs').then(function (r) { return r.status; }),
+          fetch('/api/runs', {method: 'POST', body: '{}'}).then(function (r) { return r.status; }),
+          fetch('/api/runs', {headers: {'X-Torvek-Token': 'guess'}}).then(function (r) { return r.status; }),
+          fetch('/api/runs', {headers: {'X-Torvek-Token': tok}}).then(function (r) { return r.status; })
+        ]).then(done);""")
+    assert codes == [403, 403, 403, 200]
+    # The page opened without its token says so instead of working.
+    browser.get(server.base + "/")
+    wait(browser, "return document.body.getAttribute('data-ready') === 'error'")
+    assert "token" in browser.find_element(By.ID, "status").text
+
+
+def test_the_page_is_usable_from_the_keyboard(browser, server):
+    open_page(browser, server)
+    seen = []
+    for _ in range(12):
+        ActionChains(browser).send_keys(Keys.TAB).perform()
+        seen.append(browser.switch_to.active_element.get_attribute("id") or browser.switch_to.active_element.tag_name)
+    # The toolbar's controls are reached in order, the file choosers included.
+    assert {"new-model", "open-model", "save-model", "import-deck", "export-deck", "example-list"} <= set(seen)
+    # Every form control has a label.
+    unlabeled = browser.execute_script("""
+        return Array.from(document.querySelectorAll('#form input, #form select, #form textarea')).filter(function (c) {
+          return !(c.labels && c.labels.length) && !c.getAttribute('aria-label'); }).length;""")
+    assert unlabeled == 0
+
+
+def test_open_a_model_file_and_import_a_deck(browser, server):
+    open_page(browser, server)
+    browser.find_element(By.ID, "open-model").send_keys(str(EXAMPLES / "cantilever_sand.toml"))
+    wait(browser, "return document.getElementById('model-name').textContent === 'cantilever_sand'")
+    assert control(browser, "wall.excavation").get_attribute("value") == "120"
+    assert len(browser.find_elements(By.CSS_SELECTOR, '.array[data-path="py_curve"] > fieldset.item')) == 9
+    deck = EXAMPLES.parent / "sheet_pile_sand_static.dat"
+    browser.find_element(By.ID, "import-deck").send_keys(str(deck))
+    wait(browser, "return document.getElementById('model-name').textContent === 'sheet_pile_sand_static'")
+    assert control(browser, "title").get_attribute("value").startswith("CANTILEVERED SHEET-PILE WALL IN SAND")
+    assert control(browser, "soil.0.phi").get_attribute("value") == "35"
+    settled(browser)
+    assert browser.execute_script("return document.body.getAttribute('data-errors')") == "0"
