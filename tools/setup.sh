@@ -10,19 +10,20 @@ command -v gfortran >/dev/null || need+=(gfortran)
 /usr/bin/python3 -c "import pytest" 2>/dev/null || need+=(python3-pytest)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev libgmock-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
-# The results outputs: JSON for the front end, and the checks of BASE.json and BASE.html.
+# The wall model: TOML and units.
 command -v pkg-config >/dev/null || need+=(pkg-config)
 [ -f /usr/include/toml++/toml.h ] || need+=(libtomlplusplus-dev)
 [ -f /usr/include/udunits2.h ] || need+=(libudunits2-dev)
 [ -f /usr/share/xml/udunits/udunits2.xml ] || need+=(libudunits2-data)
+# The results outputs: JSON for the front end, and the checks of BASE.json and
+# BASE.html (schema, headless browser, PDF pages).
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
-/usr/bin/python3 -c 'import pytest' 2>/dev/null || need+=(python3-pytest)
 /usr/bin/python3 -c 'import jsonschema' 2>/dev/null || need+=(python3-jsonschema)
 /usr/bin/python3 -c 'import selenium' 2>/dev/null || need+=(python3-selenium)
 [ -x /usr/bin/chromium ] || need+=(chromium)
 [ -x /usr/bin/chromedriver ] || need+=(chromium-driver)
 command -v pdfinfo >/dev/null || need+=(poppler-utils)
-# torvek check: argument parsing.
+# Argument parsing of the torvek subcommands.
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 # The Python package (python/torvek) and its tests; pip and setuptools install it from the repository.
 for pm in numpy:python3-numpy pandas:python3-pandas matplotlib:python3-matplotlib scipy:python3-scipy \
