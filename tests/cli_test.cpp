@@ -17,37 +17,17 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream os;
-  os << in.rdbuf();
-  return os.str();
-}
-
-void writeFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-std::string example(const std::string& name) {
-  return readFile(fs::path(TORVEK_SOURCE_DIR) / "examples" / (name + ".dat"));
-}
-
-std::string withLine(std::string text, size_t line, const std::string& replacement) {
-  std::istringstream in(text);
-  std::string out, l;
-  for (size_t n = 1; std::getline(in, l); ++n) out += (n == line ? replacement : l) + "\n";
-  return out;
-}
-
-std::string maskDate(const std::string& text) {
-  std::istringstream in(text);
-  std::string out, line;
-  while (std::getline(in, line)) out += (line.rfind("               Date:  ", 0) == 0 ? "<date>" : line) + "\n";
-  return out;
-}
+using torvek::testing_support::readFile;
+using torvek::testing_support::writeFile;
+using torvek::testing_support::example;
+using torvek::testing_support::withLine;
+using torvek::testing_support::maskDate;
 
 std::string quoted(const std::string& s) {
   std::string q = "'";

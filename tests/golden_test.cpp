@@ -13,17 +13,13 @@
 #include <sstream>
 
 #include "golden_compare.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream os;
-  os << in.rdbuf();
-  return os.str();
-}
+using torvek::testing_support::readFile;
 
 std::vector<std::string> exampleNames() {
   std::vector<std::string> names;

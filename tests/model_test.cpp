@@ -19,20 +19,15 @@
 #include "model_toml.h"
 #include "input/record_catalogue.h"
 #include "units.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 using namespace torvek_model;
 
 namespace {
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream os;
-  os << in.rdbuf();
-  return os.str();
-}
-
-void writeFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+using torvek::testing_support::readFile;
+using torvek::testing_support::writeFile;
 
 std::string runCommand(const std::string& cmd, int& status) {
   std::string out;

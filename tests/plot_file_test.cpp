@@ -26,24 +26,20 @@
 #include "text/free_record.h"
 #include "run/run_driver.h"
 #include "text/run_stop.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace torvek {
 namespace {
 
+using torvek::testing_support::readFile;
+
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   return lines;
-}
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::ostringstream os;
-  os << in.rdbuf();
-  return os.str();
 }
 
 torvek_app::PlotFileContents readPlotText(const std::string& text) {

@@ -8,11 +8,14 @@
 
 #include "run/report_header.h"
 #include "run/run_driver.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace torvek {
 namespace {
+
+using torvek::testing_support::readFile;
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -20,13 +23,6 @@ std::vector<std::string> linesOf(const std::string& text) {
   std::string line;
   while (std::getline(in, line)) lines.push_back(line);
   return lines;
-}
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::ostringstream os;
-  os << in.rdbuf();
-  return os.str();
 }
 
 TEST(RunHeader, PathSplitting) {

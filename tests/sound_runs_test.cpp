@@ -24,40 +24,21 @@
 
 #include "run/run_driver.h"
 #include "torvek.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace torvek {
 namespace {
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream os;
-  os << in.rdbuf();
-  return os.str();
-}
-
-void writeFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-std::string example(const std::string& name) {
-  return readFile(fs::path(TORVEK_SOURCE_DIR) / "examples" / (name + ".dat"));
-}
+using torvek::testing_support::readFile;
+using torvek::testing_support::writeFile;
+using torvek::testing_support::example;
+using torvek::testing_support::maskDate;
 
 // An example's input with one line (1-based) replaced.
 std::string exampleWithLine(const std::string& name, size_t line, const std::string& replacement) {
-  std::istringstream in(example(name));
-  std::string text, l;
-  for (size_t n = 1; std::getline(in, l); ++n) text += (n == line ? replacement : l) + "\n";
-  return text;
-}
-
-// The report's date-and-time line is the one line that may differ between
-// two runs of one input.
-std::string maskDate(const std::string& text) {
-  std::istringstream in(text);
-  std::string out, line;
-  while (std::getline(in, line)) out += (line.rfind("               Date:  ", 0) == 0 ? "<date>" : line) + "\n";
-  return out;
+  return torvek::testing_support::withLine(example(name), line, replacement);
 }
 
 std::vector<std::string> exampleNames() {
