@@ -53,6 +53,9 @@ TEST_P(GoldenTest, OutputsMatchGoldenCopies) {
     fs::path got = work / (name + ext);
     fs::path want = examples / "golden" / (name + ext);
     if (update) {
+      // A copy that differs only on its date line is left alone, so the
+      // update's diff shows only what changed.
+      if (fs::exists(want) && !golden::compareText(readFile(got), readFile(want)).has_value()) continue;
       fs::create_directories(want.parent_path());
       fs::copy_file(got, want, fs::copy_options::overwrite_existing);
       continue;
