@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app_summary.h"
+#include "sections_command.h"
 
 extern "C" int32_t ITORVEK(int32_t, int32_t);
 
@@ -32,6 +33,7 @@ constexpr const char* kVersion = "1.0.0";
 
 void usage(std::ostream& os) {
   os << "usage: torvek [-o DIR] INPUT\n"
+        "       torvek sections DECK [options]   (moment-curvature tables; see torvek sections --help)\n"
         "\n"
         "Runs the retaining-wall analysis described in the input data file INPUT.\n"
         "\n"
@@ -74,6 +76,7 @@ struct TempDir {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "sections") return torvek_app::sectionsCommand(argc - 1, argv + 1);
   std::string outDir;
   std::string input;
   for (int i = 1; i < argc; ++i) {
