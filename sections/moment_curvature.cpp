@@ -379,6 +379,15 @@ MomentCurvature momentCurvature(const Section& s, double thrust, const AnalysisO
     dropLevel = options.dropRatio * peak;
     prev = st;
   }
+  // A section not symmetric about its reference axis needs a moment to stay
+  // straight under the thrust; the table counts moments from there, so that
+  // it starts at the origin as the analysis expects.
+  out.straighteningMoment = out.points.front().M;
+  if (out.straighteningMoment != 0.0) {
+    for (CurvePoint& p : out.points) p.M -= out.straighteningMoment;
+    for (KeyPoint* kp : {&out.decompression, &out.cracking, &out.firstYield, &out.nominal, &out.ultimate})
+      if (kp->found) kp->M -= out.straighteningMoment;
+  }
   // Key points past the end of the curve were not reached.
   for (KeyPoint* kp : {&out.decompression, &out.cracking, &out.firstYield, &out.nominal})
     if (kp->found && kp->phi > out.ultimate.phi) *kp = KeyPoint{};

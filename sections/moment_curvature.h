@@ -42,6 +42,10 @@ struct MomentCurvature {
   KeyPoint nominal;             // extreme concrete at its crushing strain (steel sections: the ultimate)
   KeyPoint ultimate;            // the end of the curve
   double peakMoment = 0.0;
+  // The moment that keeps the section straight under the thrust when it is
+  // not symmetric about its reference axis (y = 0); every moment above is
+  // counted from it.
+  double straighteningMoment = 0.0;
 };
 
 struct AnalysisOptions {
