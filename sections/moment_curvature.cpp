@@ -388,6 +388,22 @@ MomentCurvature momentCurvature(const Section& s, double thrust, const AnalysisO
     for (KeyPoint* kp : {&out.decompression, &out.cracking, &out.firstYield, &out.nominal, &out.ultimate})
       if (kp->found) kp->M -= out.straighteningMoment;
   }
+  // Concrete that loses its tension at once when it cracks makes the moment
+  // fall back after cracking and rise again on the cracked branch. Under a
+  // moment that grows, the section holds the highest moment reached while its
+  // curvature runs on to the cracked branch: up to the peak the table follows
+  // that path (the highest moment so far), past the peak it softens as computed.
+  size_t top = 0;
+  for (size_t k = 0; k < out.points.size(); ++k)
+    if (out.points[k].M > out.points[top].M) top = k;
+  double held = out.points.empty() ? 0.0 : out.points.front().M;
+  for (size_t k = 0; k <= top && k < out.points.size(); ++k) {
+    if (out.points[k].M < held) {
+      out.points[k].M = held;
+      out.heldPoints += 1;
+    }
+    held = out.points[k].M;
+  }
   // Key points past the end of the curve were not reached.
   for (KeyPoint* kp : {&out.decompression, &out.cracking, &out.firstYield, &out.nominal})
     if (kp->found && kp->phi > out.ultimate.phi) *kp = KeyPoint{};

@@ -35,7 +35,9 @@ struct MomentCurvature {
   double thrust = 0.0;
   bool solved = false;          // false: the section cannot carry the thrust
   std::string note;             // why the curve ends where it ends
-  std::vector<CurvePoint> points;  // (0, M at zero curvature) first, increasing curvature, ends at ultimate
+  // (0, 0) first, increasing curvature, ends at ultimate; the moment does
+  // not fall before the peak (see heldPoints).
+  std::vector<CurvePoint> points;
   KeyPoint decompression;       // tension face back to zero strain (a section compressed at zero curvature)
   KeyPoint cracking;            // extreme tension concrete reaches its rupture strength
   KeyPoint firstYield;          // first steel yield, or concrete at the strain of its peak stress
@@ -46,6 +48,10 @@ struct MomentCurvature {
   // not symmetric about its reference axis (y = 0); every moment above is
   // counted from it.
   double straighteningMoment = 0.0;
+  // Points after cracking whose moment was raised to the highest one before
+  // them (the section holds that moment while its curvature runs on to the
+  // cracked branch).
+  int heldPoints = 0;
 };
 
 struct AnalysisOptions {

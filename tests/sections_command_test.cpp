@@ -1,0 +1,314 @@
+// torvek sections: the completed deck, its refusals, and the generated tables
+// run through the engine.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "plot_reader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream os;
+  os << in.rdbuf();
+  return os.str();
+}
+
+void writeFile(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+struct Result {
+  int status = -1;
+  std::string out;
+};
+
+// Runs the torvek command with `args`, capturing standard output and error.
+Result torvek(const std::string& args) {
+  const std::string cmd = std::string("'") + TORVEK_CLI + "' " + args + " 2>&1";
+  Result r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+class SectionsCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("torvek_sections_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path example(const char* name) const { return fs::path(TORVEK_SOURCE_DIR) / "examples" / name; }
+  fs::path dir;
+};
+
+// The per-cross-section table groups of a deck written by the command: the
+// set counts and, per set, the thrust and the point count, read back from the
+// text after the given line.
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string l;
+  while (std::getline(in, l)) out.push_back(l);
+  return out;
+}
+
+TEST_F(SectionsCommand, FillsTheEmptyTablesAndTheEngineRunsTheDeck) {
+  const fs::path input = dir / "wall.dat";
+  fs::copy_file(example("sections_from_geometry.dat"), input);
+  const std::string before = readFile(input);
+  const Result r = torvek("sections " + q(input));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("4 tables written to"), std::string::npos) << r.out;
+  EXPECT_EQ(readFile(input), before);  // never the input
+  const fs::path output = dir / "wall_sections.dat";
+  ASSERT_TRUE(fs::exists(output));
+  // Everything but the four empty table groups ("0 0") is the input line for line.
+  const auto in = lines(before), out = lines(readFile(output));
+  size_t i = 0, j = 0, groups = 0;
+  while (i < in.size() && j < out.size()) {
+    if (in[i] == out[j]) {
+      ++i, ++j;
+      continue;
+    }
+    ASSERT_EQ(in[i], "0 0") << "input line " << i + 1;
+    ASSERT_EQ(out[j], "0 1") << "output line " << j + 1;  // one set
+    ++groups;
+    // The set: thrust, count, points; then the input resumes.
+    ASSERT_EQ(out[j + 1], "0.0 0.0");
+    int unused = -1, n = 0;
+    ASSERT_EQ(std::sscanf(out[j + 2].c_str(), "%d %d", &unused, &n), 2);
+    EXPECT_GT(n, 10);
+    EXPECT_LE(n, 200);
+    EXPECT_EQ(out[j + 3], "0.0 0.0");  // the origin first
+    j += 3 + static_cast<size_t>(n);
+    ++i;
+  }
+  EXPECT_EQ(groups, 4u);
+  EXPECT_EQ(i, in.size());
+  EXPECT_EQ(j, out.size());
+
+  const Result run = torvek("-o " + q(dir / "run") + " " + q(output));
+  EXPECT_EQ(run.status, 0) << run.out;
+  const std::string report = readFile(dir / "run" / "wall_sections.out");
+  EXPECT_NE(report.find("INTERNALLY GENERATED NONLINEAR EI"), std::string::npos);
+  EXPECT_NE(report.find("ANALYSIS COMPLETED"), std::string::npos);
+}
+
+TEST_F(SectionsCommand, RefusesToReplaceFilesItWasNotToldTo) {
+  const fs::path input = dir / "wall.dat";
+  fs::copy_file(example("sections_from_geometry.dat"), input);
+  const std::string before = readFile(input);
+  // The input as the output, even with --force.
+  Result r = torvek("sections " + q(input) + " -o " + q(input) + " --force");
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_EQ(readFile(input), before);
+  // An existing output: refused, then replaced with --force.
+  const fs::path output = dir / "out.dat";
+  writeFile(output, "keep me\n");
+  r = torvek("sections " + q(input) + " -o " + q(output));
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("--force"), std::string::npos);
+  EXPECT_EQ(readFile(output), "keep me\n");
+  r = torvek("sections " + q(input) + " -o " + q(output) + " --force");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(readFile(output).find("0 1"), std::string::npos);
+  // Nothing but the output was written beside it.
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 2u);
+}
+
+TEST_F(SectionsCommand, ADeckWhoseTablesAreAllThereIsLeftAlone) {
+  const fs::path input = dir / "nl.dat";
+  fs::copy_file(example("nonlinear_sections.dat"), input);
+  const Result r = torvek("sections " + q(input) + " --report");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("already has its table; no deck written"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("table in the deck kept"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir / "nl_sections.dat"));
+}
+
+TEST_F(SectionsCommand, ErrorsNameTheDeckTheSectionAndTheField) {
+  const fs::path input = dir / "bad.dat";
+  std::string text = readFile(example("sections_from_geometry.dat"));
+  // Cross section 2 without its concrete strength.
+  const std::string n3 = "0 4000 0 0 29000000 60000 0 0 0 0";
+  ASSERT_NE(text.find(n3), std::string::npos);
+  text.replace(text.find(n3), n3.size(), "0 0 0 0 29000000 60000 0 0 0 0");
+  writeFile(input, text);
+  Result r = torvek("sections " + q(input));
+  EXPECT_EQ(r.status, 3) << r.out;
+  EXPECT_NE(r.out.find("cross section 2 'SHAFT 30 IN, 8 BARS'"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("the concrete strength (record N3)"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir / "bad_sections.dat"));
+
+  // A deck cut short: the engine reader's message with its line.
+  const std::string all = readFile(example("sections_from_geometry.dat"));
+  writeFile(input, all.substr(0, all.find("'PRESTRESSED 24 IN'")));
+  r = torvek("sections " + q(input));
+  EXPECT_EQ(r.status, 3) << r.out;
+  EXPECT_NE(r.out.find("LINE"), std::string::npos) << r.out;
+
+  // A thrust no section can carry.
+  r = torvek("sections " + q(example("sections_from_geometry.dat")) + " --no-deck --thrust 1E9");
+  EXPECT_EQ(r.status, 3) << r.out;
+  EXPECT_NE(r.out.find("cannot carry the axial thrust"), std::string::npos) << r.out;
+
+  r = torvek("sections");
+  EXPECT_EQ(r.status, 2);
+  r = torvek("sections " + q(dir / "missing.dat"));
+  EXPECT_EQ(r.status, 2);
+}
+
+TEST_F(SectionsCommand, JsonGivesTheKeyPointsAndCurvesPerSectionAndThrust) {
+  const fs::path input = dir / "wall.dat";
+  fs::copy_file(example("sections_from_geometry.dat"), input);
+  const Result r = torvek("sections " + q(input) + " --json --thrust 0 --thrust 100000 -o " + q(dir / "two.dat"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  ASSERT_EQ(j["sections"].size(), 4u);
+  EXPECT_EQ(j["output"], (dir / "two.dat").string());
+  for (const auto& s : j["sections"]) {
+    EXPECT_TRUE(s["tableWritten"].get<bool>());
+    ASSERT_EQ(s["thrusts"].size(), 2u);
+    EXPECT_EQ(s["thrusts"][1]["thrust"], 100000.0);
+    for (const auto& t : s["thrusts"]) {
+      EXPECT_FALSE(t["ultimate"].is_null());
+      EXPECT_FALSE(t["firstYield"].is_null());
+      EXPECT_GE(t["points"].size(), 3u);
+      EXPECT_EQ(t["points"].back()[0], t["ultimate"]["curvature"]);
+    }
+  }
+  // The steel pipe has nothing to crack; the concrete sections do.
+  EXPECT_TRUE(j["sections"][3]["thrusts"][0]["cracking"].is_null());
+  EXPECT_FALSE(j["sections"][0]["thrusts"][0]["cracking"].is_null());
+  // Two sets per section, and the engine reads them (it analyses with set 1).
+  const Result run = torvek("-o " + q(dir / "run") + " " + q(dir / "two.dat"));
+  EXPECT_EQ(run.status, 0) << run.out;
+}
+
+// ---------------------------------------------------------------------------
+// A 30 in shaft, 20 ft long, fixed at the top and loaded at its free end so
+// that its moment passes cracking over most of its length. The engine, given
+// the generated table, must deflect as the table says: the tip deflection of
+// a cantilever is the moment of the curvatures about the tip,
+// delta = integral of phi(P s) s ds over the length (s from the tip), with
+// phi(M) read back from the table. With the gross EI alone it deflects less.
+
+std::string cantileverDeck(double load, const std::string& section) {
+  return "CANTILEVER SHAFT, LOAD AT THE FREE END\n"
+         "1 1 1 1 0 0 0 0 0 0 0 0 0 0 0\n"
+         "100 2.4 100.0 0.000001 0.0 30.0 240.0 200 0 0 0\n"
+         "3 0 0.0 0.0\n"
+         "0 20 1\n" +
+         section + "1\n1 100 100 " + std::to_string(load) + " 0 0\n0\n0\n";
+}
+
+const char* kShaft =
+    "1 1 2 1\n"
+    "'SHAFT 30 IN, 8 BARS'\n"
+    "30 0 0 0 0 0 0 0 3604997\n"
+    "2 0 0 30 0 0 0 0 0 0 0\n"
+    "0 4000 0 0 29000000 60000 0 0 0 0\n"
+    "'NONE'\n"
+    "0 0 0 0 8 0.79 1.0 3.0 29000000 60000 0\n"
+    "0 0 0 0 0 0 0 0 0 0\n"
+    "0 1.0 0.79 11.5 0\n0 1.0 0.79 8.1317 8.1317\n0 1.0 0.79 0 11.5\n0 1.0 0.79 -8.1317 8.1317\n"
+    "0 1.0 0.79 -11.5 0\n0 1.0 0.79 -8.1317 -8.1317\n0 1.0 0.79 0 -11.5\n0 1.0 0.79 8.1317 -8.1317\n"
+    "0 0 0 0 0 0 0 0 0 0 0 0\n"
+    "0 0 0 0 0\n"
+    "0 0 0 0 0 0 0 0 0 0 0\n"
+    "0 0 0 0 0 0\n"
+    "0 0\n";
+
+std::string elasticSection(double EI) {
+  std::ostringstream os;
+  os.precision(17);
+  os << "1 1 0 0\n'GROSS EI'\n0 0 0 0 0 0 0 0\n0 0 0 " << EI << " 0 0 0 0 1.0 0 0 0\n0 0 0 0 0 0 0 0 0\n'BEAM'\n0 0\n";
+  return os.str();
+}
+
+double tipDeflection(const fs::path& plot) {
+  std::ifstream in(plot);
+  const auto contents = torvek_app::readPlotFile(in);
+  if (contents.problems.empty() || !contents.problems[0].results.hasResults) return NAN;
+  return std::fabs(contents.problems[0].results.stations.back().deflection);
+}
+
+TEST_F(SectionsCommand, GeneratedTableRunThroughTheEngineDeflectsAsTheTableSays) {
+  const double P = 10000.0, L = 240.0;  // 2.4E6 lb-in at the top, about 1.8 times cracking
+  writeFile(dir / "shaft.dat", cantileverDeck(P, kShaft));
+  Result r = torvek("sections " + q(dir / "shaft.dat") + " -o " + q(dir / "shaft_nl.dat"));
+  ASSERT_EQ(r.status, 0) << r.out;
+
+  // The set the command wrote, read back from the deck.
+  std::vector<double> M, phi;
+  {
+    const auto deck = lines(readFile(dir / "shaft_nl.dat"));
+    size_t k = 0;
+    while (k < deck.size() && deck[k] != "0 1") ++k;
+    ASSERT_LT(k + 3, deck.size());
+    int unused = 0, n = 0;
+    std::sscanf(deck[k + 2].c_str(), "%d %d", &unused, &n);
+    for (int j = 0; j < n; ++j) {
+      double m = 0, f = 0;
+      std::sscanf(deck[k + 3 + static_cast<size_t>(j)].c_str(), "%lf %lf", &m, &f);
+      M.push_back(m);
+      phi.push_back(f);
+    }
+  }
+  ASSERT_GT(M.size(), 10u);
+  ASSERT_GT(M.back(), P * L);  // the shaft carries the load
+  auto curvatureAt = [&](double m) {
+    for (size_t j = 1; j < M.size(); ++j)
+      if (m <= M[j]) return phi[j - 1] + (m - M[j - 1]) * (phi[j] - phi[j - 1]) / (M[j] - M[j - 1]);
+    return phi.back();
+  };
+  // Under a growing moment the table never falls before its peak, so each
+  // moment has one curvature (a held moment is a step in curvature).
+  for (size_t j = 1; j < M.size() && M[j] < P * L; ++j) ASSERT_GE(M[j], M[j - 1]) << j;
+  const int n = 20000;
+  double integral = 0.0;
+  for (int i = 0; i <= n; ++i) {
+    const double s = L * i / n;
+    integral += curvatureAt(P * s) * s * (i == 0 || i == n ? 1.0 : (i % 2 ? 4.0 : 2.0));
+  }
+  const double expected = integral * (L / n) / 3.0;
+
+  r = torvek("-o " + q(dir / "nl") + " " + q(dir / "shaft_nl.dat"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const double nonlinear = tipDeflection(dir / "nl" / "shaft_nl.plt");
+
+  const double grossEI = M[1] / phi[1];
+  writeFile(dir / "shaft_el.dat", cantileverDeck(P, elasticSection(grossEI)));
+  r = torvek("-o " + q(dir / "el") + " " + q(dir / "shaft_el.dat"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const double elastic = tipDeflection(dir / "el" / "shaft_el.plt");
+
+  EXPECT_NEAR(elastic, P * L * L * L / (3.0 * grossEI), 0.01 * elastic);
+  EXPECT_GT(nonlinear, 1.5 * elastic);
+  EXPECT_NEAR(nonlinear, expected, 0.02 * expected);
+}
+
+}  // namespace
