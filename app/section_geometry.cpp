@@ -201,7 +201,8 @@ class Builder {
       points(nl_.bars, nl_.barArea, material(Role::Bar, barSteel()), coreMat >= 0 ? coreMat : cover);
     }
     std::ostringstream os;
-    os << nl_.bars.size() << " bars" << (coreMat >= 0 ? ", confined core" : "");
+    os << (round ? "round concrete, " : "rectangular concrete, ") << nl_.bars.size() << " bars"
+       << (coreMat >= 0 ? ", confined core" : "") << (out_.summary.empty() ? "" : ", ") << out_.summary;
     out_.summary = os.str();
   }
 
@@ -217,7 +218,8 @@ class Builder {
                         area > 0.0 ? area : (nl_.strands.empty() ? 0.0 : nl_.strands[0].area), u_.psi);
       points(nl_.strands, nl_.strandArea, s().addMaterial(m), c);
     }
-    out_.summary = std::to_string(nl_.strands.size()) + " strands";
+    out_.summary = "prestressed concrete, " + std::to_string(nl_.strands.size()) + " strands" +
+                   (nl_.voidDiameter > 0.0 ? ", void" : "");
   }
 
   void make() {
@@ -239,6 +241,7 @@ class Builder {
           if (!(2.0 * tc < Dc)) fail("the casing thickness (record N2) is not less than half its diameter");
           const int casing = material(Role::StructuralSteel, structuralSteel(nl_.casingModulus, nl_.casingYield, "casing"));
           s().addPart("casing", casing, pipe(Dc, tc));
+          out_.summary = "casing";
           // Concrete fills the casing; a casing inside a wider shaft is a
           // ring taken out of its concrete.
           if (Dc <= D) outline = {circle(D), circle(Dc, 0.0, -1.0), circle(Dc - 2.0 * tc)};
@@ -251,6 +254,7 @@ class Builder {
         if (!steel.empty()) {
           const int m = material(Role::StructuralSteel, structuralSteel(nl_.steelModulus, nl_.steelYield, "steel"));
           s().addPart("embedded steel", m, steel);
+          out_.summary += std::string(out_.summary.empty() ? "" : ", ") + (type == 1 || nl_.aiscSubtype > 11 ? "embedded pipe" : "embedded I/H shape");
         }
         reinforcedConcrete(outline, true, steel);
         break;

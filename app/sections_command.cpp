@@ -128,12 +128,12 @@ bool analyseDeck(const DeckSections& deck, const std::vector<double>& thrusts, s
 
 namespace {
 
-void printReport(std::ostream& os, const std::vector<SectionTables>& tables) {
+void printReport(std::ostream& os, const std::vector<SectionTables>& tables, bool written) {
   for (const SectionTables& t : tables) {
     const UnitNames u = unitNames(t.unitsCode);
     const DeckCrossSection& cs = *t.crossSection;
     os << "PROBLEM " << t.problem << ", CROSS SECTION " << cs.number << ": " << trimmedName(cs.records.name) << " ("
-       << t.summary << ")" << (t.fill ? ", table written" : ", table in the deck kept") << "\n";
+       << t.summary << ")" << (t.fill ? (written ? ", table written" : ", table empty in the deck") : ", table in the deck kept") << "\n";
     os << "       THRUST  KEY POINT            MOMENT    CURVATURE    SECANT EI\n";
     os << "  " << std::string(11 - std::string(u.force).size(), ' ') << u.force << "  " << std::string(17, ' ')
        << std::string(12 - std::string(u.moment).size(), ' ') << u.moment
@@ -331,7 +331,7 @@ int sectionsCommand(int argc, char** argv) {
   if (json) {
     std::cout << toJson(tables, inPath.string(), written).dump(2) << "\n";
   } else {
-    if (showReport) printReport(std::cout, tables);
+    if (showReport) printReport(std::cout, tables, !written.empty());
     if (!written.empty()) {
       std::cout << "torvek sections: " << filled << " table" << (filled == 1 ? "" : "s") << " written to " << written
                 << "\n";
