@@ -34,6 +34,11 @@ class Builder {
 
   DeckSection build() {
     try {
+      for (double v : {nl_.voidDiameter, nl_.cornerChamfer, nl_.casingDiameter, nl_.casingThickness,
+                       nl_.transverseDiameter, nl_.strandInitialForce, nl_.n9Values[1], nl_.n9Values[2], nl_.n9Values[3]})
+        if (!std::isfinite(v)) fail("a dimension or strength of records N2 to N9 is not a number");
+      if (nl_.voidDiameter < 0.0 || nl_.cornerChamfer < 0.0 || nl_.strandInitialForce < 0.0)
+        fail("the void diameter, corner chamfer (record N2) and initial prestressing force (record N7) may not be negative");
       make();
       out_.section.build();
       if (out_.section.fibres().empty()) fail("the section has no area");
@@ -50,23 +55,35 @@ class Builder {
   const torvek::NonlinearSectionRecords& nl_;
   Units u_;
   DeckSection out_;
+  double outlineDepth_ = 0.0, outlineWidth_ = 0.0;  // of a concrete pile or shaft, for its core
   Section& s() { return out_.section; }
 
   [[noreturn]] void fail(const std::string& what) { throw what; }
   double positive(double v, const char* field, const char* record) {
-    if (!(v > 0.0)) fail(std::string(field) + " (record " + record + ") is " + number(v) + "; it must be positive");
+    if (!(v > 0.0) || !std::isfinite(v)) fail(std::string(field) + " (record " + record + ") is " + number(v) + "; it must be positive");
     return v;
   }
   double length(double v) const { return v * u_.length; }
 
   Concrete concrete() {
-    return unconfinedConcrete(positive(nl_.concreteStrength, "the concrete strength", "N3"), u_.psi);
+    const Concrete c = unconfinedConcrete(positive(nl_.concreteStrength, "the concrete strength", "N3"), u_.psi);
+    // Even ultra-high-performance concrete peaks well under 1 % strain.
+    if (c.eps0 > 0.01) fail("the concrete strength (record N3) is " + number(nl_.concreteStrength) + "; check its unit");
+    return c;
+  }
+
+  // A yield strain beyond 5 % is no steel: most likely a value in the wrong unit.
+  void plausibleYield(const Steel& st, const std::string& what, const char* record) {
+    if (st.yieldStrain() > 0.05)
+      fail("the yield strength and modulus of the " + what + " (record " + record + ") give a yield strain of " +
+           number(st.yieldStrain()) + "; check their units");
   }
 
   Steel barSteel() {
     Steel st;
     st.Es = positive(nl_.barModulus, "the modulus of the reinforcement", "N5");
     st.fy = positive(nl_.barYield, "the yield strength of the reinforcement", "N5");
+    plausibleYield(st, "reinforcement", "N5");
     if (nl_.strainHardeningMarker() > 0) {
       const double esh = nl_.n9Values[1], esu = nl_.n9Values[2], ratio = nl_.n9Values[3];
       if (!(esh > st.yieldStrain()) || !(esu > esh) || !(ratio >= 1.0))
@@ -85,6 +102,7 @@ class Builder {
     Steel st;
     st.Es = positive(E, (std::string("the modulus of the ") + what).c_str(), "N3");
     st.fy = positive(fy, (std::string("the yield strength of the ") + what).c_str(), "N3");
+    plausibleYield(st, what, "N3");
     return st;
   }
 
@@ -130,9 +148,18 @@ class Builder {
 
   // Bars or strands: the records' coordinates, y along the direction of bending.
   void points(const std::vector<torvek::BarRecord>& recs, double defaultArea, int mat, int displaced) {
+    double yLow = 1e300, yHigh = -1e300;
+    for (const Part& p : s().parts)
+      for (const Shape& sh : p.shapes)
+        if (sh.sign > 0.0) yLow = std::min(yLow, sh.yMin()), yHigh = std::max(yHigh, sh.yMax());
     for (size_t i = 0; i < recs.size(); ++i) {
+      if (!(length(recs[i].y) >= yLow && length(recs[i].y) <= yHigh))
+        fail("bar or strand " + std::to_string(i + 1) + " lies outside the section (its y coordinate is " +
+             number(recs[i].y) + ")");
       const double a = recs[i].area > 0.0 ? recs[i].area : defaultArea;
-      if (!(a > 0.0)) fail("bar or strand " + std::to_string(i + 1) + " has no area");
+      if (!(a > 0.0) || !std::isfinite(a)) fail("bar or strand " + std::to_string(i + 1) + " has no area");
+      if (!std::isfinite(recs[i].y) || !std::isfinite(recs[i].z))
+        fail("bar or strand " + std::to_string(i + 1) + " has a coordinate that is not a number");
       s().addPoint(length(recs[i].y), a * u_.area, mat, displaced);
     }
   }
@@ -158,7 +185,7 @@ class Builder {
     const double clear = std::max(0.0, sp - dt);
     double fl = 0.0, rhoS = 0.0;
     if (round) {
-      const double ds = 2.0 * rMax + db + dt;
+      const double ds = std::min(2.0 * rMax + db + dt, outlineDepth_);
       rhoS = 4.0 * At / (ds * sp);
       const double rhoCc = longArea / (M_PI * ds * ds / 4.0);
       const double arching = 1.0 - clear / (2.0 * ds);
@@ -166,7 +193,7 @@ class Builder {
       fl = 0.5 * ke * rhoS * fyh;
       core = {circle(ds)};
     } else {
-      const double dc = (yMax - yMin) + db + dt, bc = (zMax - zMin) + db + dt;
+      const double dc = std::min((yMax - yMin) + db + dt, outlineDepth_), bc = std::min((zMax - zMin) + db + dt, outlineWidth_);
       const int legsY = nl_.legsY() > 0 ? nl_.legsY() : 2, legsZ = nl_.legsZ() > 0 ? nl_.legsZ() : 2;
       const double rhoY = legsY * At / (sp * bc), rhoZ = legsZ * At / (sp * dc);
       rhoS = rhoY + rhoZ;
@@ -216,6 +243,8 @@ class Builder {
       const double area = nl_.strandArea;
       m.strand = strand(positive(nl_.strandUltimate, "the strand ultimate strength", "N7"), nl_.strandInitialForce,
                         area > 0.0 ? area : (nl_.strands.empty() ? 0.0 : nl_.strands[0].area), u_.psi);
+      if (m.strand.fpu / m.strand.Eps > 0.035)
+        fail("the strand ultimate strength (record N7) is " + number(nl_.strandUltimate) + "; check its unit");
       points(nl_.strands, nl_.strandArea, s().addMaterial(m), c);
     }
     out_.summary = "prestressed concrete, " + std::to_string(nl_.strands.size()) + " strands" +
@@ -227,11 +256,14 @@ class Builder {
       case 1: {  // rectangular concrete pile: width across, depth in the direction of bending
         const double b = length(positive(nl_.externalWidth, "the external width", "N2"));
         const double h = length(positive(nl_.externalDepth, "the external depth", "N2"));
+        outlineDepth_ = h;
+        outlineWidth_ = b;
         reinforcedConcrete({rectangle(b, -h / 2, h / 2)}, false, {});
         break;
       }
       case 2:
-        reinforcedConcrete({circle(length(positive(nl_.externalDiameter, "the external diameter", "N2")))}, true, {});
+        outlineDepth_ = outlineWidth_ = length(positive(nl_.externalDiameter, "the external diameter", "N2"));
+        reinforcedConcrete({circle(outlineDepth_)}, true, {});
         break;
       case 3: {
         const double D = length(positive(nl_.externalDiameter, "the concrete diameter", "N2"));

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -117,6 +118,12 @@ bool analyseDeck(const DeckSections& deck, const std::vector<double>& thrusts, s
           error = where + ": no moment-curvature relation at the axial thrust " + deckNumber(P) + " " +
                   unitNames(prob.unitsCode).force + " (" + (mc.note.empty() ? "the curve ends at once" : mc.note) + ")";
           return false;
+        }
+        for (const auto& p : mc.points) {
+          if (!std::isfinite(p.M) || !std::isfinite(p.phi)) {
+            error = where + ": the section's values give no finite moment-curvature relation; check their units";
+            return false;
+          }
         }
         t.curves.push_back(std::move(mc));
       }

@@ -312,3 +312,86 @@ TEST_F(SectionsCommand, GeneratedTableRunThroughTheEngineDeflectsAsTheTableSays)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Bad numbers in a section's records, and the fuzz corpus of whole runs: the
+// reading and the analysis always end, with a message or with tables a run
+// can use (finite, rising in curvature, at most 200 points).
+
+#include "sections_command.h"
+
+namespace {
+
+void expectUsableOrRefused(const fs::path& deckPath, const std::string& label) {
+  const torvek_app::DeckSections deck = torvek_app::readDeckSections(deckPath.string());
+  if (!deck.readable) {
+    EXPECT_FALSE(deck.error.empty()) << label;
+    return;
+  }
+  std::vector<torvek_app::SectionTables> tables;
+  std::string error;
+  if (!torvek_app::analyseDeck(deck, {0.0}, tables, error)) {
+    EXPECT_FALSE(error.empty()) << label;
+    return;
+  }
+  for (const auto& t : tables) {
+    for (const auto& c : t.curves) {
+      ASSERT_GE(c.points.size(), 3u) << label;
+      ASSERT_LE(c.points.size(), 200u) << label;
+      for (size_t k = 1; k < c.points.size(); ++k) {
+        ASSERT_TRUE(std::isfinite(c.points[k].M) && std::isfinite(c.points[k].phi)) << label;
+        ASSERT_GT(c.points[k].phi, c.points[k - 1].phi) << label;
+      }
+    }
+  }
+  // The completed deck has as many lines as the input plus the tables.
+  const auto completed = torvek_app::completedDeck(deck, tables);
+  EXPECT_GE(completed.size(), deck.lines.size()) << label;
+}
+
+TEST_F(SectionsCommand, BadNumbersInTheSectionRecordsEndInAMessageOrAUsableTable) {
+  const auto deck = lines(readFile(example("sections_from_geometry.dat")));
+  // The records of cross sections 2 (shaft with confined core) and 3
+  // (prestressed pile); each value in turn made negative, zero or huge.
+  size_t first = 0, last = 0;
+  for (size_t k = 0; k < deck.size(); ++k) {
+    if (deck[k] == "2 2 2 1") first = k + 2;
+    if (deck[k] == "4 4 3 1") last = k;
+  }
+  const char* bads[] = {"-1", "0", "1E30"};
+  ASSERT_LT(first, last);
+  int cases = 0;
+  for (size_t k = first; k < last; ++k) {
+    std::istringstream in(deck[k]);
+    std::vector<std::string> tokens;
+    std::string t;
+    while (in >> t) tokens.push_back(t);
+    if (tokens.size() == 1 && tokens[0][0] == '\'') continue;  // a name
+    for (size_t i = 0; i < tokens.size(); ++i) {
+      for (const char* bad : {bads[(k + i) % 3]}) {
+        std::vector<std::string> changed = deck;
+        std::string line;
+        for (size_t m = 0; m < tokens.size(); ++m) line += (m ? " " : "") + (m == i ? std::string(bad) : tokens[m]);
+        changed[k] = line;
+        std::string text;
+        for (const auto& l : changed) text += l + "\n";
+        const fs::path p = dir / "mutated.dat";
+        writeFile(p, text);
+        expectUsableOrRefused(p, "line " + std::to_string(k + 1) + " value " + std::to_string(i + 1) + " = " + bad);
+        ++cases;
+      }
+    }
+  }
+  EXPECT_GT(cases, 150);
+}
+
+TEST_F(SectionsCommand, TheWholeRunFuzzCorpusNeverCrashesTheReading) {
+  int decks = 0;
+  for (const auto& e : fs::directory_iterator(fs::path(TORVEK_SOURCE_DIR) / "fuzz" / "corpus" / "whole_run")) {
+    expectUsableOrRefused(e.path(), e.path().filename().string());
+    ++decks;
+  }
+  EXPECT_GT(decks, 0);
+}
+
+}  // namespace
