@@ -75,7 +75,7 @@ std::vector<std::string> lines(const std::string& text) {
 
 TEST_F(SectionsCommand, FillsTheEmptyTablesAndTheEngineRunsTheDeck) {
   const fs::path input = dir / "wall.dat";
-  fs::copy_file(example("sections_from_geometry.dat"), input);
+  fs::copy_file(example("sections/shafts_and_piles.dat"), input);
   const std::string before = readFile(input);
   const Result r = torvek("sections " + q(input));
   ASSERT_EQ(r.status, 0) << r.out;
@@ -117,7 +117,7 @@ TEST_F(SectionsCommand, FillsTheEmptyTablesAndTheEngineRunsTheDeck) {
 
 TEST_F(SectionsCommand, RefusesToReplaceFilesItWasNotToldTo) {
   const fs::path input = dir / "wall.dat";
-  fs::copy_file(example("sections_from_geometry.dat"), input);
+  fs::copy_file(example("sections/shafts_and_piles.dat"), input);
   const std::string before = readFile(input);
   // The input as the output, even with --force.
   Result r = torvek("sections " + q(input) + " -o " + q(input) + " --force");
@@ -151,7 +151,7 @@ TEST_F(SectionsCommand, ADeckWhoseTablesAreAllThereIsLeftAlone) {
 
 TEST_F(SectionsCommand, ErrorsNameTheDeckTheSectionAndTheField) {
   const fs::path input = dir / "bad.dat";
-  std::string text = readFile(example("sections_from_geometry.dat"));
+  std::string text = readFile(example("sections/shafts_and_piles.dat"));
   // Cross section 2 without its concrete strength.
   const std::string n3 = "0 4000 0 0 29000000 60000 0 0 0 0";
   ASSERT_NE(text.find(n3), std::string::npos);
@@ -164,14 +164,14 @@ TEST_F(SectionsCommand, ErrorsNameTheDeckTheSectionAndTheField) {
   EXPECT_FALSE(fs::exists(dir / "bad_sections.dat"));
 
   // A deck cut short: the engine reader's message with its line.
-  const std::string all = readFile(example("sections_from_geometry.dat"));
+  const std::string all = readFile(example("sections/shafts_and_piles.dat"));
   writeFile(input, all.substr(0, all.find("'PRESTRESSED 24 IN'")));
   r = torvek("sections " + q(input));
   EXPECT_EQ(r.status, 3) << r.out;
   EXPECT_NE(r.out.find("LINE"), std::string::npos) << r.out;
 
   // A thrust no section can carry.
-  r = torvek("sections " + q(example("sections_from_geometry.dat")) + " --no-deck --thrust 1E9");
+  r = torvek("sections " + q(example("sections/shafts_and_piles.dat")) + " --no-deck --thrust 1E9");
   EXPECT_EQ(r.status, 3) << r.out;
   EXPECT_NE(r.out.find("cannot carry the axial thrust"), std::string::npos) << r.out;
 
@@ -183,7 +183,7 @@ TEST_F(SectionsCommand, ErrorsNameTheDeckTheSectionAndTheField) {
 
 TEST_F(SectionsCommand, JsonGivesTheKeyPointsAndCurvesPerSectionAndThrust) {
   const fs::path input = dir / "wall.dat";
-  fs::copy_file(example("sections_from_geometry.dat"), input);
+  fs::copy_file(example("sections/shafts_and_piles.dat"), input);
   const Result r = torvek("sections " + q(input) + " --json --thrust 0 --thrust 100000 -o " + q(dir / "two.dat"));
   ASSERT_EQ(r.status, 0) << r.out;
   const nlohmann::json j = nlohmann::json::parse(r.out);
@@ -350,7 +350,7 @@ void expectUsableOrRefused(const fs::path& deckPath, const std::string& label) {
 }
 
 TEST_F(SectionsCommand, BadNumbersInTheSectionRecordsEndInAMessageOrAUsableTable) {
-  const auto deck = lines(readFile(example("sections_from_geometry.dat")));
+  const auto deck = lines(readFile(example("sections/shafts_and_piles.dat")));
   // The records of cross sections 2 (shaft with confined core) and 3
   // (prestressed pile); each value in turn made negative, zero or huge.
   size_t first = 0, last = 0;
