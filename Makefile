@@ -1,7 +1,7 @@
 # The two commands a fresh machine needs:
-#   make demo   configure, build and run the demo analysis in examples/
+#   make demo   configure, build and run the demo analysis from its model, examples/models/demo.toml
 #   make test   configure, build with AddressSanitizer and UndefinedBehaviorSanitizer, run every test
-.PHONY: demo test setup build release bench clean update-golden fuzz fuzz-run
+.PHONY: demo test setup build release bench clean update-golden fuzz fuzz-run reference
 
 JOBS ?= $(shell nproc)
 
@@ -17,7 +17,7 @@ build: setup
 	cmake --build build/asan -j $(JOBS)
 
 demo: release
-	./build/release/torvek -o build/demo examples/demo.dat
+	./build/release/torvek -o build/demo examples/models/demo.toml
 
 test: build
 	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
@@ -30,6 +30,10 @@ bench: release
 # Rewrites the golden reports from the current build; read the diff before committing it.
 update-golden: release
 	TORVEK_UPDATE_GOLDEN=1 ctest --test-dir build/release -R Golden --output-on-failure
+
+# Regenerates docs/input-reference.md from the input catalogue.
+reference: release
+	./build/release/torvek_input_reference --write docs/input-reference.md
 
 # Runs the free-format reader's fuzzer for FUZZ_SECONDS (needs clang); new
 # inputs go to build/fuzz/corpus. Copy a crash into fuzz/corpus/free_format

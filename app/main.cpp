@@ -19,6 +19,8 @@
 
 #include "app_summary.h"
 #include "sections_command.h"
+#include "model_cli.h"
+#include "check_command.h"
 
 extern "C" int32_t ITORVEK(int32_t, int32_t);
 
@@ -33,6 +35,8 @@ constexpr const char* kVersion = "1.0.0";
 
 void usage(std::ostream& os) {
   os << "usage: torvek [-o DIR] INPUT\n"
+        "       torvek run|deck MODEL.toml [-o DIR], torvek model DECK (torvek model --help)\n"
+        "       torvek check [--json] INPUT   (list the deck as read, with warnings; no analysis)\n"
         "       torvek sections DECK [options]   (moment-curvature tables; see torvek sections --help)\n"
         "\n"
         "Runs the retaining-wall analysis described in the input data file INPUT.\n"
@@ -57,6 +61,10 @@ void usage(std::ostream& os) {
         "Exit status: 0 when the run ended normally, 2 for a usage error or an\n"
         "input file that cannot be read, 1 when the engine could not be run.\n"
         "\n"
+        "The input records, their fields and units, and how to enter common walls:\n"
+        "docs/input-reference.md. Any warnings for likely mistakes in the deck are\n"
+        "printed after the summary.\n"
+        "\n"
         "Options:\n"
         "  -o DIR     write the outputs to DIR\n"
         "  -h, --help show this text\n";
@@ -75,8 +83,8 @@ struct TempDir {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "sections") return torvek_app::sectionsCommand(argc - 1, argv + 1);
+// Runs the engine on a deck: torvek [-o DIR] INPUT.
+static int runDeck(int argc, char** argv) {
   std::string outDir;
   std::string input;
   for (int i = 1; i < argc; ++i) {
@@ -182,5 +190,15 @@ int main(int argc, char** argv) {
             << "p-y curves:  " << outputs[3].string() << "\n"
             << "Pressures:   " << outputs[4].string() << "\n\n";
   bool normalEnd = torvek_app::printSummary(std::cout, outputs[0], outputs[2], outputs[1]);
+  // Advice on likely mistakes in the deck; the run's files are not touched.
+  torvek_app::printRunWarnings(std::cout, inputPath, outputs[1]);
   return normalEnd ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "check") return torvek_app::runCheckCommand(argc - 1, argv + 1);
+  if (argc > 1 && std::string(argv[1]) == "sections") return torvek_app::sectionsCommand(argc - 1, argv + 1);
+  // The wall-model commands (torvek model|deck|run, torvek MODEL.toml).
+  if (auto status = torvek_app::modelDispatch(argc, argv, runDeck)) return *status;
+  return runDeck(argc, argv);
 }

@@ -53,19 +53,19 @@ void readWallSectionRecords(ProblemData& pd) {
 // located by the lines it takes.
 void readTables(ProblemData& pd, const std::vector<std::string>& lines, DeckProblemSections& prob) {
   LineSource& in = pd.files.input;
+  // The record groups as the engine names them (the input catalogue's names).
   if (pd.control.nonlinearEiCount > 0) {
-    constexpr const char* group = "USER-DEFINED NONLINEAR EI RECORDS";
     int32_t unused = 0;
-    readFree(in, group, {&unused});
+    readFree(in, "USER-DEFINED NONLINEAR EI HEADER RECORD", {&unused});
     for (int32_t k = 0; k < pd.control.nonlinearEiCount; ++k) {
       double thrust = 0.0;
       int32_t n = 0;
-      readFree(in, group, {&thrust});
-      readFree(in, group, {&unused, &n});
+      readFree(in, "USER-DEFINED NONLINEAR EI THRUST RECORD", {&thrust});
+      readFree(in, "USER-DEFINED NONLINEAR EI POINT COUNT RECORD", {&unused, &n});
       if (n > kMaxUserEiPoints) inputError("TOO MUCH DATA FOR AVAILABLE STORAGE: USER-DEFINED EI SET OF " + std::to_string(n) + " POINTS");
       for (int32_t j = 0; j < n; ++j) {
         double M = 0.0, phi = 0.0;
-        readFree(in, group, {&M, &phi});
+        readFree(in, "USER-DEFINED NONLINEAR EI POINT RECORD", {&M, &phi});
       }
     }
   }
@@ -73,21 +73,23 @@ void readTables(ProblemData& pd, const std::vector<std::string>& lines, DeckProb
     DeckCrossSection dcs;
     dcs.number = i + 1;
     dcs.records = pd.sections.crossSections[i];
-    const std::string group = "NONLINEAR EI TABLE RECORDS OF CROSS SECTION " + std::to_string(i + 1);
+    const std::string group = "NONLINEAR EI TABLE HEADER RECORD";
     const int before = in.lineNumber();
     int32_t setCount = 0;
     readFree(in, group, {&dcs.firstTableInteger, &setCount});
-    if (setCount < 0) inputError("ERROR -- " + group + ", LINE " + std::to_string(in.lineNumber()) + ": THE SET COUNT IS NEGATIVE");
+    if (setCount < 0)
+      inputError("ERROR -- " + group + " OF CROSS SECTION " + std::to_string(i + 1) + ", LINE " +
+                 std::to_string(in.lineNumber()) + ": THE SET COUNT IS NEGATIVE");
     if (setCount > kMaxEiSets) inputError("TOO MUCH DATA FOR AVAILABLE STORAGE: " + group);
     for (int32_t k = 0; k < setCount; ++k) {
       double thrust = 0.0, second = 0.0;
       int32_t unused = 0, n = 0;
-      readFree(in, group, {&thrust, &second});
-      readFree(in, group, {&unused, &n});
+      readFree(in, "NONLINEAR EI SET RECORD", {&thrust, &second});
+      readFree(in, "NONLINEAR EI POINT COUNT RECORD", {&unused, &n});
       if (n > kMaxEiPoints) inputError("TOO MUCH DATA FOR AVAILABLE STORAGE: " + group);
       for (int32_t j = 0; j < n; ++j) {
         double M = 0.0, phi = 0.0;
-        readFree(in, group, {&M, &phi});
+        readFree(in, "NONLINEAR EI POINT RECORD", {&M, &phi});
       }
     }
     dcs.setCount = setCount;
@@ -98,20 +100,6 @@ void readTables(ProblemData& pd, const std::vector<std::string>& lines, DeckProb
     while (first < dcs.tableLastLine && trimmed(lines[static_cast<size_t>(first - 1)]).empty()) ++first;
     dcs.tableFirstLine = first;
     prob.crossSections.push_back(std::move(dcs));
-  }
-}
-
-// User p-y curves read for the generator: the run reads them the same way,
-// then generates; here they are only read.
-void readUserCurvesOnly(ProblemData& pd) {
-  for (int32_t i = 0; i < pd.control.numUserPyCurves; ++i) {
-    int32_t station = 0, n = 0;
-    double pMult = 0.0, yMult = 0.0;
-    readFree(pd.files.input, "USER P-Y CURVE RECORD", {&station, &n, &pMult, &yMult});
-    for (int32_t j = 0; j < n; ++j) {
-      double y = 0.0, p = 0.0;
-      readFree(pd.files.input, "USER P-Y CURVE POINT RECORD", {&y, &p});
-    }
   }
 }
 
@@ -149,10 +137,12 @@ bool readProblem(ProblemData& pd, DeckSections& deck) {
   }
   if (ctl.earthPressureOption >= 2 || ctl.pyCurveOption == 2) readWallInformation(pd);
   if (ctl.pyCurveOption == 2) {
+    if (ctl.numUserPyCurves < 0)
+      inputError("ERROR -- PROGRAM CONTROL RECORD: THE NUMBER OF USER P-Y CURVES IS NEGATIVE");
     // With the soil-movement option the run hands the generator its own
     // springs instead of the input's curves.
-    if (ctl.numUserPyCurves > 0 && ctl.earthPressureOption != 4) readUserCurvesOnly(pd);
-  } else if (ctl.numUserPyCurves > 0) {
+    if (ctl.numUserPyCurves > 0 && ctl.earthPressureOption != 4) readUserCurvesForGenerator(pd);
+  } else if (ctl.pyCurveOption < 2 && ctl.numUserPyCurves > 0) {
     readPyCurves(pd);  // without the generator this only reads and stores the curves
   }
   readFree(pd.files.input, "CONTINUATION CODE", {&run.continuationCode});

@@ -79,7 +79,7 @@ TEST_F(ControlRecords, ControlRecordOverTwoLinesReadsAsOnOneLine) {
 TEST_F(ControlRecords, ControlRecordErrorsNameTheRecordAndLine) {
   input("1 2 3 4 5\n6 7 8 9 1.5 11 12 13 14 15\n");
   EXPECT_EQ(stopMessage([&] { readControlRecord(pd()); }),
-            "ERROR -- PROGRAM CONTROL RECORD, LINE 2: '1.5' IS NOT A VALID INTEGER (VALUE 10 OF 15)");
+            "ERROR -- PROGRAM CONTROL RECORD, LINE 2: '1.5' IS NOT A VALID INTEGER (VALUE 10 OF 15, nonlinearEiCount)");
   input("1 2 3 4 5\n6 7 8\n");
   EXPECT_EQ(stopMessage([&] { readControlRecord(pd()); }),
             "ERROR -- PROGRAM CONTROL RECORD, AFTER LINE 2: END OF INPUT FILE WITH 8 OF 15 VALUES READ");
@@ -180,7 +180,7 @@ TEST_F(ControlRecords, GeometryBeyondTheStationArraysIsRejected) {
       {"10 1.0 1 0.01 5 1 10 10 0 0\n",
        "ERROR -- WALL GEOMETRY RECORD, AFTER LINE 1: END OF INPUT FILE WITH 10 OF 11 VALUES READ"},
       {"10 1.0 1 0.01 5 1 10 1.5 0 0 0\n",
-       "ERROR -- WALL GEOMETRY RECORD, LINE 1: '1.5' IS NOT A VALID INTEGER (VALUE 8 OF 11)"},
+       "ERROR -- WALL GEOMETRY RECORD, LINE 1: '1.5' IS NOT A VALID INTEGER (VALUE 8 OF 11, maxIterations)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.record);
@@ -295,7 +295,7 @@ TEST_F(SpecifiedPoints, StationsOffTheWallAndBadValuesAreRejected) {
       {"1 2 0 0\n3 11 0\n0\n",
        "ERROR -- SPECIFIED DEFLECTION AND SLOPE RECORD 2, LINE 3: STATION 11 IS OUTSIDE THE WALL (STATIONS 0 TO 10)"},
       {"1 2 0 0\n1 3 X 0\n",
-       "ERROR -- SPECIFIED DEFLECTION AND SLOPE RECORD 2, LINE 2: 'X' IS NOT A VALID NUMBER (VALUE 3 OF 4)"},
+       "ERROR -- SPECIFIED DEFLECTION AND SLOPE RECORD 2, LINE 2: 'X' IS NOT A VALID NUMBER (VALUE 3 OF 4, deflection)"},
       {"1 2 0 0\n1 3\n",
        "ERROR -- SPECIFIED DEFLECTION AND SLOPE RECORD 2, AFTER LINE 2: END OF INPUT FILE WITH 2 OF 4 VALUES READ"},
   };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "input/record_catalogue.h"
 #include "run/run_stop.h"
 
 namespace torvek {
@@ -142,10 +143,23 @@ class ItemScanner {
 
   void countValue() { ++read_; }
   bool slashSeen() const { return slashSeen_; }
+  // What follows the read on its last line (after the slash when one ended it).
+  std::string_view rest() const {
+    size_t p = slashSeen_ ? pos_ + 1 : pos_;
+    return p < line_.size() ? std::string_view(line_).substr(p) : std::string_view();
+  }
 
   [[noreturn]] void fail(int line, const std::string& what) const {
     inputError("ERROR -- " + upper(group_) + ", LINE " + std::to_string(line) + ": " + what + " (VALUE " +
-               std::to_string(read_ + 1) + " OF " + std::to_string(wanted_) + ")");
+               std::to_string(read_ + 1) + " OF " + std::to_string(wanted_) + fieldName() + ")");
+  }
+
+  // ", name" of the value being read, from the input catalogue, when the
+  // catalogue knows the record.
+  std::string fieldName() const {
+    const CatalogueRecord* record = catalogueRecordForGroup(group_, wanted_);
+    if (record == nullptr || record->fields.size() != wanted_ || read_ >= wanted_) return "";
+    return ", " + std::string(record->fields[read_].name);
   }
 
  private:
@@ -325,11 +339,40 @@ void storeReal(const ItemScanner& scan, const Item& item, double* target) {
 }  // namespace
 
 void readFree(LineSource& source, std::string_view group, std::span<const FreeTarget> targets) {
+  readFree(source, group, targets, nullptr);
+}
+
+void readFree(LineSource& source, std::string_view group, std::span<const FreeTarget> targets,
+              std::string* restOfLine) {
   ItemScanner scan(source, group, targets.size());
   scan.start();
+  FreeReadObserver* observer = source.observer();
+  FreeRead seen;
+  if (observer != nullptr) seen.given.assign(targets.size(), false);
+  auto report = [&]() {
+    if (observer == nullptr) return;
+    seen.group = group;
+    if (seen.firstLine == 0) seen.firstLine = source.lineNumber();
+    seen.lastLine = source.lineNumber();
+    seen.targets = targets;
+    seen.slash = scan.slashSeen();
+    seen.rest = scan.rest();
+    observer->onRead(seen);
+  };
   Item item;
+  if (restOfLine != nullptr) restOfLine->clear();
+  size_t index = 0;
   for (const FreeTarget& target : targets) {
-    if (!scan.next(item)) return;  // a slash: the remaining targets keep their values
+    if (!scan.next(item)) {  // a slash: the remaining targets keep their values
+      if (restOfLine != nullptr) *restOfLine = std::string(scan.rest());
+      report();
+      return;
+    }
+    if (observer != nullptr) {
+      if (seen.firstLine == 0) seen.firstLine = item.line;
+      seen.given[index] = !item.null;
+    }
+    ++index;
     if (!item.null) {
       if (auto* ip = std::get_if<int32_t*>(&target)) {
         storeInteger(scan, item, *ip);
@@ -341,6 +384,8 @@ void readFree(LineSource& source, std::string_view group, std::span<const FreeTa
     }
     scan.countValue();
   }
+  if (restOfLine != nullptr) *restOfLine = std::string(scan.rest());
+  report();
 }
 
 std::string readFixedText(LineSource& source, std::string_view group, size_t width) {
@@ -350,6 +395,16 @@ std::string readFixedText(LineSource& source, std::string_view group, size_t wid
                ": END OF INPUT FILE");
   }
   line.resize(width, ' ');
+  if (FreeReadObserver* observer = source.observer()) {
+    std::string taken = line;
+    const FreeTarget target = &taken;
+    FreeRead seen;
+    seen.group = group;
+    seen.firstLine = seen.lastLine = source.lineNumber();
+    seen.targets = std::span<const FreeTarget>(&target, 1);
+    seen.given = {true};
+    observer->onRead(seen);
+  }
   return line;
 }
 

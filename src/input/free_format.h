@@ -18,8 +18,36 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace torvek {
+
+using FreeTarget = std::variant<int32_t*, double*, std::string*>;
+
+// One completed read, as an observer of a LineSource sees it: the values are
+// in the targets (null values and values after a slash keep what the target
+// held before); `given[i]` says whether target i received a value from the
+// input. `rest` is what stands on the last line used after the read's last
+// value (or after its slash), which the read skips.
+struct FreeRead {
+  std::string_view group;
+  int firstLine = 0;  // line of the first value (or of the slash)
+  int lastLine = 0;   // last line used
+  std::span<const FreeTarget> targets;
+  std::vector<bool> given;
+  bool slash = false;
+  std::string_view rest;
+};
+
+// Sees every read of a LineSource it is attached to, after the read has
+// stored its values; reads that fail are not seen. Front ends use it to show
+// what the readers took from a deck (`torvek check`); the analysis never
+// attaches one.
+class FreeReadObserver {
+ public:
+  virtual ~FreeReadObserver() = default;
+  virtual void onRead(const FreeRead& read) = 0;
+};
 
 // A text file read line by line, counting lines so errors can name them.
 class LineSource {
@@ -32,8 +60,12 @@ class LineSource {
   bool nextLine(std::string& line);
   int lineNumber() const { return lineNumber_; }  // of the line last returned
   const std::string& name() const { return name_; }
+  // The observer stays attached when the source is opened again.
+  void setObserver(FreeReadObserver* observer) { observer_ = observer; }
+  FreeReadObserver* observer() const { return observer_; }
 
  private:
+  FreeReadObserver* observer_ = nullptr;
   std::ifstream file_;
   std::string text_;
   size_t textPos_ = 0;
@@ -43,8 +75,7 @@ class LineSource {
   std::string name_;
 };
 
-// Where one value of a read goes.
-using FreeTarget = std::variant<int32_t*, double*, std::string*>;
+// Where one value of a read goes: FreeTarget, above.
 
 // Reads one free-format read into `targets`. `group` names the record group
 // for messages (e.g. "WALL GEOMETRY RECORD"). A value that does not suit its
@@ -55,6 +86,11 @@ void readFree(LineSource& source, std::string_view group, std::span<const FreeTa
 inline void readFree(LineSource& source, std::string_view group, std::initializer_list<FreeTarget> targets) {
   readFree(source, group, std::span<const FreeTarget>(targets.begin(), targets.size()));
 }
+
+// The same read, also handing back what follows the read's last value on its
+// last line (the text the engine skips; front ends keep it as a comment).
+void readFree(LineSource& source, std::string_view group, std::span<const FreeTarget> targets,
+              std::string* restOfLine);
 
 // Reads the next line as fixed-column text (the title record): the first
 // `width` characters, blank-padded to `width`. End of file throws as above.

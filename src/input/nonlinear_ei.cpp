@@ -11,8 +11,16 @@ namespace torvek {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr const char* kUserGroup = "USER-DEFINED NONLINEAR EI RECORDS";
-constexpr const char* kTableGroup = "NONLINEAR EI TABLE RECORDS";
+// Record group names as the input catalogue gives them, one per record, so a
+// message and `torvek check` say which of the records was meant.
+constexpr const char* kUserHeader = "USER-DEFINED NONLINEAR EI HEADER RECORD";
+constexpr const char* kUserThrust = "USER-DEFINED NONLINEAR EI THRUST RECORD";
+constexpr const char* kUserCount = "USER-DEFINED NONLINEAR EI POINT COUNT RECORD";
+constexpr const char* kUserPoint = "USER-DEFINED NONLINEAR EI POINT RECORD";
+constexpr const char* kTableHeader = "NONLINEAR EI TABLE HEADER RECORD";
+constexpr const char* kTableSet = "NONLINEAR EI SET RECORD";
+constexpr const char* kTableCount = "NONLINEAR EI POINT COUNT RECORD";
+constexpr const char* kTablePoint = "NONLINEAR EI POINT RECORD";
 
 std::string atLine(const ProblemData& pd) {
   return " (INPUT LINE " + std::to_string(pd.files.input.lineNumber()) + ")";
@@ -43,14 +51,14 @@ void readUserSets(ProblemData& pd) {
   if (count <= 0) return;
   if (count > kMaxUserEiSets) tooMuchData(pd);
   int32_t unused = 0;
-  readFree(pd.files.input, kUserGroup, {&unused});
+  readFree(pd.files.input, kUserHeader, {&unused});
   for (int32_t k = 0; k < count; ++k) {
     MomentCurvatureSet& set = pd.sections.userEiSets[k];
-    readFree(pd.files.input, kUserGroup, {&set.axialThrust});
+    readFree(pd.files.input, kUserThrust, {&set.axialThrust});
     int32_t n = 0;
-    readFree(pd.files.input, kUserGroup, {&unused, &n});
+    readFree(pd.files.input, kUserCount, {&unused, &n});
     if (n > kMaxUserEiPoints) tooMuchData(pd);
-    readPoints(pd, kUserGroup, n < 0 ? 0 : n, set);
+    readPoints(pd, kUserPoint, n < 0 ? 0 : n, set);
   }
 }
 
@@ -63,15 +71,15 @@ void readSectionTables(ProblemData& pd) {
   for (int32_t i = 0; i < numCross; ++i) {
     NonlinearEiTable& table = pd.sections.eiTables[i];
     int32_t unused = 0, setCount = 0;
-    readFree(pd.files.input, kTableGroup, {&unused, &setCount});
+    readFree(pd.files.input, kTableHeader, {&unused, &setCount});
     if (setCount > kMaxEiSets) tooMuchData(pd);
     table.sets.assign(static_cast<size_t>(setCount < 0 ? 0 : setCount), MomentCurvatureSet{});
     for (MomentCurvatureSet& set : table.sets) {
-      readFree(pd.files.input, kTableGroup, {&set.axialThrust, &set.secondValue});
+      readFree(pd.files.input, kTableSet, {&set.axialThrust, &set.secondValue});
       int32_t n = 0;
-      readFree(pd.files.input, kTableGroup, {&unused, &n});
+      readFree(pd.files.input, kTableCount, {&unused, &n});
       if (n > kMaxEiPoints) tooMuchData(pd);
-      readPoints(pd, kTableGroup, n < 0 ? 0 : n, set);
+      readPoints(pd, kTablePoint, n < 0 ? 0 : n, set);
     }
     // A type-10 section takes its set 1 from the user-defined sets below.
     const CrossSection& cs = pd.sections.crossSections[i];

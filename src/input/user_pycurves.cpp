@@ -226,6 +226,8 @@ void readPyCurveFile(ProblemData& pd, int32_t numUser) {
   file.close();
 }
 
+void readUserCurvesForGenerator(ProblemData& pd) { readUserCurves(pd, true); }
+
 void readPyCurves(ProblemData& pd) {
   const ProblemControl& ctl = pd.control;
   const int32_t NU = ctl.numUserPyCurves;

@@ -1,0 +1,256 @@
+#include "model_cli.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model_deck.h"
+#include "model_toml.h"
+
+namespace fs = std::filesystem;
+
+namespace torvek_app {
+
+namespace {
+
+// The mark on a deck this command wrote, after the values of its control
+// record (where the engine skips the rest of the line). A deck without it is
+// the user's own, and is never overwritten.
+constexpr const char* kDeckMark = "deck written by torvek from ";
+
+void usage(std::ostream& os) {
+  os << "usage: torvek model DECK [-o FILE]\n"
+        "       torvek deck MODEL [-o DIR]\n"
+        "       torvek run MODEL [-o DIR]\n"
+        "       torvek MODEL.toml [-o DIR]\n"
+        "\n"
+        "  model  writes the wall model (TOML) of the deck DECK to standard output,\n"
+        "         or to FILE (a file that exists is not replaced)\n"
+        "  deck   checks the model and writes its deck BASE.dat beside it, or in DIR\n"
+        "  run    does as deck, then runs the analysis of BASE.dat; the report,\n"
+        "         monitor and plot files come beside it as for torvek DECK\n"
+        "\n"
+        "A model with errors writes no deck: every error is listed, each with the\n"
+        "file, the line and the field. Warnings are listed and do not stop the deck.\n"
+        "The model format is described in docs/model-format.md.\n"
+        "\n"
+        "Exit status: 0 done; 2 a usage error, a file that cannot be read or\n"
+        "written, or a model with errors; otherwise that of the analysis.\n";
+}
+
+bool readFile(const fs::path& p, std::string& out) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in || fs::is_directory(p)) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return static_cast<bool>(in) || in.eof();
+}
+
+// Writes `text` to `p` through a temporary file in the same directory, so a
+// failed write never leaves a short file in its place.
+bool writeFile(const fs::path& p, const std::string& text, std::string& error) {
+  fs::path tmp = p;
+  tmp += ".tmp-torvek";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) {
+      error = "cannot write " + tmp.string();
+      std::error_code ec;
+      fs::remove(tmp, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(tmp, p, ec);
+  if (ec) {
+    error = "cannot write " + p.string() + ": " + ec.message();
+    fs::remove(tmp, ec);
+    return false;
+  }
+  return true;
+}
+
+bool writtenByUs(const fs::path& deck) {
+  std::ifstream in(deck);
+  std::string line;
+  for (int k = 0; k < 3 && std::getline(in, line); ++k)
+    if (line.find(kDeckMark) != std::string::npos) return true;
+  return false;
+}
+
+struct Args {
+  std::string input;
+  std::string out;
+  bool ok = true;
+};
+
+Args parseArgs(int argc, char** argv, int first) {
+  Args a;
+  for (int i = first; i < argc; ++i) {
+    std::string s = argv[i];
+    if (s == "-o") {
+      if (i + 1 >= argc) {
+        std::cerr << "torvek: -o needs a value\n";
+        a.ok = false;
+        return a;
+      }
+      a.out = argv[++i];
+    } else if (!s.empty() && s[0] == '-' && s != "-") {
+      std::cerr << "torvek: unknown option " << s << "\n";
+      a.ok = false;
+    } else if (a.input.empty()) {
+      a.input = s;
+    } else {
+      std::cerr << "torvek: only one input file may be given\n";
+      a.ok = false;
+    }
+  }
+  if (a.input.empty()) a.ok = false;
+  return a;
+}
+
+int modelOfDeck(const Args& a) {
+  torvek_model::Deck deck;
+  std::string error;
+  if (!torvek_model::readDeck(a.input, deck, error)) {
+    std::cerr << "torvek: " << error << "\n";
+    return 2;
+  }
+  // The mark this command puts on its decks is not the user's comment.
+  for (torvek_model::ProblemRecords& p : deck.problems) {
+    std::string& c = p.control.comment;
+    const size_t at = c.find(kDeckMark);
+    if (at == std::string::npos) continue;
+    c.erase(at);
+    while (!c.empty() && (c.back() == ' ' || c.back() == ';')) c.pop_back();
+  }
+  const std::string text = torvek_model::modelFromDeck(deck, fs::path(a.input).filename().string());
+  if (a.out.empty() || a.out == "-") {
+    std::cout << text;
+    std::cout.flush();
+    return std::cout ? 0 : 2;
+  }
+  std::error_code ec;
+  if (fs::exists(a.out, ec)) {
+    std::cerr << "torvek: " << a.out << " exists; it is not replaced\n";
+    return 2;
+  }
+  if (!writeFile(a.out, text, error)) {
+    std::cerr << "torvek: " << error << "\n";
+    return 2;
+  }
+  return 0;
+}
+
+// Checks the model and writes its deck; returns the deck's path, or an empty
+// path after the messages.
+fs::path deckOfModel(const Args& a, int& status) {
+  status = 2;
+  std::string text;
+  const fs::path model = a.input;
+  if (!readFile(model, text)) {
+    std::cerr << "torvek: cannot read the model " << a.input << "\n";
+    return {};
+  }
+  torvek_model::Deck deck;
+  torvek_model::Diagnostics diag;
+  const bool ok = torvek_model::deckFromModel(text, a.input, deck, diag);
+  for (const std::string& w : diag.warnings) std::cerr << w << " (warning)\n";
+  for (const std::string& e : diag.errors) std::cerr << e << "\n";
+  if (!ok) {
+    std::cerr << "torvek: " << diag.errors.size() << (diag.errors.size() == 1 ? " error" : " errors")
+              << " in the model; no deck written\n";
+    return {};
+  }
+  std::error_code ec;
+  fs::path dir = a.out.empty() ? fs::absolute(model, ec).parent_path() : fs::absolute(a.out, ec);
+  if (!a.out.empty()) {
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir)) {
+      std::cerr << "torvek: cannot create the output directory " << a.out << "\n";
+      return {};
+    }
+  }
+  const fs::path deckPath = dir / (model.stem().string() + ".dat");
+  if (fs::exists(deckPath, ec) && !writtenByUs(deckPath)) {
+    std::cerr << "torvek: " << deckPath.string()
+              << " exists and was not written by torvek; it is not replaced (use -o DIR)\n";
+    return {};
+  }
+  if (!deck.problems.empty()) {
+    std::string& c = deck.problems.front().control.comment;
+    c += (c.empty() ? "" : "; ") + (kDeckMark + model.filename().string());
+  }
+  std::string error;
+  if (!writeFile(deckPath, torvek_model::writeDeck(deck), error)) {
+    std::cerr << "torvek: " << error << "\n";
+    return {};
+  }
+  status = 0;
+  return deckPath;
+}
+
+bool isModelFile(const std::string& s) { return fs::path(s).extension() == ".toml"; }
+
+}  // namespace
+
+std::optional<int> modelDispatch(int argc, char** argv, const RunDeck& runDeck) {
+  if (argc < 2) return std::nullopt;
+  const std::string cmd = argv[1];
+  if (cmd == "model" || cmd == "deck" || cmd == "run") {
+    for (int i = 2; i < argc; ++i) {
+      const std::string s = argv[i];
+      if (s == "-h" || s == "--help") {
+        usage(std::cout);
+        return 0;
+      }
+    }
+    Args a = parseArgs(argc, argv, 2);
+    if (!a.ok) {
+      usage(std::cerr);
+      return 2;
+    }
+    if (cmd == "model") return modelOfDeck(a);
+    if (cmd == "run" && !isModelFile(a.input)) {
+      std::vector<std::string> args = {argv[0]};
+      if (!a.out.empty()) args.insert(args.end(), {"-o", a.out});
+      args.push_back(a.input);
+      std::vector<char*> ptrs;
+      for (std::string& s : args) ptrs.push_back(s.data());
+      return runDeck(static_cast<int>(ptrs.size()), ptrs.data());
+    }
+    int status = 2;
+    const fs::path deck = deckOfModel(a, status);
+    if (deck.empty()) return status;
+    std::cout << "Deck:        " << deck.string() << "\n";
+    if (cmd == "deck") return 0;
+    std::vector<std::string> args = {argv[0], "-o", deck.parent_path().string(), deck.string()};
+    std::vector<char*> ptrs;
+    for (std::string& s : args) ptrs.push_back(s.data());
+    return runDeck(static_cast<int>(ptrs.size()), ptrs.data());
+  }
+  // Plain `torvek [-o DIR] MODEL.toml`.
+  for (int i = 1; i < argc; ++i) {
+    const std::string s = argv[i];
+    if (s == "-o") {
+      ++i;
+      continue;
+    }
+    if (isModelFile(s)) {
+      std::vector<std::string> args = {argv[0], "run"};
+      for (int j = 1; j < argc; ++j) args.push_back(argv[j]);
+      std::vector<char*> ptrs;
+      for (std::string& x : args) ptrs.push_back(x.data());
+      return modelDispatch(static_cast<int>(ptrs.size()), ptrs.data(), runDeck);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace torvek_app

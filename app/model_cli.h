@@ -1,0 +1,19 @@
+#pragma once
+// The wall-model commands of torvek:
+//   torvek model DECK [-o FILE]      the model of any deck (stdout, or FILE)
+//   torvek deck MODEL [-o DIR]       the deck of a model, as BASE.dat
+//   torvek run MODEL [-o DIR]        the deck, then the analysis of it
+//   torvek MODEL.toml [-o DIR]       the same as torvek run MODEL
+#include <functional>
+#include <optional>
+
+namespace torvek_app {
+
+// Runs the engine on a deck: the arguments of the plain `torvek [-o DIR] INPUT`.
+using RunDeck = std::function<int(int argc, char** argv)>;
+
+// Handles a model command and returns its exit status, or nothing when the
+// command line is not one (the caller then runs it as before).
+std::optional<int> modelDispatch(int argc, char** argv, const RunDeck& runDeck);
+
+}  // namespace torvek_app

@@ -1,0 +1,236 @@
+#pragma once
+// The records of an input data file (the deck), field by field: what each
+// field is called in the wall model, what it holds and in which unit the deck
+// carries it in each unit system. The deck reader and writer
+// (model_deck.cpp) and the model's TOML side (model_toml.cpp) are both driven
+// by these tables, so the three cannot drift apart.
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace torvek_model {
+
+struct MNode;
+
+// The kind of quantity a field holds, which fixes its deck unit in each
+// system (deckUnit) and so what a unit written in the model must measure.
+enum class Dim {
+  None,               // a count, a code, a ratio
+  WallLength,         // increment length, deflections, wall height: in | m
+  Depth,              // section and support depths, spacings, unbonded lengths: ft | m
+  SoilLength,         // soil-layer depths, wall widths of the wall record, water depths: in | m
+  SurchargeDistance,  // distances of the listed surcharges: in | mm
+  SectionLength,      // cross-section dimensions: in | mm
+  Inertia,            // in4 | mm4
+  Modulus,            // psi | kPa
+  Stress,             // psi | kPa
+  Force,              // lbf | kN
+  ForcePerLength,     // lbf/in | kN/m
+  Moment,             // lbf*in | kN*m
+  Curvature,          // 1/in | 1/m
+  Area,               // support areas: in2 | m2
+  SectionArea,        // bar and strand areas: in2 | mm2
+  UnitWeight,         // pci | kN/m3
+  Subgrade,           // modulus of subgrade reaction: pci | kN/m3
+  Spring,             // transverse restraint: lbf/in | kN/m
+  RotSpring,          // rotational restraint: lbf*in | kN*m
+  Angle,              // deg
+  Slope,              // rad
+};
+
+// The deck unit of a dimension: unitsCode 2 is SI, any other code US
+// customary (as the engine reads it). "" for Dim::None.
+const char* deckUnit(Dim dim, int32_t unitsCode);
+
+enum class FieldType { Int, Real, Text };
+
+// A field of a record as the model sees it. What the field means, its units
+// and its allowed values are the record catalogue's (input/record_catalogue.h);
+// the model adds its own name for the field and the kind of quantity, which
+// places a unit given in the model.
+struct FieldDef {
+  const char* key;  // name in the model ("" for a count the model derives, or a value the engine never uses)
+  FieldType type;
+  Dim dim;
+};
+
+struct RecordDef {
+  const char* group;  // the record group, for the converter's own messages
+  std::vector<FieldDef> fields;
+};
+
+using Value = std::variant<int32_t, double, std::string>;
+
+// One record of the deck: its values in record order.
+struct Record {
+  const RecordDef* def = nullptr;
+  std::vector<Value> values;
+  int line = 0;          // line of the deck it was read from (0 when built from a model)
+  std::string comment;   // text after the values on its last line, without the comment mark
+  // Built from a model: the table it came from and that table's name in
+  // messages ("[[soil]] 2"), so that what is said of the record can be said
+  // of the model. The table is valid only while the model is being read.
+  const MNode* origin = nullptr;
+  std::string where;
+
+  Record() = default;
+  explicit Record(const RecordDef& d);
+  int32_t i(size_t k) const { return std::get<int32_t>(values[k]); }
+  double r(size_t k) const { return std::get<double>(values[k]); }
+  const std::string& s(size_t k) const { return std::get<std::string>(values[k]); }
+  int32_t& i(size_t k) { return std::get<int32_t>(values[k]); }
+  double& r(size_t k) { return std::get<double>(values[k]); }
+  std::string& s(size_t k) { return std::get<std::string>(values[k]); }
+  // Index of the field named `key`; the key must exist.
+  size_t at(const char* key) const;
+};
+
+// Every record kind of the deck.
+namespace recs {
+extern const RecordDef Control, Geometry, SpecifiedPoint, WallSection;
+extern const RecordDef CrossA, CrossB, CrossC, CrossD, CrossE, CrossF, CrossG, CrossH;
+extern const RecordDef N1, N2, N3, N4, N5, N6, Bar, N7, Strand, N8, N8Value, N9, N10, N10Value;
+extern const RecordDef UserEiHeader, UserEiThrust, EiCount, EiTableHeader, EiSetThrust, EiPoint;
+extern const RecordDef LoadCount, Load, RestraintCount, Restraint, TieBack, Strut, WalesCount, Wales;
+extern const RecordDef RF0, RFRow, PressureCount, PressureRow;
+extern const RecordDef W1, W2, W3, W4, S0, S1, S2, S3;
+extern const RecordDef PyCurve, PyPoint, Continuation;
+}  // namespace recs
+
+struct CrossSectionRecords {
+  Record A, B;
+  bool nonlinear() const { return A.i(3) != 0; }
+  // Elastic
+  Record C, D, E, F, G, H;  // E, F only when tapered (D's last value >= 1)
+  // Nonlinear
+  Record N1, N2, N3, N4, N5, N6, N7, N8, N9, N10;
+  std::vector<Record> bars, strands, n8Values, n10Values;
+};
+
+struct MomentCurvatureSet {
+  Record thrust;  // user sets: UserEiThrust; section tables: EiSetThrust
+  Record count;   // EiCount: (unused integer, point count)
+  std::vector<Record> points;
+};
+
+struct SectionTable {
+  Record header;  // EiTableHeader: (unused integer, set count)
+  std::vector<MomentCurvatureSet> sets;
+};
+
+struct SoilLayerRecords {
+  Record S1, S2, S3;
+};
+
+struct PyCurveRecords {
+  Record header;
+  std::vector<Record> points;
+};
+
+// One problem of the deck, record group by record group, in deck order. The
+// counts of the control record and of the count records agree with the
+// lengths of the lists; the writer relies on it.
+struct ProblemRecords {
+  std::string title;
+  int titleLine = 0;
+  Record control, geometry;
+  std::vector<Record> points;
+  std::vector<Record> wallSections;
+  std::vector<CrossSectionRecords> crossSections;
+  Record userEiHeader;
+  std::vector<MomentCurvatureSet> userEiSets;
+  std::vector<SectionTable> sectionTables;
+  Record loadCount;
+  std::vector<Record> loads;
+  Record restraintCount;
+  std::vector<Record> restraints, tieBacks, struts;
+  Record walesCount;
+  std::vector<Record> wales;
+  Record rf0;
+  std::vector<Record> rfRows;
+  Record pressureCount;
+  std::vector<Record> pressureRows;
+  bool hasWallInformation = false;
+  Record w1, w2, w3;
+  std::vector<Record> surcharges;
+  Record s0;
+  std::vector<SoilLayerRecords> layers;
+  std::vector<PyCurveRecords> pyCurves;
+  Record continuation;
+  bool endsRun = true;  // the continuation code ends the run (or the deck ended early)
+};
+
+// Calls `fn` on every record of a problem, in deck order.
+template <typename Fn>
+void forEachRecord(ProblemRecords& p, Fn&& fn) {
+  fn(p.control);
+  fn(p.geometry);
+  for (Record& r : p.points) fn(r);
+  for (Record& r : p.wallSections) fn(r);
+  for (CrossSectionRecords& cs : p.crossSections) {
+    for (Record* r : {&cs.A, &cs.B, &cs.C, &cs.D, &cs.E, &cs.F, &cs.G, &cs.H, &cs.N1, &cs.N2, &cs.N3, &cs.N4,
+                      &cs.N5, &cs.N6, &cs.N7, &cs.N8, &cs.N9, &cs.N10})
+      fn(*r);
+    for (auto* list : {&cs.bars, &cs.strands, &cs.n8Values, &cs.n10Values})
+      for (Record& r : *list) fn(r);
+  }
+  auto set = [&](MomentCurvatureSet& s) {
+    fn(s.thrust);
+    fn(s.count);
+    for (Record& r : s.points) fn(r);
+  };
+  fn(p.userEiHeader);
+  for (MomentCurvatureSet& s : p.userEiSets) set(s);
+  for (SectionTable& t : p.sectionTables) {
+    fn(t.header);
+    for (MomentCurvatureSet& s : t.sets) set(s);
+  }
+  for (Record* r : {&p.loadCount, &p.restraintCount, &p.walesCount, &p.rf0, &p.pressureCount, &p.w1, &p.w2, &p.w3,
+                    &p.s0, &p.continuation})
+    fn(*r);
+  for (auto* list : {&p.loads, &p.restraints, &p.tieBacks, &p.struts, &p.wales, &p.rfRows, &p.pressureRows,
+                     &p.surcharges})
+    for (Record& r : *list) fn(r);
+  for (SoilLayerRecords& l : p.layers) {
+    fn(l.S1);
+    fn(l.S2);
+    fn(l.S3);
+  }
+  for (PyCurveRecords& c : p.pyCurves) {
+    fn(c.header);
+    for (Record& r : c.points) fn(r);
+  }
+}
+
+// The control record's fields, by position.
+enum ControlField : size_t {
+  cUnits, cSpecified, cWallSections, cCrossSections, cPyMod, cEarthPressure, cPyOption, cUserPy, cStage,
+  cNonlinearEi, cTieBacks, cHinge, cWales, cWalesSupport, cStruts
+};
+enum GeometryField : size_t {
+  gIncrements, gLength, gMaxDeflection, gTolerance, gExcavation, gWidth, gHeight, gMaxIterations, gIgnored1,
+  gIgnored2, gAdjust
+};
+
+// Which record groups a problem carries, from its control record, as the
+// engine decides when it reads them.
+bool readsWallInformation(const Record& control);
+
+// The unit the deck carries field k of `rec` in (UDUNITS-2 spelling, "" for
+// none). It is the record catalogue's unit of the field; where the catalogue
+// gives a unit that depends on another value of the deck (the load of a
+// surcharge by its kind, the modulus of a weak rock) the record decides.
+std::string fieldDeckUnit(const Record& rec, size_t k, int32_t unitsCode, int32_t soilModel = 0);
+
+// The record catalogue's id for a record kind.
+const char* catalogueIdOf(const RecordDef& def);
+
+// The catalogue's name of a record group, as the engine's messages give it.
+std::string recordGroup(const RecordDef& def);
+
+// The catalogue's meaning of field k of a record kind.
+std::string fieldMeaning(const RecordDef& def, size_t k);
+bool readsUserPyCurves(const Record& control);
+
+}  // namespace torvek_model
