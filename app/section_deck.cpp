@@ -156,16 +156,16 @@ bool readProblem(ProblemData& pd, DeckSections& deck) {
 
 }  // namespace
 
-DeckSections readDeckSections(const std::string& path) {
+namespace {
+
+// Reads the deck `text` (named `name` in messages) whose source the engine's
+// line reader has open.
+DeckSections readOpened(ProblemData& pd, const std::string& text) {
   DeckSections deck;
   {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-      deck.error = "cannot open the input data file " + path;
-      return deck;
-    }
+    std::istringstream in(text);
     std::string line;
-    while (std::getline(f, line)) {
+    while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') {
         deck.crlf = true;
         line.pop_back();
@@ -173,27 +173,58 @@ DeckSections readDeckSections(const std::string& path) {
       deck.lines.push_back(line);
     }
   }
+  try {
+    while (readProblem(pd, deck)) {
+    }
+    deck.readable = true;
+  } catch (const RunStop& stop) {
+    deck.error = stop.message.empty() ? lastReportLine(pd) : stop.message;
+    if (deck.error.empty()) deck.error = "the run would stop at input line " + std::to_string(pd.files.input.lineNumber());
+  }
+  if (pd.work.isHeld()) (void)releaseWorkingStorage(pd);
+  pd.files.input.close();
+  return deck;
+}
+
+std::unique_ptr<ProblemData> quietProblemData(std::ostringstream& err) {
   auto pd = std::make_unique<ProblemData>();
-  std::ostringstream err;
   pd->files.errorStream = &err;
   pd->files.report.openInMemory();
   pd->files.plot.openInMemory();
   pd->files.monitor.openInMemory();
+  return pd;
+}
+
+}  // namespace
+
+DeckSections readDeckSections(const std::string& path) {
+  std::string text;
+  {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream os;
+    if (f) os << f.rdbuf();
+    if (!f) {
+      DeckSections deck;
+      deck.error = "cannot open the input data file " + path;
+      return deck;
+    }
+    text = os.str();
+  }
+  std::ostringstream err;
+  auto pd = quietProblemData(err);
   if (!pd->files.input.open(path)) {
+    DeckSections deck;
     deck.error = "cannot open the input data file " + path;
     return deck;
   }
-  try {
-    while (readProblem(*pd, deck)) {
-    }
-    deck.readable = true;
-  } catch (const RunStop& stop) {
-    deck.error = stop.message.empty() ? lastReportLine(*pd) : stop.message;
-    if (deck.error.empty()) deck.error = "the run would stop at input line " + std::to_string(pd->files.input.lineNumber());
-  }
-  if (pd->work.isHeld()) (void)releaseWorkingStorage(*pd);
-  pd->files.input.close();
-  return deck;
+  return readOpened(*pd, text);
+}
+
+DeckSections readDeckSectionsText(const std::string& text) {
+  std::ostringstream err;
+  auto pd = quietProblemData(err);
+  pd->files.input.openText(text);
+  return readOpened(*pd, text);
 }
 
 }  // namespace torvek_app

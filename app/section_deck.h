@@ -38,5 +38,7 @@ struct DeckSections {
 };
 
 DeckSections readDeckSections(const std::string& path);
+// The same for a deck held in memory.
+DeckSections readDeckSectionsText(const std::string& text);
 
 }  // namespace torvek_app

@@ -94,26 +94,35 @@ std::vector<std::string> completedDeck(const DeckSections& deck, const std::vect
   return lines;
 }
 
-bool analyseDeck(const DeckSections& deck, const std::vector<double>& thrusts, std::vector<SectionTables>& out,
-                 std::string& error) {
+bool analyseDeck(const DeckSections& deck, const ThrustsFor& thrustsFor, std::vector<SectionTables>& out,
+                 std::string& error, bool withKept) {
   for (const DeckProblemSections& prob : deck.problems) {
     for (const DeckCrossSection& dcs : prob.crossSections) {
       if (!hasGeometry(dcs.records)) continue;
+      const bool fill = dcs.setCount == 0;
+      if (!fill && !withKept) continue;
       const std::string where = "problem " + std::to_string(prob.number) + ", cross section " +
                                 std::to_string(dcs.number) + " '" + trimmedName(dcs.records.name) + "'";
       DeckSection ds = sectionFromDeck(dcs.records, prob.unitsCode);
       if (!ds.ok) {
+        if (!fill) continue;  // its table stays; nothing to report
         error = where + ": " + ds.error;
         return false;
       }
+      const std::vector<double> thrusts = thrustsFor(prob.number, dcs.number);
       SectionTables t;
       t.problem = prob.number;
       t.unitsCode = prob.unitsCode;
       t.crossSection = &dcs;
       t.summary = ds.summary;
-      t.fill = dcs.setCount == 0;
+      t.fill = fill;
+      bool usable = true;
       for (double P : thrusts) {
         MomentCurvature mc = torvek_sections::momentCurvature(ds.section, P);
+        if (!fill && (!mc.solved || mc.points.size() < 3)) {
+          usable = false;
+          break;
+        }
         if (!mc.solved || mc.points.size() < 3) {
           error = where + ": no moment-curvature relation at the axial thrust " + deckNumber(P) + " " +
                   unitNames(prob.unitsCode).force + " (" + (mc.note.empty() ? "the curve ends at once" : mc.note) + ")";
@@ -127,9 +136,22 @@ bool analyseDeck(const DeckSections& deck, const std::vector<double>& thrusts, s
         }
         t.curves.push_back(std::move(mc));
       }
-      out.push_back(std::move(t));
+      if (usable) out.push_back(std::move(t));
     }
   }
+  return true;
+}
+
+bool completeDeckText(const std::string& text, const ThrustsFor& thrustsFor, std::string& completed, std::string& error) {
+  const DeckSections deck = readDeckSectionsText(text);
+  if (!deck.readable) {
+    error = deck.error;
+    return false;
+  }
+  std::vector<SectionTables> tables;
+  if (!analyseDeck(deck, thrustsFor, tables, error, false)) return false;
+  completed.clear();
+  for (const std::string& l : completedDeck(deck, tables)) completed += l + (deck.crlf ? "\r\n" : "\n");
   return true;
 }
 

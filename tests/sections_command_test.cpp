@@ -34,7 +34,7 @@ struct Result {
 };
 
 // Runs the torvek command with `args`, capturing standard output and error.
-Result torvek(const std::string& args) {
+Result runTorvek(const std::string& args) {
   const std::string cmd = std::string("'") + TORVEK_CLI + "' " + args + " 2>&1";
   Result r;
   FILE* p = popen(cmd.c_str(), "r");
@@ -77,7 +77,7 @@ TEST_F(SectionsCommand, FillsTheEmptyTablesAndTheEngineRunsTheDeck) {
   const fs::path input = dir / "wall.dat";
   fs::copy_file(example("sections/shafts_and_piles.dat"), input);
   const std::string before = readFile(input);
-  const Result r = torvek("sections " + q(input));
+  const Result r = runTorvek("sections " + q(input));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("4 tables written to"), std::string::npos) << r.out;
   EXPECT_EQ(readFile(input), before);  // never the input
@@ -108,7 +108,7 @@ TEST_F(SectionsCommand, FillsTheEmptyTablesAndTheEngineRunsTheDeck) {
   EXPECT_EQ(i, in.size());
   EXPECT_EQ(j, out.size());
 
-  const Result run = torvek("-o " + q(dir / "run") + " " + q(output));
+  const Result run = runTorvek("-o " + q(dir / "run") + " " + q(output));
   EXPECT_EQ(run.status, 0) << run.out;
   const std::string report = readFile(dir / "run" / "wall_sections.out");
   EXPECT_NE(report.find("INTERNALLY GENERATED NONLINEAR EI"), std::string::npos);
@@ -120,17 +120,17 @@ TEST_F(SectionsCommand, RefusesToReplaceFilesItWasNotToldTo) {
   fs::copy_file(example("sections/shafts_and_piles.dat"), input);
   const std::string before = readFile(input);
   // The input as the output, even with --force.
-  Result r = torvek("sections " + q(input) + " -o " + q(input) + " --force");
+  Result r = runTorvek("sections " + q(input) + " -o " + q(input) + " --force");
   EXPECT_EQ(r.status, 2) << r.out;
   EXPECT_EQ(readFile(input), before);
   // An existing output: refused, then replaced with --force.
   const fs::path output = dir / "out.dat";
   writeFile(output, "keep me\n");
-  r = torvek("sections " + q(input) + " -o " + q(output));
+  r = runTorvek("sections " + q(input) + " -o " + q(output));
   EXPECT_EQ(r.status, 2) << r.out;
   EXPECT_NE(r.out.find("--force"), std::string::npos);
   EXPECT_EQ(readFile(output), "keep me\n");
-  r = torvek("sections " + q(input) + " -o " + q(output) + " --force");
+  r = runTorvek("sections " + q(input) + " -o " + q(output) + " --force");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(readFile(output).find("0 1"), std::string::npos);
   // Nothing but the output was written beside it.
@@ -142,7 +142,7 @@ TEST_F(SectionsCommand, RefusesToReplaceFilesItWasNotToldTo) {
 TEST_F(SectionsCommand, ADeckWhoseTablesAreAllThereIsLeftAlone) {
   const fs::path input = dir / "nl.dat";
   fs::copy_file(example("nonlinear_sections.dat"), input);
-  const Result r = torvek("sections " + q(input) + " --report");
+  const Result r = runTorvek("sections " + q(input) + " --report");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("already has its table; no deck written"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("table in the deck kept"), std::string::npos) << r.out;
@@ -157,7 +157,7 @@ TEST_F(SectionsCommand, ErrorsNameTheDeckTheSectionAndTheField) {
   ASSERT_NE(text.find(n3), std::string::npos);
   text.replace(text.find(n3), n3.size(), "0 0 0 0 29000000 60000 0 0 0 0");
   writeFile(input, text);
-  Result r = torvek("sections " + q(input));
+  Result r = runTorvek("sections " + q(input));
   EXPECT_EQ(r.status, 3) << r.out;
   EXPECT_NE(r.out.find("cross section 2 'SHAFT 30 IN, 8 BARS'"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("the concrete strength (record N3)"), std::string::npos) << r.out;
@@ -166,25 +166,25 @@ TEST_F(SectionsCommand, ErrorsNameTheDeckTheSectionAndTheField) {
   // A deck cut short: the engine reader's message with its line.
   const std::string all = readFile(example("sections/shafts_and_piles.dat"));
   writeFile(input, all.substr(0, all.find("'PRESTRESSED 24 IN'")));
-  r = torvek("sections " + q(input));
+  r = runTorvek("sections " + q(input));
   EXPECT_EQ(r.status, 3) << r.out;
   EXPECT_NE(r.out.find("LINE"), std::string::npos) << r.out;
 
   // A thrust no section can carry.
-  r = torvek("sections " + q(example("sections/shafts_and_piles.dat")) + " --no-deck --thrust 1E9");
+  r = runTorvek("sections " + q(example("sections/shafts_and_piles.dat")) + " --no-deck --thrust 1E9");
   EXPECT_EQ(r.status, 3) << r.out;
   EXPECT_NE(r.out.find("cannot carry the axial thrust"), std::string::npos) << r.out;
 
-  r = torvek("sections");
+  r = runTorvek("sections");
   EXPECT_EQ(r.status, 2);
-  r = torvek("sections " + q(dir / "missing.dat"));
+  r = runTorvek("sections " + q(dir / "missing.dat"));
   EXPECT_EQ(r.status, 2);
 }
 
 TEST_F(SectionsCommand, JsonGivesTheKeyPointsAndCurvesPerSectionAndThrust) {
   const fs::path input = dir / "wall.dat";
   fs::copy_file(example("sections/shafts_and_piles.dat"), input);
-  const Result r = torvek("sections " + q(input) + " --json --thrust 0 --thrust 100000 -o " + q(dir / "two.dat"));
+  const Result r = runTorvek("sections " + q(input) + " --json --thrust 0 --thrust 100000 -o " + q(dir / "two.dat"));
   ASSERT_EQ(r.status, 0) << r.out;
   const nlohmann::json j = nlohmann::json::parse(r.out);
   ASSERT_EQ(j["sections"].size(), 4u);
@@ -204,7 +204,7 @@ TEST_F(SectionsCommand, JsonGivesTheKeyPointsAndCurvesPerSectionAndThrust) {
   EXPECT_TRUE(j["sections"][3]["thrusts"][0]["cracking"].is_null());
   EXPECT_FALSE(j["sections"][0]["thrusts"][0]["cracking"].is_null());
   // Two sets per section, and the engine reads them (it analyses with set 1).
-  const Result run = torvek("-o " + q(dir / "run") + " " + q(dir / "two.dat"));
+  const Result run = runTorvek("-o " + q(dir / "run") + " " + q(dir / "two.dat"));
   EXPECT_EQ(run.status, 0) << run.out;
 }
 
@@ -259,7 +259,7 @@ double tipDeflection(const fs::path& plot) {
 TEST_F(SectionsCommand, GeneratedTableRunThroughTheEngineDeflectsAsTheTableSays) {
   const double P = 10000.0, L = 240.0;  // 2.4E6 lb-in at the top, about 1.8 times cracking
   writeFile(dir / "shaft.dat", cantileverDeck(P, kShaft));
-  Result r = torvek("sections " + q(dir / "shaft.dat") + " -o " + q(dir / "shaft_nl.dat"));
+  Result r = runTorvek("sections " + q(dir / "shaft.dat") + " -o " + q(dir / "shaft_nl.dat"));
   ASSERT_EQ(r.status, 0) << r.out;
 
   // The set the command wrote, read back from the deck.
@@ -296,13 +296,13 @@ TEST_F(SectionsCommand, GeneratedTableRunThroughTheEngineDeflectsAsTheTableSays)
   }
   const double expected = integral * (L / n) / 3.0;
 
-  r = torvek("-o " + q(dir / "nl") + " " + q(dir / "shaft_nl.dat"));
+  r = runTorvek("-o " + q(dir / "nl") + " " + q(dir / "shaft_nl.dat"));
   ASSERT_EQ(r.status, 0) << r.out;
   const double nonlinear = tipDeflection(dir / "nl" / "shaft_nl.plt");
 
   const double grossEI = M[1] / phi[1];
   writeFile(dir / "shaft_el.dat", cantileverDeck(P, elasticSection(grossEI)));
-  r = torvek("-o " + q(dir / "el") + " " + q(dir / "shaft_el.dat"));
+  r = runTorvek("-o " + q(dir / "el") + " " + q(dir / "shaft_el.dat"));
   ASSERT_EQ(r.status, 0) << r.out;
   const double elastic = tipDeflection(dir / "el" / "shaft_el.plt");
 
@@ -395,3 +395,117 @@ TEST_F(SectionsCommand, TheWholeRunFuzzCorpusNeverCrashesTheReading) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The wall model: a nonlinear section given by its geometry and materials
+// with units gets its tables when the deck is built.
+
+namespace {
+
+// The table record groups of a deck written by torvek: from each "0 K" header
+// line, K sets of thrust, count and points, as text.
+std::vector<std::vector<std::string>> tableGroups(const std::string& text) {
+  const auto ls = lines(text);
+  std::vector<std::vector<std::string>> groups;
+  for (size_t k = 0; k + 1 < ls.size(); ++k) {
+    int a = -1, sets = 0;
+    char extra = 0;
+    if (std::sscanf(ls[k].c_str(), "%d %d %c", &a, &sets, &extra) != 2 || sets < 1) continue;
+    // A header is followed by a thrust record (with a decimal point) and a
+    // count record of two integers.
+    if (k + 2 >= ls.size() || ls[k + 1].find('.') == std::string::npos) continue;
+    int u0 = 0, n0 = 0;
+    char x0 = 0;
+    if (std::sscanf(ls[k + 2].c_str(), "%d %d %c", &u0, &n0, &x0) != 2) continue;
+    std::vector<std::string> g = {ls[k]};
+    size_t j = k + 1;
+    for (int s = 0; s < sets && j + 1 < ls.size(); ++s) {
+      int u = 0, n = 0;
+      std::sscanf(ls[j + 1].c_str(), "%d %d", &u, &n);
+      for (size_t m = 0; m < 2 + static_cast<size_t>(n) && j < ls.size(); ++m) g.push_back(ls[j++]);
+    }
+    groups.push_back(g);
+    k = j - 1;
+  }
+  return groups;
+}
+
+void replaceAll(std::string& s, const std::string& from, const std::string& to) {
+  for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
+}
+
+}  // namespace
+
+TEST_F(SectionsCommand, AModelSectionWithoutItsTableGetsTheTablesOfItsGeometry) {
+  fs::copy_file(example("sections/shafts_and_piles.dat"), dir / "wall.dat");
+  Result r = runTorvek("sections " + q(dir / "wall.dat"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto expected = tableGroups(readFile(dir / "wall_sections.dat"));
+  ASSERT_EQ(expected.size(), 4u);
+
+  r = runTorvek("model " + q(dir / "wall.dat") + " -o " + q(dir / "wall.toml"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string model = readFile(dir / "wall.toml");
+  EXPECT_EQ(model.find("moment_curvature"), std::string::npos);  // the sections carry their geometry only
+  fs::create_directories(dir / "us");
+  writeFile(dir / "us" / "wall.toml", model);
+  r = runTorvek("deck " + q(dir / "us" / "wall.toml"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(tableGroups(readFile(dir / "us" / "wall.dat")), expected);
+
+  // The shaft's geometry and materials in SI units (the deck stays in US
+  // units): the same section, so the same table within the rounding of the
+  // conversions; and two thrusts, given in kN.
+  replaceAll(model, "diameter = \"30 in\"", "diameter = \"762 mm\"");
+  replaceAll(model, "fc = \"4000 psi\"", "fc = \"27.579029 MPa\"");
+  replaceAll(model, "area = \"0.79 in2\"", "area = \"509.6764 mm2\"");
+  replaceAll(model, "name = \"SHAFT 30 IN, 8 BARS\"",
+             "name = \"SHAFT 30 IN, 8 BARS\"\naxial_thrusts = [\"0 kN\", \"444.82216 kN\"]");
+  fs::create_directories(dir / "si");
+  writeFile(dir / "si" / "wall.toml", model);
+  r = runTorvek("deck " + q(dir / "si" / "wall.toml"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto si = tableGroups(readFile(dir / "si" / "wall.dat"));
+  ASSERT_EQ(si.size(), 4u);
+  const auto& shaft = si[0];
+  EXPECT_EQ(shaft[0], "0 2");
+  EXPECT_EQ(shaft[1], "0.0 0.0");
+  int u = 0, n = 0;
+  std::sscanf(shaft[2].c_str(), "%d %d", &u, &n);
+  double thrust = 0.0;
+  std::sscanf(shaft[3 + static_cast<size_t>(n)].c_str(), "%lf", &thrust);
+  EXPECT_NEAR(thrust, 100000.0, 0.01);  // 444.82216 kN is 100 kips
+  // Set 1 against the US table: same points, moments within 1E-5.
+  ASSERT_GE(expected[0].size(), 3u + static_cast<size_t>(n));
+  for (int j = 0; j < n; ++j) {
+    double m1 = 0, f1 = 0, m2 = 0, f2 = 0;
+    std::sscanf(expected[0][3 + static_cast<size_t>(j)].c_str(), "%lf %lf", &m1, &f1);
+    std::sscanf(shaft[3 + static_cast<size_t>(j)].c_str(), "%lf %lf", &m2, &f2);
+    EXPECT_NEAR(m2, m1, 1e-5 * std::fabs(m1) + 1e-6) << j;
+    EXPECT_NEAR(f2, f1, 1e-5 * std::fabs(f1) + 1e-12) << j;
+  }
+  // The deck runs.
+  r = runTorvek("run " + q(dir / "si" / "wall.toml"));
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
+TEST_F(SectionsCommand, AModelWhoseSectionCannotBeAnalysedWritesNoDeck) {
+  fs::copy_file(example("sections/shafts_and_piles.dat"), dir / "wall.dat");
+  ASSERT_EQ(runTorvek("model " + q(dir / "wall.dat") + " -o " + q(dir / "wall.toml")).status, 0);
+  std::string model = readFile(dir / "wall.toml");
+  replaceAll(model, "fc = \"4000 psi\"", "fc = \"0 psi\"");
+  fs::create_directories(dir / "bad");
+  writeFile(dir / "bad" / "wall.toml", model);
+  Result r = runTorvek("deck " + q(dir / "bad" / "wall.toml"));
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("cross section 2 'SHAFT 30 IN, 8 BARS': the concrete strength"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir / "bad" / "wall.dat"));
+
+  // Thrusts belong to a section whose table is computed.
+  model = readFile(dir / "wall.toml");
+  replaceAll(model, "name = \"USER DEFINED EI\"", "name = \"USER DEFINED EI\"\naxial_thrusts = [\"0 lbf\"]");
+  writeFile(dir / "bad" / "wall.toml", model);
+  r = runTorvek("deck " + q(dir / "bad" / "wall.toml"));
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("axial_thrusts"), std::string::npos) << r.out;
+}
