@@ -18,6 +18,7 @@ build: setup
 
 demo: release
 	./build/release/torvek -o build/demo examples/models/demo.toml
+	@echo "The demo's HTML report: $(CURDIR)/build/demo/demo.html"
 
 test: build
 	ctest --test-dir build/asan --output-on-failure -j $(JOBS)

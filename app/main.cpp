@@ -21,6 +21,7 @@
 #include "sections_command.h"
 #include "model_cli.h"
 #include "check_command.h"
+#include "results_outputs.h"
 
 extern "C" int32_t ITORVEK(int32_t, int32_t);
 
@@ -58,8 +59,13 @@ void usage(std::ostream& os) {
         "FT; SI: M, KN-M, KN). A problem that failed or stopped has no results in\n"
         "the plot-data file and is shown with its outcome only.\n"
         "\n"
+        "Every run also writes BASE.json (the results of every problem, described\n"
+        "by docs/results.schema.json) and BASE.html (a self-contained report with\n"
+        "diagrams, for the screen and for printing).\n"
+        "\n"
         "Exit status: 0 when the run ended normally, 2 for a usage error or an\n"
-        "input file that cannot be read, 1 when the engine could not be run.\n"
+        "input file that cannot be read, 1 when the engine could not be run or a\n"
+        "results file (BASE.json, BASE.html, the CSV tables) could not be written.\n"
         "\n"
         "The input records, their fields and units, and how to enter common walls:\n"
         "docs/input-reference.md. Any warnings for likely mistakes in the deck are\n"
@@ -67,6 +73,8 @@ void usage(std::ostream& os) {
         "\n"
         "Options:\n"
         "  -o DIR     write the outputs to DIR\n"
+        "  --csv      also write BASE.stations.csv and BASE.supports.csv\n"
+        "  --no-html  do not write BASE.html\n"
         "  -h, --help show this text\n";
 }
 
@@ -87,6 +95,7 @@ struct TempDir {
 static int runDeck(int argc, char** argv) {
   std::string outDir;
   std::string input;
+  torvek_app::ResultsOutputOptions resultsOptions;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "-h" || a == "--help") {
@@ -99,6 +108,10 @@ static int runDeck(int argc, char** argv) {
         return 2;
       }
       outDir = argv[++i];
+    } else if (a == "--csv") {
+      resultsOptions.csv = true;
+    } else if (a == "--no-html") {
+      resultsOptions.html = false;
     } else if (!a.empty() && a[0] == '-' && a != "-") {
       std::cerr << "torvek: unknown option " << a << "\n";
       usage(std::cerr);
@@ -190,9 +203,12 @@ static int runDeck(int argc, char** argv) {
             << "p-y curves:  " << outputs[3].string() << "\n"
             << "Pressures:   " << outputs[4].string() << "\n\n";
   bool normalEnd = torvek_app::printSummary(std::cout, outputs[0], outputs[2], outputs[1]);
+  resultsOptions.input = input;
+  std::cout << "\n";
+  const bool written = torvek_app::writeResultsOutputs(dir, base, resultsOptions, std::cout, std::cerr);
   // Advice on likely mistakes in the deck; the run's files are not touched.
   torvek_app::printRunWarnings(std::cout, inputPath, outputs[1]);
-  return normalEnd ? 0 : 1;
+  return normalEnd && written ? 0 : 1;
 }
 
 int main(int argc, char** argv) {

@@ -1,0 +1,64 @@
+#include "html_report.h"
+
+#include <string>
+
+#include "web_assets.h"
+
+namespace torvek_app {
+
+namespace {
+
+std::string escapeHtml(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// JSON inside a script element: "</" would end the element early.
+std::string scriptSafe(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '<' && i + 1 < s.size() && s[i + 1] == '/') {
+      out += "<\\/";
+      ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void writeHtmlReport(std::ostream& os, const nlohmann::json& results) {
+  std::string title = "torvek results";
+  if (results.contains("problems") && !results["problems"].empty()) {
+    const auto& p = results["problems"][0];
+    if (p.contains("title") && p["title"].is_string() && !p["title"].get<std::string>().empty())
+      title = p["title"].get<std::string>();
+  }
+  os << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+     << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+     << "<meta name=\"generator\" content=\"torvek\">\n"
+     << "<title>" << escapeHtml(title) << " \xE2\x80\x94 torvek results</title>\n<style>\n"
+     << web::reportCss << "\n</style>\n</head>\n<body>\n"
+     << "<noscript><p class=\"noscript\">This report draws its diagrams with JavaScript; the numbers are in "
+     << escapeHtml(results.value("base", std::string("BASE"))) << ".json.</p></noscript>\n"
+     << "<main id=\"report\"></main>\n"
+     << "<script id=\"results-data\" type=\"application/json\">"
+     << scriptSafe(results.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) << "</script>\n"
+     << "<script>\n" << web::chartJs << "\n</script>\n"
+     << "<script>\n" << web::reportJs << "\n</script>\n"
+     << "</body>\n</html>\n";
+}
+
+}  // namespace torvek_app

@@ -1,0 +1,213 @@
+#include "results_builder.h"
+
+#include <cmath>
+#include <fstream>
+#include <map>
+
+#include "plot_reader.h"
+#include "readers/intermediate_readers.h"
+#include "readers/report_reader.h"
+
+namespace torvek_app {
+
+UnitNames unitNames(int unitsCode) {
+  if (unitsCode == 2)
+    return {"m", "m", "rad", "kN-m", "kN", "kN/m", "kN-m^2", "kPa", "kN/m^3", "kN-m", "SI"};
+  if (unitsCode == 1)
+    return {"ft", "in", "rad", "lb-in", "lb", "lb/in", "lb-in^2", "psi", "lb/in^3", "lb-ft", "US customary"};
+  return {"", "", "rad", "", "", "", "", "", "", "", "unknown"};
+}
+
+namespace {
+
+// Station depths in the plot file are in the increment-length unit (inches
+// in US customary units); the report and the results use feet there.
+double depthDivisor(int unitsCode) { return unitsCode == 1 ? 12.0 : 1.0; }
+
+Extreme largest(const std::vector<StationResult>& st, double StationResult::*field) {
+  Extreme e;
+  for (const auto& s : st) {
+    if (!e.present || std::fabs(s.*field) > std::fabs(e.value)) {
+      e.present = true;
+      e.value = s.*field;
+      e.depth = s.depth;
+      e.station = s.station;
+    }
+  }
+  return e;
+}
+
+// The applied load intensity at a depth, linear between the rows of the
+// earth-pressure block; zero outside it.
+double pressureAt(const std::vector<PressureRow>& rows, double depth) {
+  if (rows.empty() || depth < rows.front().depth || depth > rows.back().depth) return 0.0;
+  for (size_t k = 1; k < rows.size(); ++k) {
+    if (depth <= rows[k].depth) {
+      const double d0 = rows[k - 1].depth, d1 = rows[k].depth;
+      if (d1 <= d0) return rows[k].load;
+      const double f = (depth - d0) / (d1 - d0);
+      return rows[k - 1].load + f * (rows[k].load - rows[k - 1].load);
+    }
+  }
+  return rows.back().load;
+}
+
+AnchorResult anchorOf(const SupportPlotRow& r) {
+  AnchorResult a;
+  a.number = r.number, a.station = r.station, a.depth = r.depth, a.spacing = r.spacing, a.area = r.area;
+  a.angle = r.angle, a.HF = r.HF, a.FS = r.FS, a.FA = r.FA, a.prestress = r.prestress;
+  return a;
+}
+
+std::vector<AnchorResult> anchorsOf(const SupportGroupPlot& g) {
+  std::vector<AnchorResult> out;
+  for (const auto& r : g.rows) out.push_back(anchorOf(r));
+  for (const auto& w : g.wales) {
+    for (auto& a : out) {
+      if (a.number != w.number) continue;
+      a.wale.present = true;
+      a.wale.walesSupport = w.walesSupport, a.wale.HR = w.HR, a.wale.q = w.q, a.wale.maxMoment = w.maxMoment;
+    }
+  }
+  return out;
+}
+
+void mergePlot(ProblemResults& p, const ProblemPlot& pp) {
+  const ResultsPlotBlock& rb = pp.results;
+  if (p.unitsCode == 0) p.unitsCode = rb.unitsCode != 0 ? rb.unitsCode : pp.pyCurves.unitsCode;
+  const double div = depthDivisor(p.unitsCode);
+
+  // Earth pressure, from the plot block (the report prints the same rows at
+  // fewer digits).
+  if (pp.earthPressure.generated) {
+    for (const auto& r : pp.earthPressure.rows) {
+      if (r.size() < 9) continue;
+      PressureRow row;
+      row.depth = r[0] / div;
+      row.load = r[1], row.net = r[2], row.soil = r[3], row.surface = r[4], row.apparent = r[5];
+      row.surcharge = r[6], row.water = r[7], row.cohesion = r[8];
+      p.pressure.push_back(row);
+    }
+  }
+
+  // p-y curves: user curves first (their header holds the station), then the
+  // generated ones, five to a p-y layer (their header holds the depth X).
+  if (pp.pyCurves.present) {
+    const double h = p.incrementLength.value_or(0.0);
+    const bool generated = p.generatesPyCurves;
+    const int users = generated ? (p.soilMovement ? 0 : p.numUserPyCurves) : static_cast<int>(pp.pyCurves.curves.size());
+    int index = 0;
+    for (const auto& c : pp.pyCurves.curves) {
+      PyCurveResult r;
+      r.index = ++index;
+      r.y = c.y, r.p = c.p;
+      if (index <= users) {
+        r.source = "user";
+        // Alone, a user curve's header holds its station; beside generated
+        // curves it holds no value of the curve, and the report's echo tells.
+        const bool echoed = static_cast<int>(p.userCurveStations.size()) >= index;
+        r.station = generated && echoed ? p.userCurveStations[index - 1] : static_cast<int>(std::lround(c.position));
+        r.depth = r.station * h / div;
+      } else {
+        r.source = "generated";
+        const int g = index - users - 1;
+        r.layer = g / 5 + 1;
+        if (r.layer <= static_cast<int>(p.pyLayers.size())) r.model = p.pyLayers[r.layer - 1].model;
+        r.depth = c.position / div;
+        r.station = h > 0 ? static_cast<int>(std::lround(c.position / h)) : 0;
+      }
+      p.pyCurves.push_back(std::move(r));
+    }
+  }
+
+  if (rb.hasResults && !rb.stations.empty()) {
+    std::map<int, double> slopes;
+    for (const auto& s : p.stations)
+      if (s.hasSlope) slopes[s.station] = s.slope;
+    p.stations.clear();
+    int s = 0;
+    for (const auto& row : rb.stations) {
+      StationResult r;
+      r.station = s;
+      r.depth = row.depth / div;
+      r.deflection = row.deflection, r.moment = row.moment, r.shear = row.shear;
+      r.netForce = row.netForce, r.EI = row.EI, r.soilReaction = row.soilReaction;
+      const auto it = slopes.find(s);
+      if (it != slopes.end()) r.slope = it->second, r.hasSlope = true;
+      p.stations.push_back(r);
+      ++s;
+    }
+    p.tieBacks = anchorsOf(rb.tieBacks);
+    p.struts = anchorsOf(rb.struts);
+    p.plotIndicator = rb.plotIndicator;
+  } else {
+    p.stations.clear();  // a failed problem: the report has no table either
+  }
+}
+
+}  // namespace
+
+RunResults buildRunResults(const std::filesystem::path& dir, const std::string& base) {
+  RunResults run;
+  run.base = base;
+  ReportContents rep;
+  {
+    std::ifstream in(dir / (base + ".out"));
+    if (in) rep = readReportFile(in);
+    else run.readErrors.push_back("the report " + base + ".out could not be opened");
+  }
+  PlotFileContents plot;
+  {
+    std::ifstream in(dir / (base + ".plt"));
+    if (in) plot = readPlotFile(in);
+    else run.readErrors.push_back("the plot-data file " + base + ".plt could not be opened");
+    if (!plot.error.empty())
+      run.readErrors.push_back("the plot-data file could not be read completely: " + plot.error +
+                               (plot.errorLine > 0 ? " (line " + std::to_string(plot.errorLine) + ")" : ""));
+  }
+  run.endedNormally = rep.ended;
+  run.stops = rep.stops;
+  run.warnings = rep.warnings;
+
+  const size_t n = std::max(rep.problems.size(), plot.problems.size());
+  for (size_t k = 0; k < n; ++k) {
+    ProblemResults p = k < rep.problems.size() ? rep.problems[k] : ProblemResults{};
+    p.index = static_cast<int>(k + 1);
+    if (p.outcome.empty()) p.outcome = "stopped";
+    if (k < plot.problems.size()) mergePlot(p, plot.problems[k]);
+    else p.stations.clear();
+    p.hasResults = !p.stations.empty() && p.outcome == "completed";
+    for (auto& s : p.stations) {
+      s.appliedPressure = pressureAt(p.pressure, s.depth);
+      s.netPressure = s.appliedPressure + s.soilReaction;
+    }
+    p.maxDeflection = largest(p.stations, &StationResult::deflection);
+    p.maxMoment = largest(p.stations, &StationResult::moment);
+    p.maxShear = largest(p.stations, &StationResult::shear);
+    p.maxSoilReaction = largest(p.stations, &StationResult::soilReaction);
+    run.problems.push_back(std::move(p));
+  }
+
+  // The intermediate files hold the last problem that wrote them.
+  {
+    std::ifstream in(dir / (base + ".prs"));
+    if (in && in.peek() != std::char_traits<char>::eof()) {
+      auto f = readPressureProfileFile(in);
+      const int units = run.problems.empty() ? 1 : run.problems.back().unitsCode;
+      for (auto& r : f.rows) r.depth /= depthDivisor(units);
+      run.pressureProfileFile = std::move(f.rows);
+      if (!f.error.empty()) run.readErrors.push_back("the pressure-profile file " + base + ".prs: " + f.error);
+    }
+  }
+  {
+    std::ifstream in(dir / (base + ".pyc"));
+    if (in && in.peek() != std::char_traits<char>::eof()) {
+      auto f = readPyCurveFile(in);
+      run.pyCurveFileCount = f.count;
+      if (!f.error.empty()) run.readErrors.push_back("the p-y curve file " + base + ".pyc: " + f.error);
+    }
+  }
+  return run;
+}
+
+}  // namespace torvek_app

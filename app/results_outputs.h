@@ -1,0 +1,24 @@
+#pragma once
+// The outputs the front end adds beside the engine's files after a run:
+// BASE.json always, BASE.html unless asked not to, and with --csv the
+// station and support tables as BASE.stations.csv and BASE.supports.csv.
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace torvek_app {
+
+struct ResultsOutputOptions {
+  bool html = true;
+  bool csv = false;
+  std::string input;                  // the input file, as given
+  std::vector<std::string> warnings;  // more warnings in words (e.g. from an input check)
+};
+
+// Writes the outputs in DIR and lists them on `log`. Returns false, after
+// saying why on `err`, when one of them could not be written.
+bool writeResultsOutputs(const std::filesystem::path& dir, const std::string& base,
+                         const ResultsOutputOptions& options, std::ostream& log, std::ostream& err);
+
+}  // namespace torvek_app

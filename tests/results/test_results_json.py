@@ -1,0 +1,183 @@
+"""BASE.json: valid against docs/results.schema.json, and in agreement with the report
+(within its print precision) and with the plot-data file (at the file's full precision)."""
+import copy
+import csv
+import io
+import json
+
+import jsonschema
+import pytest
+
+import oracle
+from conftest import EXAMPLES, SOURCE
+
+SCHEMA = json.loads((SOURCE / "docs" / "results.schema.json").read_text(encoding="latin-1"))
+VALIDATOR = jsonschema.Draft202012Validator(SCHEMA)
+
+
+def test_schema_is_a_valid_schema():
+    jsonschema.Draft202012Validator.check_schema(SCHEMA)
+
+
+@pytest.mark.parametrize("name", EXAMPLES)
+def test_json_matches_schema(results, name):
+    errors = sorted(VALIDATOR.iter_errors(results[name]), key=lambda e: list(e.path))
+    assert not errors, f"{name}: {errors[0].message} at {list(errors[0].path)}"
+
+
+@pytest.mark.parametrize("mutate, why", [
+    (lambda d: d["problems"][0].pop("stations"), "a problem without its station table"),
+    (lambda d: d["problems"][0].__setitem__("outcome", "fine"), "an outcome outside the list"),
+    (lambda d: d.__setitem__("schemaVersion", "0.9"), "another schema version"),
+    (lambda d: d["problems"][0]["stations"]["rows"][0].pop(), "a station row one value short"),
+    (lambda d: d["problems"][0]["units"].__setitem__("extra", "x"), "an unknown unit name"),
+])
+def test_schema_rejects_a_damaged_document(results, mutate, why):
+    doc = copy.deepcopy(results["layered_clay"])
+    mutate(doc)
+    assert list(VALIDATOR.iter_errors(doc)), why
+
+
+def close(value, text):
+    return abs(value - oracle.to_float(text)) <= oracle.print_tolerance(text)
+
+
+@pytest.mark.parametrize("name", EXAMPLES)
+def test_json_agrees_with_the_report(runs, results, name):
+    report = (runs[name] / f"{name}.out").read_text(encoding="latin-1")
+    problems = oracle.split_problems(report)
+    doc = results[name]
+    assert len(doc["problems"]) == len(problems)
+    assert doc["endedNormally"] == ("END OF ANALYSIS" in report)
+    for text, p in zip(problems, doc["problems"]):
+        assert p["iterations"] == oracle.iterations(text)
+        completed = "ANALYSIS COMPLETED" in text
+        assert (p["outcome"] == "completed") == completed
+        rows = oracle.station_rows(text)
+        assert p["hasResults"] == bool(rows)
+        json_rows = p["stations"]["rows"]
+        assert len(json_rows) == len(rows)
+        for (sta, f), j in zip(rows, json_rows):
+            assert j[0] == sta
+            # depth, deflection, slope, moment, shear, soil reaction, net force, EI
+            for k, col in enumerate([1, 2, 3, 4, 5, 6, 7, 8]):
+                assert close(j[col], f[k]), f"{name} problem {p['index']} station {sta} column {col}: {j[col]} vs {f[k]}"
+        # The extremes are the largest magnitudes of the printed table.
+        if rows:
+            for key, col in [("deflection", 1), ("moment", 3), ("shear", 4), ("soilReaction", 5)]:
+                values = [oracle.to_float(f[col]) for _, f in rows]
+                biggest = max(abs(v) for v in values)
+                e = p["extremes"][key]
+                assert abs(abs(e["value"]) - biggest) <= oracle.print_tolerance(f"{biggest:.3E}")
+                printed = rows[e["station"]][1]
+                assert close(e["value"], printed[col]) and close(e["depth"], printed[0])
+        users = [c["station"] for c in p["pyCurves"] if c["source"] == "user"]
+        if users:
+            assert users == oracle.user_curve_stations(text)
+        tb = oracle.table_after(text, "TIE BACK RESULTS", 6, 2)
+        st = oracle.table_after(text, "STRUT/RAKER RESULTS", 6, 2)
+        for table, anchors in [(tb, p["supports"]["tieBacks"]), (st, p["supports"]["struts"])]:
+            assert len(anchors) == len(table)
+            for f, a in zip(table, anchors):
+                assert (a["number"], a["station"]) == (int(f[0]), int(f[1]))
+                assert close(a["depth"], f[2])
+                assert close(a["horizontalForcePerStation"], f[3])
+                assert close(a["forcePerStation"], f[4])
+                assert close(a["forcePerAnchor"], f[5])
+        restraints = oracle.table_after(text, "LATERAL AND ROTATIONAL RESTRAINT RESULTS", 4, 1)
+        assert len(p["supports"]["restraints"]) == len(restraints)
+        for f, r in zip(restraints, p["supports"]["restraints"]):
+            assert r["station"] == int(f[0]) and close(r["force"], f[2]) and close(r["moment"], f[3])
+        nodes = oracle.table_after(text, "NODE REACTIONS", 4, 2)
+        assert len(p["supports"]["nodeReactions"]) == len(nodes)
+        for f, r in zip(nodes, p["supports"]["nodeReactions"]):
+            assert r["station"] == int(f[1]) and close(r["force"], f[3])
+        coeff = oracle.table_after(text, "* ACTIVE AND PASSIVE EARTH PRESSURE COEFFICIENT  *", 4, 1)
+        assert len(p["earthPressure"]["coefficients"]) == len(coeff)
+        for f, c in zip(coeff, p["earthPressure"]["coefficients"]):
+            assert c["layer"] == int(f[0]) and close(c["Ka"], f[1]) and close(c["Kp"], f[2]) and close(c["Kopt"], f[3])
+        resultants = [r for r in oracle.table_after(text, "*      ACTIVE EARTH PRESSURE OF EACH LAYER       *", 8, 1)]
+        assert len(p["earthPressure"]["earthResultants"]) == len(resultants)
+        for f, r in zip(resultants, p["earthPressure"]["earthResultants"]):
+            assert r["layer"] == int(f[0])
+            for k, key in enumerate(["PA1", "Z1", "PA2", "Z2", "PA3", "Z3", "PA4"]):
+                assert close(r[key], f[k + 1])
+
+
+@pytest.mark.parametrize("name", EXAMPLES)
+def test_json_carries_the_plot_file_at_full_precision(runs, results, name):
+    """Station values equal the plot file's (E13.4) exactly, depths converted to the report unit."""
+    blocks = oracle.plot_station_rows((runs[name] / f"{name}.plt").read_text(encoding="latin-1"))
+    with_results = [p for p in results[name]["problems"] if p["hasResults"]]
+    assert len(blocks) == len(with_results)
+    for block, p in zip(blocks, with_results):
+        div = 12.0 if p["unitsCode"] == 1 else 1.0
+        rows = p["stations"]["rows"]
+        assert len(rows) == len(block)
+        for j, b in zip(rows, block):
+            assert j[1] == pytest.approx(b[0] / div, rel=1e-15, abs=0)
+            # deflection, moment, shear, net force, EI, soil reaction
+            assert [j[2], j[4], j[5], j[7], j[8], j[6]] == b[1:]
+
+
+def test_two_stage_example_has_both_stages(results):
+    doc = results["two_stage_results"]
+    assert [(p["kind"], p["stage"]) for p in doc["problems"]] == [("stage", 1), ("stage", 2)]
+    assert all(p["hasResults"] for p in doc["problems"])
+    # The second stage digs deeper, so the wall moves more.
+    d1, d2 = (abs(p["extremes"]["deflection"]["value"]) for p in doc["problems"])
+    assert d2 > d1
+    assert [p["geometry"]["excavationDepth"] for p in doc["problems"]] == [8.0, 14.0]
+
+
+def test_generated_curves_name_their_soil_model(results):
+    p = results["layered_clay"]["problems"][0]
+    models = {(c["layer"], c["model"]) for c in p["pyCurves"]}
+    assert models == {(1, "SOFT CLAY, cyclic"), (2, "STIFF CLAY WITHOUT FREE WATER, cyclic")}
+    assert all(c["source"] == "generated" and len(c["points"]) == 33 for c in p["pyCurves"])
+    assert len(p["pyCurves"]) == 10
+    # The station of a curve is the nearest station to its depth (6 in
+    # increments), halves rounded away from zero as the engine places depths.
+    for c in p["pyCurves"]:
+        assert c["station"] == int(c["depth"] * 12 / 6 + 0.5)
+
+
+@pytest.mark.parametrize("name", EXAMPLES)
+def test_csv_tables(runs, results, name):
+    doc = results[name]
+    with open(runs[name] / f"{name}.stations.csv", newline="") as f:
+        rows = list(csv.reader(f))
+    head = rows[0]
+    assert head[:4] == ["problem", "stage", "station", f"depth ({doc['problems'][0]['units']['depth']})"]
+    assert all("(" in h for h in head[3:]), "every value column names its unit"
+    body = rows[1:]
+    expected = [(p["index"], r) for p in doc["problems"] for r in p["stations"]["rows"]]
+    assert len(body) == len(expected)
+    for got, (index, r) in zip(body, expected):
+        assert int(got[0]) == index and int(got[2]) == r[0]
+        assert float(got[4]) == r[2] and float(got[6]) == r[4]
+    with open(runs[name] / f"{name}.supports.csv", newline="") as f:
+        sup = list(csv.reader(f))
+    n = sum(len(p["supports"][k]) for p in doc["problems"] for k in ("restraints", "tieBacks", "struts", "nodeReactions"))
+    assert len(sup) - 1 == n
+    assert all(len(r) == len(sup[0]) for r in sup)
+
+
+def test_no_html_and_csv_options(tmp_path):
+    """--no-html leaves BASE.html out; without --csv no CSV is written; BASE.json always is."""
+    import subprocess
+    from conftest import torvek_cli
+    proc = subprocess.run([torvek_cli(), "--no-html", "-o", str(tmp_path), str(SOURCE / "examples" / "demo.dat")],
+                          capture_output=True, text=True, timeout=300)
+    assert proc.returncode == 0, proc.stderr
+    assert (tmp_path / "demo.json").exists()
+    assert not (tmp_path / "demo.html").exists()
+    assert not list(tmp_path.glob("*.csv"))
+    assert "HTML report" not in proc.stdout and f"Results:     {tmp_path / 'demo.json'}" in proc.stdout
+
+
+def test_soil_layers_below_the_excavation_name_their_model(results):
+    # Sand 4-5 m and silt 5-7 m below the excavation at 4 m, then weak rock
+    # from 7 m to below the toe; the two layers above the excavation have none.
+    layers = results["sheet_pile_si_layered"]["problems"][0]["soilLayers"]
+    assert [layer["model"] for layer in layers] == [None, None, "SAND, cyclic", "SILT, cyclic", "WEAK ROCK"]
