@@ -307,6 +307,12 @@ int sectionsCommand(int argc, char** argv) {
     const int code = app.exit(e);
     return code == 0 ? 0 : kExitUsage;
   }
+  for (double t : thrusts) {
+    if (!std::isfinite(t)) {
+      std::cerr << "torvek sections: a thrust must be a finite number\n";
+      return kExitUsage;
+    }
+  }
   if (thrusts.empty()) thrusts.push_back(0.0);
   if (thrusts.size() > 100) {
     std::cerr << "torvek sections: at most 100 thrusts (sets) per cross section\n";

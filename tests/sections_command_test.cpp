@@ -175,6 +175,8 @@ TEST_F(SectionsCommand, ErrorsNameTheDeckTheSectionAndTheField) {
   EXPECT_EQ(r.status, 3) << r.out;
   EXPECT_NE(r.out.find("cannot carry the axial thrust"), std::string::npos) << r.out;
 
+  r = runTorvek("sections " + q(example("sections/shafts_and_piles.dat")) + " --no-deck --thrust nan");
+  EXPECT_EQ(r.status, 2) << r.out;
   r = runTorvek("sections");
   EXPECT_EQ(r.status, 2);
   r = runTorvek("sections " + q(dir / "missing.dat"));
