@@ -511,3 +511,24 @@ TEST_F(SectionsCommand, AModelWhoseSectionCannotBeAnalysedWritesNoDeck) {
   EXPECT_EQ(r.status, 2) << r.out;
   EXPECT_NE(r.out.find("axial_thrusts"), std::string::npos) << r.out;
 }
+
+TEST_F(SectionsCommand, EveryProblemOfADeckAndItsLineEndsAreKept) {
+  // Two problems (a continuation code of 1, then 0), each with the shaft
+  // without its table, in a deck whose lines end in CR LF.
+  std::string first = cantileverDeck(10000.0, kShaft), second = cantileverDeck(5000.0, kShaft);
+  first.replace(first.rfind("0\n"), 2, "1\n");
+  std::string text;
+  for (char c : first + second) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  writeFile(dir / "two.dat", text);
+  Result r = runTorvek("sections " + q(dir / "two.dat"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("2 tables written"), std::string::npos) << r.out;
+  const std::string out = readFile(dir / "two_sections.dat");
+  size_t bare = 0;
+  for (size_t k = 0; k < out.size(); ++k) bare += out[k] == '\n' && (k == 0 || out[k - 1] != '\r') ? 1 : 0;
+  EXPECT_EQ(bare, 0u) << "every line ends in CR LF";
+  EXPECT_EQ(tableGroups(out).size(), 2u);
+  r = runTorvek("-o " + q(dir / "run") + " " + q(dir / "two_sections.dat"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Problem 2"), std::string::npos) << r.out;
+}
