@@ -12,6 +12,7 @@
 #include "model_cli.h"
 #include "model_fields.h"
 #include "run_deck.h"
+#include "sections_command.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ void usage(std::ostream& os) {
         "       torvek model [-o FILE] DECK       (write the wall model of a deck)\n"
         "       torvek check [--json] INPUT       (list the deck as read, with warnings; no analysis)\n"
         "       torvek fields [--json]            (the wall model's fields as JSON, for front ends)\n"
+        "       torvek sections DECK [options]    (moment-curvature tables; see torvek sections --help)\n"
         "\n"
         "Runs the retaining-wall analysis described in the input data file INPUT.\n"
         "\n"
@@ -113,6 +115,8 @@ int main(int argc, char** argv) {
   // The model's fields as JSON, for front ends that build forms from them.
   if (argc > 1 && std::string(argv[1]) == "fields")
     return torvek_app::runFieldsCommand(argc - 1, argv + 1, std::cout, std::cerr);
+  // Moment-curvature tables of a deck's nonlinear sections from their geometry.
+  if (argc > 1 && std::string(argv[1]) == "sections") return torvek_app::sectionsCommand(argc - 1, argv + 1);
   // The wall-model commands (torvek model|deck|run, torvek MODEL.toml).
   if (auto status = torvek_app::modelDispatch(argc, argv, runDeckCommand)) return *status;
   return runDeckCommand(argc, argv);

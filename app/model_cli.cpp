@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model_deck.h"
+#include "model_sections.h"
 #include "model_toml.h"
 
 namespace fs = std::filesystem;
@@ -194,7 +195,12 @@ fs::path deckOfModel(const Args& a, int& status) {
     c += (c.empty() ? "" : "; ") + (kDeckMark + model.filename().string());
   }
   std::string error;
-  if (!writeFile(deckPath, torvek_model::writeDeck(deck), error)) {
+  std::string deckText = torvek_model::writeDeck(deck);
+  if (!torvek_app::fillSectionTables(deck, deckText, error)) {
+    std::cerr << "torvek: " << a.input << ": " << error << "; no deck written\n";
+    return {};
+  }
+  if (!writeFile(deckPath, deckText, error)) {
     std::cerr << "torvek: " << error << "\n";
     return {};
   }

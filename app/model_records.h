@@ -106,6 +106,10 @@ struct CrossSectionRecords {
   // Nonlinear
   Record N1, N2, N3, N4, N5, N6, N7, N8, N9, N10;
   std::vector<Record> bars, strands, n8Values, n10Values;
+  // A nonlinear section given without its moment-curvature table: the axial
+  // thrusts (deck force unit) of the table computed from its geometry when
+  // the deck is built (empty: one set at zero thrust).
+  std::vector<double> tableThrusts;
 };
 
 struct MomentCurvatureSet {

@@ -1020,9 +1020,22 @@ void readCrossSection(Build& b, const MNode& t, const std::string& where, int32_
   for (size_t k = 0; k < sets.size(); ++k)
     table.sets.push_back(readSet(b, *sets[k], where + ", moment_curvature " + std::to_string(k + 1), false));
   table.header.i(1) = static_cast<int32_t>(table.sets.size());
-  if (cs.A.i(3) != 0 && cs.N2.i(0) != 10 && table.sets.empty()) {
-    tr.error("moment_curvature", "a nonlinear section other than user_ei needs its moment-curvature table");
+  // A section given by its geometry alone gets its table computed from that
+  // geometry when the deck is built, at the thrusts of `axial_thrusts`.
+  if (const MNode* th = tr.get("axial_thrusts"); th != nullptr) {
+    if (cs.A.i(3) == 0 || cs.N2.i(0) == 10 || !table.sets.empty()) {
+      tr.error("axial_thrusts", "belongs to a nonlinear section whose table is computed from its geometry (no moment_curvature)");
+    } else if (!th->isArray() || th->elems.empty() || th->elems.size() > 100) {
+      tr.error("axial_thrusts", "must be a list of 1 to 100 forces");
+    } else {
+      for (const MNode& e : th->elems) {
+        std::string err;
+        if (auto v = quantityOf(e, deckUnit(Dim::Force, b.units), err)) cs.tableThrusts.push_back(*v);
+        else tr.error("axial_thrusts", err);
+      }
+    }
   }
+
   if (table.sets.size() > 100) tr.error("moment_curvature", "more than 100 sets");
   for (Record* r : {&cs.A, &cs.B, &cs.C, &cs.D, &cs.G, &cs.H, &cs.N1, &cs.N2, &cs.N3, &cs.N4, &cs.N5, &cs.N6,
                     &cs.N7, &cs.N8, &cs.N9, &cs.N10, &table.header})

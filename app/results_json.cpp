@@ -40,7 +40,8 @@ json unitsJson(int code) {
   return {{"system", u.system}, {"depth", u.depth},   {"deflection", u.length}, {"slope", u.slope},
           {"moment", u.moment}, {"shear", u.force},   {"force", u.force},       {"soilReaction", u.forcePerLength},
           {"pressureLoad", u.forcePerLength},         {"EI", u.EI},             {"length", u.length},
-          {"pressure", u.pressure}, {"unitWeight", u.unitWeight}, {"waleMoment", u.waleMoment}};
+          {"pressure", u.pressure}, {"unitWeight", u.unitWeight}, {"waleMoment", u.waleMoment},
+          {"curvature", u.curvature}};
 }
 
 json problemJson(const ProblemResults& p) {
@@ -112,6 +113,13 @@ json problemJson(const ProblemResults& p) {
                       {"layer", c.layer > 0 ? json(c.layer) : json(nullptr)}, {"points", pts}});
   }
   j["pyCurves"] = curves;
+  json mc = json::array();
+  for (const auto& m : p.momentCurvature) {
+    json pts = json::array();
+    for (size_t k = 0; k < m.curvature.size() && k < m.moment.size(); ++k) pts.push_back({num(m.curvature[k]), num(m.moment[k])});
+    mc.push_back({{"source", m.source}, {"set", m.set}, {"axialThrust", num(m.axialThrust)}, {"points", pts}});
+  }
+  j["momentCurvature"] = mc;
   json st = json::array();
   for (const auto& s : p.stations)
     st.push_back({s.station, num(s.depth), num(s.deflection), s.hasSlope ? num(s.slope) : json(nullptr), num(s.moment),

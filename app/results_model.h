@@ -11,7 +11,7 @@
 
 namespace torvek_app {
 
-inline constexpr const char* kResultsSchemaVersion = "1.0.0";
+inline constexpr const char* kResultsSchemaVersion = "1.1.0";
 
 // A value at a depth, with the station it was found at.
 struct Extreme {
@@ -103,6 +103,16 @@ struct PyCurveResult {
   std::vector<double> y, p;
 };
 
+// A moment-curvature table the analysis read for a nonlinear cross section,
+// from the report's echo: a user-defined EI set, or the table of a cross
+// section (set 1, the one the analysis uses).
+struct MomentCurvatureResult {
+  std::string source;  // "user" or "section"
+  int set = 0;         // the user set's number, or the cross section's
+  double axialThrust = 0.0;
+  std::vector<double> curvature, moment;
+};
+
 struct ProblemResults {
   int index = 0;
   std::string heading;  // as printed (title, or the "Stage No :" / "Long Term :" line)
@@ -130,6 +140,7 @@ struct ProblemResults {
   std::vector<WaterResultant> waterResultants;
   std::vector<PressureRow> pressure;  // the plot file's earth-pressure block
   std::vector<PyCurveResult> pyCurves;
+  std::vector<MomentCurvatureResult> momentCurvature;  // from the report's echo
 
   bool hasResults = false;
   std::vector<StationResult> stations;
@@ -159,6 +170,7 @@ struct RunResults {
 
 struct UnitNames {
   std::string depth, length, slope, moment, force, forcePerLength, EI, pressure, unitWeight, waleMoment, system;
+  std::string curvature;
 };
 UnitNames unitNames(int unitsCode);
 

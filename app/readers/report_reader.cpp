@@ -99,6 +99,7 @@ ReportContents readReportFile(std::istream& in) {
   Surcharge* surcharge = nullptr;
   std::vector<double> v;
   bool wantCurveStation = false;  // the line after a user curve's echo heading
+  std::string eiSource;           // inside a NONLINEAR EI block: "user" or "section"
 
   auto problem = [&]() -> ProblemResults& {
     if (r.problems.empty()) r.problems.emplace_back();
@@ -227,6 +228,34 @@ ReportContents readReportFile(std::istream& in) {
         pyLayerList = false;
         pendingPyLayer = 0;
       }
+    }
+
+    // The moment-curvature tables of the nonlinear sections: SET, AXIAL
+    // THRUST, the column headings, one row per point (N, curvature, moment
+    // and, for a positive curvature, EI).
+    if (t == "* USER DEFINED NONLINEAR EI *" || t == "* INTERNALLY GENERATED NONLINEAR EI *") {
+      eiSource = t[2] == 'U' ? "user" : "section";
+      continue;
+    }
+    if (!eiSource.empty()) {
+      auto& p = problem();
+      if (t.empty() || startsWith(t, "N ") || startsWith(t, "RAD/")) continue;
+      if (startsWith(t, "SET") && tk.size() == 3 && tk[1] == "=" && isInteger(tk[2])) {
+        p.momentCurvature.push_back({eiSource, std::atoi(tk[2].c_str()), 0.0, {}, {}});
+        continue;
+      }
+      if (startsWith(t, "AXIAL THRUST =") && tk.size() >= 4 && !p.momentCurvature.empty() &&
+          numericRow({tk[3]}, 0, 1, v)) {
+        p.momentCurvature.back().axialThrust = v[0];
+        continue;
+      }
+      if ((tk.size() == 3 || tk.size() == 4) && !p.momentCurvature.empty() &&
+          numericRow({tk[0], tk[1], tk[2]}, 1, 2, v)) {
+        p.momentCurvature.back().curvature.push_back(v[1]);
+        p.momentCurvature.back().moment.push_back(v[2]);
+        continue;
+      }
+      eiSource.clear();  // the block has ended
     }
 
     // Key = value lines of the echo.

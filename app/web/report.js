@@ -66,8 +66,9 @@
           title: { display: true, text: title, font: { size: 10, weight: 'bold' } },
           legend: { display: datasets.length > 1 && !opts.noLegend, position: 'bottom', labels: { boxWidth: 8, font: { size: 8 } } },
           tooltip: { callbacks: { label: function (c) {
+            var names = opts.names || ['y', 'p'];
             return c.dataset.label + ': ' + (depthAxis ? fmt(c.parsed.x) + ' ' + opts.unit + ' at ' + fmtDepth(c.parsed.y) + ' ' + opts.depthUnit
-                                                       : 'y ' + fmt(c.parsed.x) + ', p ' + fmt(c.parsed.y));
+                                                       : names[0] + ' ' + fmt(c.parsed.x) + ', ' + names[1] + ' ' + fmt(c.parsed.y));
           } } }
         },
         scales: {
@@ -297,6 +298,28 @@
     return box;
   }
 
+  // The moment-curvature tables the analysis used for the nonlinear
+  // sections: one diagram for the sections' tables, one for the user sets.
+  function momentCurvatureSection(p) {
+    var u = p.units, box = el('div', { class: 'moment-curvature' });
+    var tables = p.momentCurvature || [];
+    if (!tables.length) return box;
+    box.appendChild(el('h3', { text: 'Moment\u2013curvature of the nonlinear sections' }));
+    var row = el('div', { class: 'charts' });
+    [['section', 'Cross sections (set 1)', 'Cross section '], ['user', 'User-defined EI sets', 'Set ']].forEach(function (g) {
+      var mine = tables.filter(function (t) { return t.source === g[0]; });
+      if (!mine.length) return;
+      var ds = mine.map(function (t) {
+        return { label: g[2] + t.set + (t.axialThrust ? ', P = ' + fmt(t.axialThrust) + ' ' + u.force : ''),
+                 data: t.points.map(function (pt) { return { x: pt[0], y: pt[1] }; }) };
+      });
+      row.appendChild(chart('moment-curvature', g[1], 'Curvature (' + u.curvature + ')', 'Moment (' + u.moment + ')', ds,
+                            { width: 300, height: 230, py: true, names: ['\u03c6', 'M'] }));
+    });
+    box.appendChild(row);
+    return box;
+  }
+
   function stationTable(p) {
     var u = p.units;
     var head = ['Station', 'Depth (' + u.depth + ')', 'Deflection (' + u.deflection + ')', 'Slope (rad)', 'Moment (' + u.moment + ')',
@@ -400,6 +423,7 @@
     }
     sec.appendChild(pressureSection(p));
     sec.appendChild(pyCurveSection(p));
+    sec.appendChild(momentCurvatureSection(p));
     if (p.hasResults) sec.appendChild(stationTable(p));
     root.appendChild(sec);
   });

@@ -68,6 +68,15 @@ def expected_py_groups(p):
     return list(groups.values())
 
 
+def expected_moment_curvature_groups(p):
+    groups = []
+    for source in ("section", "user"):
+        mine = [len(m["points"]) for m in p["momentCurvature"] if m["source"] == source]
+        if mine:
+            groups.append(mine)
+    return groups
+
+
 def shown_number(text):
     m = re.search(r"[-+]?\d\.\d{3}E[-+]\d+", text)
     assert m, text
@@ -116,6 +125,8 @@ def test_report_in_the_browser(browser, runs, results, artefacts, name):
         assert [g[1] for g in ep] == ([want] if want else [])
         py = series_counts(browser, f"{sec} figure[data-chart='py']")
         assert [g[2] for g in py] == expected_py_groups(p)
+        mc = series_counts(browser, f"{sec} figure[data-chart='moment-curvature']")
+        assert [g[2] for g in mc] == expected_moment_curvature_groups(p)
         assert len(browser.find_elements("css selector", f"{sec} svg[data-sketch='{p['index']}']")) == 1
         stations = browser.find_elements("css selector", f"{sec} details.stations")
         assert len(stations) == (1 if p["hasResults"] else 0)

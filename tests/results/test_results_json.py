@@ -181,3 +181,69 @@ def test_soil_layers_below_the_excavation_name_their_model(results):
     # from 7 m to below the toe; the two layers above the excavation have none.
     layers = results["sheet_pile_si_layered"]["problems"][0]["soilLayers"]
     assert [layer["model"] for layer in layers] == [None, None, "SAND, cyclic", "SILT, cyclic", "WEAK ROCK"]
+
+
+def deck_tables(text, counts):
+    """The moment-curvature points of a deck, read from its text: after each
+    point-count record "0 n" (n in `counts`), n records "M phi"."""
+    lines = [line.split() for line in text.splitlines()]
+    tables = []
+    k = 0
+    while k < len(lines):
+        t = lines[k]
+        if len(t) == 2 and t[0] == "0" and t[1].isdigit() and int(t[1]) in counts and k + int(t[1]) < len(lines):
+            n = int(t[1])
+            rows = lines[k + 1:k + 1 + n]
+            if all(len(r) == 2 for r in rows):
+                tables.append([(float(r[1]), float(r[0])) for r in rows])  # (curvature, moment)
+                k += n + 1
+                continue
+        k += 1
+    return tables
+
+
+def same_to_print_precision(a, b):
+    return all(abs(x - y) <= 6e-6 * max(abs(x), abs(y)) + 1e-300 for x, y in zip(a, b))
+
+
+def test_moment_curvature_tables_are_those_of_the_deck(results):
+    """The user set and the four section tables of the example, as its deck gives them."""
+    deck = (SOURCE / "examples" / "nonlinear_sections.dat").read_text(encoding="latin-1")
+    want = deck_tables(deck, {5})
+    assert len(want) == 5
+    got = results["nonlinear_sections"]["problems"][0]["momentCurvature"]
+    assert [(m["source"], m["set"]) for m in got] == [("user", 1), ("section", 2), ("section", 3), ("section", 4),
+                                                      ("section", 5)]
+    for m, w in zip(got, want):
+        assert len(m["points"]) == len(w)
+        for (phi, M), (wphi, wM) in zip(m["points"], w):
+            assert same_to_print_precision([phi, M], [wphi, wM]), (m["set"], phi, M, wphi, wM)
+    assert results["nonlinear_sections"]["problems"][0]["units"]["curvature"] == "rad/in"
+
+
+def test_generated_tables_reach_the_results(tmp_path):
+    """torvek sections fills a deck's empty tables; the run's results carry them."""
+    import subprocess
+    from conftest import torvek_cli
+    deck = tmp_path / "shafts.dat"
+    deck.write_bytes((SOURCE / "examples" / "sections" / "shafts_and_piles.dat").read_bytes())
+    proc = subprocess.run([torvek_cli(), "sections", str(deck), "--thrust", "0", "--thrust", "50000"],
+                          capture_output=True, text=True, timeout=300)
+    assert proc.returncode == 0, proc.stderr
+    completed = tmp_path / "shafts_sections.dat"
+    text = completed.read_text(encoding="latin-1")
+    # Each filled section has two sets; the analysis (and the report) show set 1.
+    want = [t for t in deck_tables(text, set(range(6, 201)))]
+    assert len(want) == 8
+    proc = subprocess.run([torvek_cli(), "-o", str(tmp_path / "run"), str(completed)], capture_output=True, text=True,
+                          timeout=300)
+    assert proc.returncode == 0, proc.stderr
+    doc = json.loads((tmp_path / "run" / "shafts_sections.json").read_text(encoding="utf-8"))
+    assert not list(VALIDATOR.iter_errors(doc))
+    sections = [m for m in doc["problems"][0]["momentCurvature"] if m["source"] == "section"]
+    assert [m["set"] for m in sections] == [2, 3, 4, 5]
+    for m, w in zip(sections, want[0::2]):
+        assert m["axialThrust"] == 0.0
+        assert len(m["points"]) == len(w)
+        for (phi, M), (wphi, wM) in zip(m["points"], w):
+            assert same_to_print_precision([phi, M], [wphi, wM]), (m["set"], phi, M, wphi, wM)
