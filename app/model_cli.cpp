@@ -40,7 +40,8 @@ void usage(std::ostream& os) {
         "The model format is described in docs/model-format.md.\n"
         "\n"
         "Exit status: 0 done; 2 a usage error, or a file that cannot be read or\n"
-        "written; 3 a model with errors; otherwise that of the analysis (see\n"
+        "written; 3 a model with errors (or a section it describes that cannot\n"
+        "be analysed); otherwise that of the analysis (see\n"
         "torvek --help).\n";
 }
 
@@ -198,6 +199,7 @@ fs::path deckOfModel(const Args& a, int& status) {
   std::string deckText = torvek_model::writeDeck(deck);
   if (!torvek_app::fillSectionTables(deck, deckText, error)) {
     std::cerr << "torvek: " << a.input << ": " << error << "; no deck written\n";
+    status = 3;  // a section the model describes cannot be analysed: an input error
     return {};
   }
   if (!writeFile(deckPath, deckText, error)) {

@@ -499,7 +499,7 @@ TEST_F(SectionsCommand, AModelWhoseSectionCannotBeAnalysedWritesNoDeck) {
   fs::create_directories(dir / "bad");
   writeFile(dir / "bad" / "wall.toml", model);
   Result r = runTorvek("deck " + q(dir / "bad" / "wall.toml"));
-  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_EQ(r.status, 3) << r.out;  // an input error
   EXPECT_NE(r.out.find("cross section 2 'SHAFT 30 IN, 8 BARS': the concrete strength"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(dir / "bad" / "wall.dat"));
 
@@ -508,7 +508,7 @@ TEST_F(SectionsCommand, AModelWhoseSectionCannotBeAnalysedWritesNoDeck) {
   replaceAll(model, "name = \"USER DEFINED EI\"", "name = \"USER DEFINED EI\"\naxial_thrusts = [\"0 lbf\"]");
   writeFile(dir / "bad" / "wall.toml", model);
   r = runTorvek("deck " + q(dir / "bad" / "wall.toml"));
-  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_EQ(r.status, 3) << r.out;
   EXPECT_NE(r.out.find("axial_thrusts"), std::string::npos) << r.out;
 }
 
