@@ -149,7 +149,7 @@ class Builder {
   // Bars or strands: the records' coordinates, y along the direction of bending.
   void points(const std::vector<torvek::BarRecord>& recs, double defaultArea, int mat, int displaced) {
     double yLow = 1e300, yHigh = -1e300;
-    for (const Part& p : s().parts)
+    for (const Component& p : s().parts)
       for (const Shape& sh : p.shapes)
         if (sh.sign > 0.0) yLow = std::min(yLow, sh.yMin()), yHigh = std::max(yHigh, sh.yMax());
     for (size_t i = 0; i < recs.size(); ++i) {

@@ -116,7 +116,7 @@ void Section::build(int layers) {
   matYMax_.assign(materials.size(), -inf);
   yMin_ = inf;
   yMax_ = -inf;
-  for (const Part& p : parts) {
+  for (const Component& p : parts) {
     for (const Shape& s : p.shapes) {
       if (s.sign < 0.0) continue;
       yMin_ = std::min(yMin_, s.yMin());
@@ -135,7 +135,7 @@ void Section::build(int layers) {
   }
   if (!(yMax_ > yMin_)) return;
   const double t = (yMax_ - yMin_) / layers;
-  for (const Part& p : parts) {
+  for (const Component& p : parts) {
     for (int k = 0; k < layers; ++k) {
       const double y1 = yMin_ + k * t, y2 = k + 1 == layers ? yMax_ : y1 + t;
       double area = 0.0, moment = 0.0;

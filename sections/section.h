@@ -47,7 +47,7 @@ struct Material {
   double stress(double eps) const;
 };
 
-struct Part {
+struct Component {
   std::string name;  // "concrete", "casing", ... for messages
   int material = 0;
   std::vector<Shape> shapes;
@@ -67,7 +67,7 @@ struct Fibre {
 class Section {
  public:
   std::vector<Material> materials;
-  std::vector<Part> parts;
+  std::vector<Component> parts;
   std::vector<Point> points;
 
   int addMaterial(const Material& m);

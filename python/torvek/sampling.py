@@ -38,29 +38,29 @@ class SamplingError(ValueError):
 
 
 class Distribution:
-    def __init__(self, field: str, spec: Mapping[str, Any]):
+    def __init__(self, field: str, definition: Mapping[str, Any]):
         self.field = field
-        self.spec = dict(spec)
-        dist = str(spec.get("dist", spec.get("distribution", ""))).lower().replace(" ", "").replace("-", "")
+        self.definition = dict(definition)
+        dist = str(definition.get("dist", definition.get("distribution", ""))).lower().replace(" ", "").replace("-", "")
         if dist not in _DISTS:
-            raise SamplingError(f"{field}: unknown distribution {spec.get('dist')!r} (use one of {sorted(_DISTS)})")
-        self.unit = str(spec.get("unit", ""))
-        low = spec.get("low")
-        high = spec.get("high")
+            raise SamplingError(f"{field}: unknown distribution {definition.get('dist')!r} (use one of {sorted(_DISTS)})")
+        self.unit = str(definition.get("unit", ""))
+        low = definition.get("low")
+        high = definition.get("high")
         if dist.startswith("trunc") and low is None and high is None:
             raise SamplingError(f"{field}: a truncated distribution needs low and/or high")
         dist = dist.removeprefix("trunc")
         self.dist = dist
 
         def num(key: str) -> float:
-            if key not in spec:
+            if key not in definition:
                 raise SamplingError(f"{field}: the {dist} distribution needs {key!r}")
             try:
-                v = float(spec[key])
+                v = float(definition[key])
             except (TypeError, ValueError):
-                raise SamplingError(f"{field}: {key} = {spec[key]!r} is not a number") from None
+                raise SamplingError(f"{field}: {key} = {definition[key]!r} is not a number") from None
             if not math.isfinite(v):
-                raise SamplingError(f"{field}: {key} = {spec[key]!r} is not finite")
+                raise SamplingError(f"{field}: {key} = {definition[key]!r} is not finite")
             return v
 
         if dist == "normal":

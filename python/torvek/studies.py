@@ -70,19 +70,19 @@ class Case:
 
 
 # --- the cases -------------------------------------------------------------------
-def _grid_values(field: str, spec: Any) -> list[Any]:
-    if isinstance(spec, Mapping):
-        unit = spec.get("unit")
-        if "values" in spec:
-            values = list(spec["values"])
-        elif {"start", "stop"} <= set(spec):
-            num = int(spec.get("num", 0)) or None
-            step = spec.get("step")
+def _grid_values(field: str, definition: Any) -> list[Any]:
+    if isinstance(definition, Mapping):
+        unit = definition.get("unit")
+        if "values" in definition:
+            values = list(definition["values"])
+        elif {"start", "stop"} <= set(definition):
+            num = int(definition.get("num", 0)) or None
+            step = definition.get("step")
             if num:
-                values = list(np.linspace(float(spec["start"]), float(spec["stop"]), num))
+                values = list(np.linspace(float(definition["start"]), float(definition["stop"]), num))
             elif step:
-                n = int(math.floor((float(spec["stop"]) - float(spec["start"])) / float(step) + 1e-9)) + 1
-                values = [float(spec["start"]) + i * float(step) for i in range(n)]
+                n = int(math.floor((float(definition["stop"]) - float(definition["start"])) / float(step) + 1e-9)) + 1
+                values = [float(definition["start"]) + i * float(step) for i in range(n)]
             else:
                 raise StudyError(f"{field}: a range needs num or step")
         else:
@@ -94,10 +94,10 @@ def _grid_values(field: str, spec: Any) -> list[Any]:
                     raise StudyError(f"{field}: {v!r} already carries a unit; with unit = {unit!r} give numbers")
                 out.append(f"{_num(v)} {unit}")
             values = out
-    elif isinstance(spec, (list, tuple)):
-        values = list(spec)
+    elif isinstance(definition, (list, tuple)):
+        values = list(definition)
     else:
-        raise StudyError(f"{field}: the values to try must be a list or a table, not {spec!r}")
+        raise StudyError(f"{field}: the values to try must be a list or a table, not {definition!r}")
     if not values:
         raise StudyError(f"{field}: no values to try")
     return values
