@@ -142,6 +142,18 @@ def test_checker_lines_are_read_as_paths(line, expect):
     assert parse_diagnostic("torvek: 3 errors in the model; no deck written") is None
 
 
+def test_a_message_inside_a_stage_stands_at_the_stages_field(server):
+    """The checker names the stage's section as the stage has it ("[[support]] 1"); the
+    path must lead to the stage's support, not to a support of the model's own sections."""
+    model = tomllib.loads((EXAMPLES / "two_stage_excavation.toml").read_text())
+    model["stage"][0]["support"][0]["prestress"] = "15000 m"
+    model["stage"].append({"wall": {"excavation": "20 ft"}, "water": {"depth_behind": "1000 in", "depth_in_front": "x"}})
+    st, r, _ = request(server, "POST", "/api/validate", {"model": model})
+    paths = {d["path"] for d in r["diagnostics"] if d["severity"] == "error"}
+    assert st == 200 and not r["ok"]
+    assert "stage.0.support.0.prestress" in paths and "stage.1.water.depth_in_front" in paths, r
+
+
 # ---- runs and files --------------------------------------------------------------------
 def test_a_run_gives_the_clis_results_and_its_files(server, tmp_path):
     st, r, _ = request(server, "POST", "/api/runs", {"model": example_model(), "label": "toe 30 ft"})

@@ -155,7 +155,22 @@ def parse_diagnostic(line: str) -> dict[str, Any] | None:
         key, message = rest.split(": ", 1)
         path = key
     return {"path": path, "message": message, "severity": "warning" if m.group("warn") else "error",
-            "text": rest}
+            "text": rest, "line": int(m.group("line")) if m.group("line") else None}
+
+
+def place_in_stages(diags: list[dict[str, Any]], text: str) -> list[dict[str, Any]]:
+    """A message on a line inside a ``[[stage]]`` names the section as the stage has it
+    ("[[support]] 1"); its path gets the stage's place (stage.0.support.0...), so the
+    message stands at the stage's field and not at the model's own support."""
+    starts = [i + 1 for i, ln in enumerate(text.splitlines()) if ln.strip() == "[[stage]]"]
+    for d in diags:
+        line = d.get("line")
+        if not starts or not line or not d.get("path") or line < starts[0]:
+            continue
+        k = sum(1 for s in starts if s <= line) - 1
+        if not d["path"].startswith("stage."):
+            d["path"] = f"stage.{k}.{d['path']}"
+    return diags
 
 
 class Workbench:
@@ -223,7 +238,7 @@ class Workbench:
         try:
             (folder / "model.toml").write_text(text, encoding="utf-8")
             out = self._torvek(["deck", "model.toml", "-o", str(folder)], folder)
-            diags = [d for d in (parse_diagnostic(ln) for ln in out.stderr.splitlines()) if d]
+            diags = place_in_stages([d for d in (parse_diagnostic(ln) for ln in out.stderr.splitlines()) if d], text)
             ok = out.returncode == 0 and (folder / "model.dat").is_file()
             return {"ok": ok, "diagnostics": diags}
         finally:

@@ -879,9 +879,11 @@
                backgroundColor: colors[i % colors.length], pointRadius: 4 };
     }) };
     canvas.setAttribute('data-points', String(n));
-    if (studyChart) { studyChart.data = data; studyChart.options.scales.x.title.text = r.inputs[0]; studyChart.options.scales.y.title.text = r.outputLabel || r.output; studyChart.update('none'); return; }
+    var xUnit = rows.length ? splitQuantity(rows[0].inputs[0])[1] : '';
+    var xTitle = r.inputs[0] + (xUnit ? ' (' + xUnit + ')' : '');
+    if (studyChart) { studyChart.data = data; studyChart.options.scales.x.title.text = xTitle; studyChart.options.scales.y.title.text = r.outputLabel || r.output; studyChart.update('none'); return; }
     studyChart = new Chart(canvas, { type: 'scatter', data: data, options: { animation: false, responsive: false,
-      scales: { x: { title: { display: true, text: r.inputs[0] } }, y: { title: { display: true, text: r.outputLabel || r.output } } } } });
+      scales: { x: { title: { display: true, text: xTitle } }, y: { title: { display: true, text: r.outputLabel || r.output } } } } });
   }
   $('study-run').addEventListener('click', startStudy);
   $('study-cancel').addEventListener('click', function () {
