@@ -285,6 +285,11 @@ def test_a_stage_tie_back_edited_in_the_form_reaches_the_deck(browser, server):
     Select(browser.find_element(By.CSS_SELECTOR, '[data-stage="1"] select[data-stage-section="water"]')).select_by_value("removed")
     wait(browser, "return document.querySelector('[data-stage-summary=\"1\"]').textContent.indexOf('water removed') >= 0")
     Select(browser.find_element(By.CSS_SELECTOR, '[data-stage="1"] select[data-stage-section="water"]')).select_by_value("same")
+    # Changing the soils in the stage starts from the layers of the stage before.
+    Select(browser.find_element(By.CSS_SELECTOR, '[data-stage="1"] select[data-stage-section="soil"]')).select_by_value("changed")
+    assert control(browser, "stage.0.soil.0.phi").get_attribute("value") == "32"
+    assert "soil layers replaced (1 entry)" in browser.find_element(By.CSS_SELECTOR, '[data-stage-summary="1"]').text
+    Select(browser.find_element(By.CSS_SELECTOR, '[data-stage="1"] select[data-stage-section="soil"]')).select_by_value("same")
     settled(browser)
     assert browser.execute_script("return document.body.getAttribute('data-errors')") == "0"
     # The sketch: stage 1 has no tie-back and the 8 ft cut; stage 2 the tie-back and the 16 ft cut.

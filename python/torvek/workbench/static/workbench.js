@@ -56,6 +56,13 @@
     var last = st[st.length - 1];
     if (value === undefined) { if (Array.isArray(o)) o[last] = undefined; else delete o[last]; } else o[last] = value;
     prune(obj);
+    // A stage's [stage.wall] or [stage.analysis] left empty changes nothing: drop it. (Other
+    // empty sections of a stage stay: there an empty section removes that section.)
+    var sm = /^(stage\.\d+)\.(wall|analysis)\./.exec(path);
+    if (sm && value === undefined) {
+      var t = getPath(obj, sm[1] + '.' + sm[2]);
+      if (t && typeof t === 'object' && !Object.keys(t).length) delete getPath(obj, sm[1])[sm[2]];
+    }
   }
   // Empty tables left by cleared fields are dropped, so they do not reach the file.
   function prune(o) {
