@@ -336,6 +336,23 @@ def test_a_study_runs_each_case_as_the_cli_would(server, tmp_path):
         assert row["value"] == pytest.approx(expect, rel=1e-9)
 
 
+def test_two_inputs_make_a_grid_and_a_failed_case_is_a_row_of_its_own(server):
+    """Two inputs: every combination, the first input slowest; a case the engine refuses
+    (an excavation below the toe) is its row's outcome, the others run."""
+    vary = [{"fields": ["wall.excavation", "wall.free_height"], "values": ["10 ft", "40 ft"]},
+            {"field": "soil[0].phi", "values": [30, 36], "unit": "deg"}]
+    st, r, _ = request(server, "POST", "/api/studies", {"model": example_model(), "vary": vary, "output": "max_deflection"})
+    assert st == 202, r
+    r, _ = wait_study(server, r["id"])
+    assert r["status"] == "done" and r["done"] == r["total"] == 4
+    assert [row["inputs"] for row in r["rows"]] == [["10 ft", "30 deg"], ["10 ft", "36 deg"], ["40 ft", "30 deg"], ["40 ft", "36 deg"]]
+    ok = [row for row in r["rows"] if row["outcome"] == "completed"]
+    assert [row["inputs"][0] for row in ok] == ["10 ft", "10 ft"]
+    assert abs(ok[0]["value"]) > abs(ok[1]["value"])  # the stronger sand deflects less
+    assert all(row["outcome"] == "stopped" and "SOIL LAYER" in row["reason"] and row["value"] is None for row in r["rows"][2:])
+    assert r["outputLabel"].startswith("max_deflection (")
+
+
 @pytest.mark.parametrize("body,status,words", [
     ({"vary": [{"fields": ["wall.nothing"], "values": [1, 2]}]}, 422, "wall.nothing"),
     ({"vary": [{"fields": ["wall.excavation"], "values": [1, 2], "unit": "ft"}], "output": "beauty"}, 400, "unknown output"),

@@ -205,8 +205,13 @@ def wait(job: StudyJob, limit: float) -> None:
         else:
             job.status = "failed"
             err = job.folder / "error.txt"
-            job.error = err.read_text(encoding="utf-8", errors="replace").strip() if err.exists() else (
-                f"the study's process ended with code {rc}")
+            if err.exists():
+                job.error = err.read_text(encoding="utf-8", errors="replace").strip()
+            else:
+                # An unforeseen failure (Dask could not start, say): its last line says why.
+                log = job.folder / "study.log"
+                lines = log.read_text(encoding="utf-8", errors="replace").strip().splitlines() if log.exists() else []
+                job.error = f"the study's process ended with code {rc}" + (f": {lines[-1][:300]}" if lines else "")
 
 
 def stop(job: StudyJob) -> None:
