@@ -332,6 +332,8 @@ def test_a_nonlinear_section_table_entered_in_rows_reaches_the_deck(browser, ser
     cell.send_keys(Keys.BACKSPACE, "0.0001")
     settled(browser)
     assert browser.execute_script("return document.body.getAttribute('data-errors')") == "0"
+    browser.execute_script("arguments[0].scrollIntoView()", browser.find_element(By.CSS_SELECTOR, grid))
+    shot(browser, "workbench-nonlinear.png")
     deck = export_deck(browser).splitlines()
     i = deck.index("1500000 0.00002")
     assert deck[i - 1] == "0 0" and deck[i + 1] == "2500000 0.0001"

@@ -227,7 +227,11 @@
           { key: 'title', type: 'text', label: 'title', meaning: 'title of the stage (default: that of the stage before)' },
           { key: 'continuation', rec: 'continuation', label: 'continuation', meaning: 'continuation code after this stage (default: the next stage follows)' },
           { key: 'wall.excavation', rec: 'geometry', label: 'excavation', meaning: 'depth of the excavation in this stage' },
-          { key: 'wall.free_height', rec: 'wall', label: 'free height', meaning: 'free height H for the soil computations in this stage' }
+          { key: 'wall.free_height', rec: 'wall', label: 'free height', meaning: 'free height H for the soil computations in this stage' },
+          { key: 'analysis.loading', rec: 'soilCount', from: 'loading', label: 'loading', choices: ['static', 'cyclic'],
+            meaning: 'loading of the generated p-y curves in this stage (a long-term or cyclic case)' },
+          { key: 'analysis.cycles', rec: 'soilCount', label: 'cycles', meaning: 'number of load cycles in this stage (cyclic; 0 gives 100)' },
+          { key: 'analysis.max_iterations', rec: 'geometry', label: 'max iterations', meaning: 'iteration limit in this stage' }
         ], note: 'A stage states only what changes from the one before: excavation and free height key by key; ' +
                  'any other section it changes is given whole (copied from the stage before when you choose "changed"), ' +
                  'and "removed" takes it away.' }
