@@ -322,8 +322,11 @@ def test_a_study_runs_each_case_as_the_cli_would(server, tmp_path):
         "output": "max_moment"})
     assert st == 202, r
     assert r["total"] == 3 and r["inputs"] == ["wall.excavation, wall.free_height"]
+    job = server.wb.studies[r["id"]]
     r, seen = wait_study(server, r["id"])
     assert r["status"] == "done" and r["done"] == 3, r
+    # The study's scratch space (Dask's, the cases') is inside the server's working folder.
+    assert any((job.folder / "tmp").iterdir())
     assert seen == sorted(seen)  # progress only grows
     assert [row["x"][0] for row in r["rows"]] == depths
     for d, row in zip(depths, r["rows"]):

@@ -177,6 +177,10 @@ def start(job: StudyJob, model: Model, spec: dict[Any, Any], *, torvek: str, wor
     env = dict(os.environ)
     env["PYTHONPATH"] = str(PACKAGE_ROOT) + (os.pathsep + env["PYTHONPATH"] if env.get("PYTHONPATH") else "")
     env["PYTHONDONTWRITEBYTECODE"] = "1"
+    # The cases' own folders and Dask's scratch space stay inside the study's folder,
+    # so the server writes nowhere but its working folder.
+    (job.folder / "tmp").mkdir(exist_ok=True)
+    env["TMPDIR"] = str(job.folder / "tmp")
     log = (job.folder / "study.log").open("wb")
     job.proc = subprocess.Popen([sys.executable, "-m", "torvek.workbench.studyjob", str(job.folder)],
                                 cwd=job.folder, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
