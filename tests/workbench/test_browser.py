@@ -280,6 +280,9 @@ def test_a_stage_tie_back_edited_in_the_form_reaches_the_deck(browser, server):
     summary = browser.find_element(By.CSS_SELECTOR, '[data-stage-summary="1"]').text
     assert "excavation \u2192 192 in" in summary and "supports replaced (1 entry)" in summary
     assert "earth pressure replaced" in summary and "soil" not in summary
+    # The stage's earth pressure is edited in the stage, with its option and its pressure table.
+    assert control(browser, "stage.0.earth_pressure.option").get_attribute("value") == "fhwa"
+    assert len(browser.find_elements(By.CSS_SELECTOR, '[data-grid="stage.0.earth_pressure.table.rows"]')) == 1
     fill(browser, "stage.0.support.0.prestress", "25", unit="kips")
     # Removing the water in the stage is said so in its summary.
     Select(browser.find_element(By.CSS_SELECTOR, '[data-stage="1"] select[data-stage-section="water"]')).select_by_value("removed")

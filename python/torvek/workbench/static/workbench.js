@@ -370,7 +370,7 @@
     LAYOUT.sections.forEach(function (s) {
       (s.arrays || []).forEach(function (a) { if (r.array && a.path === r.array) found = a; });
       if (r.table) {
-        if (s.path === r.table && s.fields) found = { path: s.path, title: s.title, fields: s.fields };
+        if (s.path === r.table && s.fields) found = { path: s.path, title: s.title, fields: s.fields, tables: s.tables };
         (s.tables || []).forEach(function (t) { if (t.path === r.table) found = t; });
         if (s.after && s.after.path === r.table) found = s.after;
       }
@@ -413,6 +413,10 @@
       if (mode === 'changed') {
         var blk = findBlock(r);
         if (blk) box.appendChild(r.array ? arrayBlock(blk, path) : tableBlock(blk, path));
+        // A table inside the section (the pressure table of the earth pressure) comes with it.
+        (blk && blk.tables || []).forEach(function (t) {
+          if (t.path.indexOf(r.table + '.') === 0) box.appendChild(tableBlock(t, 'stage.' + i + '.' + t.path));
+        });
       }
     });
     return box;
