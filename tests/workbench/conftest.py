@@ -41,6 +41,7 @@ class Running:
         self.url = self.server.url
 
     def close(self):
+        self.wb.close()  # a study still running is stopped with its workers
         self.server.shutdown()
         self.server.server_close()
         self.folder.cleanup()

@@ -51,7 +51,9 @@ def wait_run(srv, rid, limit=60):
 # ---- who may call ---------------------------------------------------------------
 API_CALLS = [("GET", "/api/fields", None), ("GET", "/api/examples", None), ("GET", "/api/runs", None),
              ("POST", "/api/validate", {"model": {}}), ("POST", "/api/runs", {"model": {}}),
-             ("POST", "/api/deck/export", {"model": {}}), ("GET", "/api/runs/r1/files/model.out", None)]
+             ("POST", "/api/deck/export", {"model": {}}), ("GET", "/api/runs/r1/files/model.out", None),
+             ("POST", "/api/studies", {"model": {}}), ("GET", "/api/studies", None), ("GET", "/api/studies/s1", None),
+             ("POST", "/api/studies/s1/cancel", {}), ("DELETE", "/api/studies/s1", None)]
 
 
 @pytest.mark.parametrize("method,path,body", API_CALLS)
@@ -138,6 +140,18 @@ def test_checker_lines_are_read_as_paths(line, expect):
     d = parse_diagnostic(line)
     assert (d["path"], d["severity"]) == expect
     assert parse_diagnostic("torvek: 3 errors in the model; no deck written") is None
+
+
+def test_a_message_inside_a_stage_stands_at_the_stages_field(server):
+    """The checker names the stage's section as the stage has it ("[[support]] 1"); the
+    path must lead to the stage's support, not to a support of the model's own sections."""
+    model = tomllib.loads((EXAMPLES / "two_stage_excavation.toml").read_text())
+    model["stage"][0]["support"][0]["prestress"] = "15000 m"
+    model["stage"].append({"wall": {"excavation": "20 ft"}, "water": {"depth_behind": "1000 in", "depth_in_front": "x"}})
+    st, r, _ = request(server, "POST", "/api/validate", {"model": model})
+    paths = {d["path"] for d in r["diagnostics"] if d["severity"] == "error"}
+    assert st == 200 and not r["ok"]
+    assert "stage.0.support.0.prestress" in paths and "stage.1.water.depth_in_front" in paths, r
 
 
 # ---- runs and files --------------------------------------------------------------------
@@ -283,3 +297,100 @@ def test_every_field_of_the_form_is_a_field_of_the_model(server):
         assert rec in recs, rec
         keys = {x["key"] for x in recs[rec]["fields"]}
         assert (alias or key.split(".")[-1]) in keys, (key, rec)
+
+
+# ---- studies ------------------------------------------------------------------------
+def wait_study(srv, sid, limit=120, until=("done", "failed", "cancelled")):
+    end = time.time() + limit
+    seen = []
+    while time.time() < end:
+        st, r, _ = request(srv, "GET", f"/api/studies/{sid}")
+        assert st == 200
+        seen.append(r["done"])
+        if r["status"] in until:
+            return r, seen
+        time.sleep(0.1)
+    raise AssertionError("the study did not end")
+
+
+def test_a_study_runs_each_case_as_the_cli_would(server, tmp_path):
+    """Three excavation depths: each row's maximum moment is the CLI's for that model."""
+    model = example_model()
+    depths = [8, 9, 10]
+    st, r, _ = request(server, "POST", "/api/studies", {
+        "model": model, "vary": [{"fields": ["wall.excavation", "wall.free_height"], "values": depths, "unit": "ft"}],
+        "output": "max_moment"})
+    assert st == 202, r
+    assert r["total"] == 3 and r["inputs"] == ["wall.excavation, wall.free_height"]
+    job = server.wb.studies[r["id"]]
+    r, seen = wait_study(server, r["id"])
+    assert r["status"] == "done" and r["done"] == 3, r
+    # The study's scratch space (Dask's, the cases') is inside the server's working folder.
+    assert any((job.folder / "tmp").iterdir())
+    assert seen == sorted(seen)  # progress only grows
+    assert [row["x"][0] for row in r["rows"]] == depths
+    for d, row in zip(depths, r["rows"]):
+        m = dict(model, wall=dict(model["wall"], excavation=f"{d} ft", free_height=f"{d} ft"))
+        (tmp_path / f"e{d}.toml").write_text(__import__("tomli_w").dumps(m))
+        cli = cli_results(tmp_path / f"e{d}.toml", tmp_path / f"out{d}")
+        probs = [p for p in cli["problems"] if p.get("hasResults")]
+        expect = max((p["extremes"]["moment"]["value"] for p in probs), key=abs)
+        assert row["outcome"] == "completed"
+        assert row["value"] == pytest.approx(expect, rel=1e-9)
+
+
+def test_two_inputs_make_a_grid_and_a_failed_case_is_a_row_of_its_own(server):
+    """Two inputs: every combination, the first input slowest; a case the engine refuses
+    (an excavation below the toe) is its row's outcome, the others run."""
+    vary = [{"fields": ["wall.excavation", "wall.free_height"], "values": ["10 ft", "40 ft"]},
+            {"field": "soil[0].phi", "values": [30, 36], "unit": "deg"}]
+    st, r, _ = request(server, "POST", "/api/studies", {"model": example_model(), "vary": vary, "output": "max_deflection"})
+    assert st == 202, r
+    r, _ = wait_study(server, r["id"])
+    assert r["status"] == "done" and r["done"] == r["total"] == 4
+    assert [row["inputs"] for row in r["rows"]] == [["10 ft", "30 deg"], ["10 ft", "36 deg"], ["40 ft", "30 deg"], ["40 ft", "36 deg"]]
+    ok = [row for row in r["rows"] if row["outcome"] == "completed"]
+    assert [row["inputs"][0] for row in ok] == ["10 ft", "10 ft"]
+    assert abs(ok[0]["value"]) > abs(ok[1]["value"])  # the stronger sand deflects less
+    assert all(row["outcome"] == "stopped" and "SOIL LAYER" in row["reason"] and row["value"] is None for row in r["rows"][2:])
+    assert r["outputLabel"].startswith("max_deflection (")
+
+
+@pytest.mark.parametrize("body,status,words", [
+    ({"vary": [{"fields": ["wall.nothing"], "values": [1, 2]}]}, 422, "wall.nothing"),
+    ({"vary": [{"fields": ["wall.excavation"], "values": [1, 2], "unit": "ft"}], "output": "beauty"}, 400, "unknown output"),
+    ({"vary": []}, 400, "one or two"),
+    ({"vary": [{"field": "wall.excavation", "values": [1]}] * 3}, 400, "one or two"),
+    ({"vary": [{"fields": ["wall.excavation"], "start": 1, "stop": 2}]}, 400, "start, stop and num"),
+    ({"vary": [{"fields": ["wall.excavation"], "start": 1, "stop": 9, "num": 7, "unit": "ft"},
+               {"fields": ["soil[0].phi"], "values": [30, 31, 32], "unit": "deg"}]}, 413, "21 cases"),
+    ({"vary": [{"fields": ["wall.excavation"], "start": 1, "stop": 9, "num": 10 ** 9, "unit": "ft"}]}, 413, "cases"),
+])
+def test_bad_or_too_large_studies_are_refused_before_they_start(server, body, status, words):
+    server.wb.limits.max_study_cases = 20
+    try:
+        st, r, _ = request(server, "POST", "/api/studies", {"model": example_model(), **body})
+    finally:
+        server.wb.limits.max_study_cases = Limits().max_study_cases
+    assert st == status and words in r["error"], r
+    assert all(j.status != "running" for j in server.wb.studies.values())
+
+
+def test_a_study_is_cancelled_with_every_process_it_started(tight):
+    """Cancel ends the study's process group (its Dask workers and engines); one study runs at a time."""
+    import os
+
+    vary = [{"fields": ["wall.excavation", "wall.free_height"], "start": 6, "stop": 10, "num": 12, "unit": "ft"}]
+    tight.wb.limits.max_study_cases = 12
+    st, r, _ = request(tight, "POST", "/api/studies", {"model": example_model(), "vary": vary})
+    assert st == 202, r
+    job = tight.wb.studies[r["id"]]
+    st2, r2, _ = request(tight, "POST", "/api/studies", {"model": example_model(), "vary": vary})
+    assert st2 == 429 and "already running" in r2["error"]
+    st, r, _ = request(tight, "POST", f"/api/studies/{r['id']}/cancel", {})
+    assert st == 200 and r["status"] == "cancelled"
+    assert job.proc.poll() is not None
+    with pytest.raises(ProcessLookupError):
+        os.killpg(job.proc.pid, 0)  # nothing of the group is left
+    st, r, _ = request(tight, "DELETE", f"/api/studies/{job.id}")
+    assert st == 200 and not job.folder.exists()

@@ -256,3 +256,134 @@ def test_open_a_model_file_and_import_a_deck(browser, server):
     assert control(browser, "soil.0.phi").get_attribute("value") == "35"
     settled(browser)
     assert browser.execute_script("return document.body.getAttribute('data-errors')") == "0"
+
+
+def open_example(browser, name):
+    Select(browser.find_element(By.ID, "example-list")).select_by_value(name)
+    browser.find_element(By.ID, "open-example").click()
+    wait(browser, f"return document.getElementById('model-name').textContent === '{name}'")
+
+
+def export_deck(browser):
+    browser.execute_script("document.getElementById('deck-view').textContent = ''")
+    browser.find_element(By.ID, "export-deck").click()
+    wait(browser, "return document.getElementById('deck-view').textContent.length > 0")
+    return browser.find_element(By.ID, "deck-view").get_attribute("textContent")
+
+
+def test_a_stage_tie_back_edited_in_the_form_reaches_the_deck(browser, server):
+    """The two-stage example: the tie-back that stage 2 adds is prestressed to 25 kips in the
+    stage's own supports; the stage says what it changes, the sketch shows each stage."""
+    open_page(browser, server)
+    open_example(browser, "two_stage_excavation")
+    open_section(browser, "stages")
+    summary = browser.find_element(By.CSS_SELECTOR, '[data-stage-summary="1"]').text
+    assert "excavation \u2192 192 in" in summary and "supports replaced (1 entry)" in summary
+    assert "earth pressure replaced" in summary and "soil" not in summary
+    # The stage's earth pressure is edited in the stage, with its option and its pressure table.
+    assert control(browser, "stage.0.earth_pressure.option").get_attribute("value") == "fhwa"
+    assert len(browser.find_elements(By.CSS_SELECTOR, '[data-grid="stage.0.earth_pressure.table.rows"]')) == 1
+    fill(browser, "stage.0.support.0.prestress", "25", unit="kips")
+    # Removing the water in the stage is said so in its summary.
+    Select(browser.find_element(By.CSS_SELECTOR, '[data-stage="1"] select[data-stage-section="water"]')).select_by_value("removed")
+    wait(browser, "return document.querySelector('[data-stage-summary=\"1\"]').textContent.indexOf('water removed') >= 0")
+    Select(browser.find_element(By.CSS_SELECTOR, '[data-stage="1"] select[data-stage-section="water"]')).select_by_value("same")
+    # Changing the soils in the stage starts from the layers of the stage before.
+    Select(browser.find_element(By.CSS_SELECTOR, '[data-stage="1"] select[data-stage-section="soil"]')).select_by_value("changed")
+    assert control(browser, "stage.0.soil.0.phi").get_attribute("value") == "32"
+    assert "soil layers replaced (1 entry)" in browser.find_element(By.CSS_SELECTOR, '[data-stage-summary="1"]').text
+    Select(browser.find_element(By.CSS_SELECTOR, '[data-stage="1"] select[data-stage-section="soil"]')).select_by_value("same")
+    settled(browser)
+    assert browser.execute_script("return document.body.getAttribute('data-errors')") == "0"
+    # The sketch: stage 1 has no tie-back and the 8 ft cut; stage 2 the tie-back and the 16 ft cut.
+    sketch_stage = Select(browser.find_element(By.ID, "sketch-stage"))
+    sketch_stage.select_by_value("0")
+    assert not browser.find_elements(By.CSS_SELECTOR, "#wall-sketch line.support")
+    assert float(browser.find_element(By.ID, "sketch-excavation").get_attribute("data-depth")) == pytest.approx(96 * 0.0254)
+    sketch_stage.select_by_value("1")
+    assert len(browser.find_elements(By.CSS_SELECTOR, "#wall-sketch line.support.tie_back")) == 1
+    assert float(browser.find_element(By.ID, "sketch-excavation").get_attribute("data-depth")) == pytest.approx(192 * 0.0254)
+    shot(browser, "workbench-stage.png")
+    deck = export_deck(browser).splitlines()
+    tie = [ln for ln in deck if ln.startswith("6 1.5 29000000 20 15 8 ")]
+    assert len(tie) == 1 and tie[0].split()[6] == "25000", tie
+
+
+def test_a_nonlinear_section_table_entered_in_rows_reaches_the_deck(browser, server):
+    open_page(browser, server)
+    open_example(browser, "cantilever_sand")
+    base = "wall.section.0.cross_section"
+    control(browser, base + ".nonlinear").click()
+    wait(browser, f"return !!document.querySelector('.field[data-path=\"{base}.type\"] option[value=steel_pipe]')")
+    fill(browser, base + ".type", "steel_pipe")
+    fill(browser, base + ".E", "29000000")
+    fill(browser, base + ".equivalent_diameter", "24")
+    add(browser, base + ".moment_curvature")
+    fill(browser, base + ".moment_curvature.0.axial_thrust", "0")
+    grid = f'[data-grid="{base}.moment_curvature.0.points"]'
+    heads = [h.text for h in browser.find_elements(By.CSS_SELECTOR, grid + " th")]
+    assert heads[:2] == ["M (lbf*in)", "phi (rad/in)"]
+    for row in (("0", "0"), ("1500000", "0.00002"), ("2500000", "x")):
+        browser.find_element(By.CSS_SELECTOR, f'[data-add-row="{base}.moment_curvature.0.points"]').click()
+        cells = browser.find_elements(By.CSS_SELECTOR, grid + " tr[data-row]")[-1].find_elements(By.TAG_NAME, "input")
+        for c, v in zip(cells, row):
+            c.send_keys(v)
+    # A cell that is not a number is marked at the table at once.
+    msg = browser.find_element(By.CSS_SELECTOR, f'.field[data-path="{base}.moment_curvature.0.points"] .msg')
+    assert "row 3, phi" in msg.text
+    cell = browser.find_elements(By.CSS_SELECTOR, grid + " tr[data-row]")[-1].find_elements(By.TAG_NAME, "input")[1]
+    cell.send_keys(Keys.BACKSPACE, "0.0001")
+    settled(browser)
+    assert browser.execute_script("return document.body.getAttribute('data-errors')") == "0"
+    browser.execute_script("arguments[0].scrollIntoView()", browser.find_element(By.CSS_SELECTOR, grid))
+    shot(browser, "workbench-nonlinear.png")
+    deck = export_deck(browser).splitlines()
+    i = deck.index("1500000 0.00002")
+    assert deck[i - 1] == "0 0" and deck[i + 1] == "2500000 0.0001"
+
+
+def start_study(browser, field_, values, unit, output="max_moment"):
+    for k, v in (("field", field_), ("values", values), ("unit", unit)):
+        e = browser.find_element(By.ID, f"study-{k}-1")
+        e.clear()
+        e.send_keys(v)
+    Select(browser.find_element(By.ID, "study-output")).select_by_value(output)
+    browser.find_element(By.ID, "study-run").click()
+
+
+def test_a_study_runs_from_the_page_with_progress_a_chart_and_a_table(browser, server):
+    open_page(browser, server)
+    open_example(browser, "sheet_pile_sand_static")
+    start_study(browser, "wall.excavation, wall.free_height", "8 to 11 in 4", "ft")
+    wait(browser, "return document.body.getAttribute('data-study-status') === 'running'", 20)
+    wait(browser, "return ['done', 'failed'].indexOf(document.body.getAttribute('data-study-status')) >= 0", 120)
+    assert browser.execute_script("return document.body.getAttribute('data-study-status')") == "done"
+    assert browser.execute_script("return document.body.getAttribute('data-study-percent')") == "100"
+    assert browser.find_element(By.ID, "study-status").text.startswith("4 / 4 cases (100 %)")
+    assert browser.find_element(By.ID, "study-progress").get_attribute("value") == "4"
+    chart = browser.find_element(By.ID, "study-chart")
+    assert chart.get_attribute("data-points") == "4"
+    xs = browser.execute_script("return Chart.getChart('study-chart').data.datasets[0].data.map(function (p) { return p.x; })")
+    assert xs == [8, 9, 10, 11]
+    rows = browser.find_elements(By.CSS_SELECTOR, "#study-table tbody tr")
+    assert [r.get_attribute("data-outcome") for r in rows] == ["completed"] * 4
+    # The table's moments are the server's rows, which the API tests hold against the CLI.
+    sid = browser.execute_script("return null") or list(server.wb.studies)[-1]
+    srv_rows = server.wb.studies[sid].summary()["rows"]
+    shown = [float(r.find_element(By.CSS_SELECTOR, "[data-value]").get_attribute("data-value")) for r in rows]
+    assert shown == [r["value"] for r in srv_rows]
+    shot(browser, "workbench-study.png", "study-panel")
+    no_remote_requests(browser)
+
+
+def test_a_running_study_is_cancelled_from_the_page(browser, server):
+    open_page(browser, server)
+    open_example(browser, "sheet_pile_sand_static")
+    start_study(browser, "soil[0].phi", "28 to 38 in 30", "deg")
+    wait(browser, "return document.body.getAttribute('data-study-status') === 'running'", 20)
+    browser.find_element(By.ID, "study-cancel").click()
+    wait(browser, "return document.body.getAttribute('data-study-status') === 'cancelled'", 20)
+    job = server.wb.studies[list(server.wb.studies)[-1]]
+    assert job.proc.poll() is not None
+    assert int(browser.execute_script("return document.getElementById('study-progress').value")) < 30
+    assert browser.find_element(By.ID, "study-run").is_enabled()

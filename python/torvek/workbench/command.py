@@ -7,6 +7,7 @@ import argparse
 # commands does not load the server and the engine's result readers.
 TIME_LIMIT = 120.0
 MAX_REQUEST = 2 * 1024 * 1024
+MAX_STUDY_CASES = 40
 
 
 def configure(ap: argparse.ArgumentParser) -> None:
@@ -21,6 +22,8 @@ def configure(ap: argparse.ArgumentParser) -> None:
                     help="seconds one analysis may take (default %(default)g)")
     ap.add_argument("--max-request", type=int, default=MAX_REQUEST,
                     help="largest request body in bytes (default %(default)d)")
+    ap.add_argument("--max-study-cases", type=int, default=MAX_STUDY_CASES,
+                    help="most cases of a study started from the page (default %(default)d)")
     ap.add_argument("--torvek", help="the torvek executable (default: $TORVEK_EXE, the repository's build, or PATH)")
 
 

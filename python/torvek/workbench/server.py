@@ -32,6 +32,7 @@ import hmac
 import http.server
 import itertools
 import json
+import math
 import os
 import re
 import secrets
@@ -51,7 +52,8 @@ from typing import Any
 from ..core import run as run_analysis
 from ..engine import AnalysisTimeout, EngineCrash, EngineError, ModelError, TorvekError, find_torvek
 from ..model import Model
-from .command import MAX_REQUEST, TIME_LIMIT
+from . import studyjob
+from .command import MAX_REQUEST, MAX_STUDY_CASES, TIME_LIMIT
 
 HERE = Path(__file__).resolve().parent
 REPO = HERE.parents[2]
@@ -85,6 +87,9 @@ class Limits:
     max_pending: int = 4              # analyses queued or running at once
     parallel: int = 2                 # analyses running at once
     max_runs: int = 50                # runs kept (the oldest finished ones go first)
+    max_study_cases: int = MAX_STUDY_CASES  # cases of one study started from the page
+    study_workers: int = 2            # Dask worker processes of a study
+    max_studies: int = 10             # studies kept (one runs at a time)
 
 
 @dataclass
@@ -150,7 +155,22 @@ def parse_diagnostic(line: str) -> dict[str, Any] | None:
         key, message = rest.split(": ", 1)
         path = key
     return {"path": path, "message": message, "severity": "warning" if m.group("warn") else "error",
-            "text": rest}
+            "text": rest, "line": int(m.group("line")) if m.group("line") else None}
+
+
+def place_in_stages(diags: list[dict[str, Any]], text: str) -> list[dict[str, Any]]:
+    """A message on a line inside a ``[[stage]]`` names the section as the stage has it
+    ("[[support]] 1"); its path gets the stage's place (stage.0.support.0...), so the
+    message stands at the stage's field and not at the model's own support."""
+    starts = [i + 1 for i, ln in enumerate(text.splitlines()) if ln.strip() == "[[stage]]"]
+    for d in diags:
+        line = d.get("line")
+        if not starts or not line or not d.get("path") or line < starts[0]:
+            continue
+        k = sum(1 for s in starts if s <= line) - 1
+        if not d["path"].startswith("stage."):
+            d["path"] = f"stage.{k}.{d['path']}"
+    return diags
 
 
 class Workbench:
@@ -176,6 +196,8 @@ class Workbench:
         self.slots = threading.Semaphore(self.limits.parallel)
         self._counter = itertools.count(1)
         self._fields: dict[str, Any] | None = None
+        self.studies: dict[str, studyjob.StudyJob] = {}
+        self._study_counter = itertools.count(1)
         self.host = "127.0.0.1"
         self.port = 0
 
@@ -216,7 +238,7 @@ class Workbench:
         try:
             (folder / "model.toml").write_text(text, encoding="utf-8")
             out = self._torvek(["deck", "model.toml", "-o", str(folder)], folder)
-            diags = [d for d in (parse_diagnostic(ln) for ln in out.stderr.splitlines()) if d]
+            diags = place_in_stages([d for d in (parse_diagnostic(ln) for ln in out.stderr.splitlines()) if d], text)
             ok = out.returncode == 0 and (folder / "model.dat").is_file()
             return {"ok": ok, "diagnostics": diags}
         finally:
@@ -311,7 +333,47 @@ class Workbench:
     def run_files(self, rec: RunRecord) -> list[str]:
         return sorted(p.name for p in rec.folder.iterdir() if p.is_file())
 
+    # ---- studies -----------------------------------------------------------
+    def submit_study(self, body: Any) -> studyjob.StudyJob:
+        if not isinstance(body, dict):
+            raise ApiError(400, "the request must be a JSON object")
+        self.model_text(body.get("model"))  # a model TOML can hold
+        try:
+            m, spec, names, values = studyjob.plan(body.get("model"), body.get("vary"), body.get("output", "max_moment"),
+                                                   self.limits.max_study_cases)
+        except studyjob.StudyRequestError as e:
+            raise ApiError(e.status, str(e))
+        with self.lock:
+            if any(j.status in ("queued", "running") for j in self.studies.values()):
+                raise ApiError(429, "a study is already running; cancel it or wait for it to end")
+            finished = sorted((j for j in self.studies.values()), key=lambda j: j.submitted)
+            while len(self.studies) >= self.limits.max_studies and finished:
+                old = finished.pop(0)
+                del self.studies[old.id]
+                shutil.rmtree(old.folder, ignore_errors=True)
+            n = next(self._study_counter)
+            sid = f"s{n}"
+            folder = self.workdir / "studies" / sid
+            folder.mkdir(parents=True)
+            label = body.get("label")
+            name = label.strip()[:80] if isinstance(label, str) and label.strip() else f"Study {n}"
+            job = studyjob.StudyJob(id=sid, label=name, folder=folder, inputs=names, cases=values,
+                                    output=body.get("output", "max_moment"), total=len(values))
+            self.studies[sid] = job
+        workers = max(1, min(self.limits.study_workers, len(values)))
+        try:
+            studyjob.start(job, m, spec, torvek=str(self.exe), workers=workers, timeout=self.limits.run_seconds)
+        except OSError as e:
+            job.status, job.error = "failed", f"the study could not start: {e}"
+            return job
+        # The whole study may take its cases' time limits in turn on each worker, and the cluster's start.
+        limit = self.limits.run_seconds * math.ceil(len(values) / workers) + 60
+        threading.Thread(target=studyjob.wait, args=(job, limit), daemon=True).start()
+        return job
+
     def close(self) -> None:
+        for job in list(self.studies.values()):
+            studyjob.cancel(job)
         if self._own_folder:
             shutil.rmtree(self.workdir, ignore_errors=True)
 
@@ -446,6 +508,31 @@ class Handler(http.server.BaseHTTPRequestHandler):
             body = self._body()
             rec = wb.submit(body.get("model"), body.get("label"))
             self._json(202, rec.summary(wb.limits.run_seconds))
+        elif route == ("POST", "studies") and len(parts) == 1:
+            job = wb.submit_study(self._body())
+            self._json(202, job.summary())
+        elif route == ("GET", "studies") and len(parts) == 1:
+            with wb.lock:
+                jobs = list(wb.studies.values())
+            self._json(200, {"studies": [j.summary(with_rows=False) for j in jobs]})
+        elif route[1] == "studies" and len(parts) >= 2:
+            job = wb.studies.get(parts[1])
+            if job is None:
+                raise ApiError(404, "no such study")
+            if method == "GET" and len(parts) == 2:
+                self._json(200, job.summary())
+            elif method == "POST" and parts[2:] == ["cancel"]:
+                self._body()
+                studyjob.cancel(job)
+                self._json(200, job.summary())
+            elif method == "DELETE" and len(parts) == 2:
+                studyjob.cancel(job)
+                with wb.lock:
+                    wb.studies.pop(job.id, None)
+                shutil.rmtree(job.folder, ignore_errors=True)
+                self._json(200, {"deleted": job.id})
+            else:
+                raise ApiError(404, "not found")
         elif route == ("GET", "runs") and len(parts) == 1:
             with wb.lock:
                 runs = list(wb.runs.values())
@@ -509,15 +596,16 @@ def make_server(host: str = "127.0.0.1", port: int = 0, **kw: Any) -> Server:
 
 def serve(a: argparse.Namespace) -> int:
     """Runs the server for the arguments of `python3 -m torvek serve` until Ctrl+C."""
-    if a.time_limit <= 0 or a.max_request <= 0:
-        print("torvek serve: --time-limit and --max-request must be positive", file=sys.stderr)
+    if a.time_limit <= 0 or a.max_request <= 0 or a.max_study_cases <= 0:
+        print("torvek serve: --time-limit, --max-request and --max-study-cases must be positive", file=sys.stderr)
         return 2
     if a.host not in LOOPBACK:
         print(f"WARNING: listening on {a.host}: the workbench can be reached from other machines on that network. "
               "Anyone with the printed address (token included) can run analyses here.", file=sys.stderr)
     try:
         srv = make_server(a.host, a.port, workdir=Path(a.workdir) if a.workdir else None,
-                          limits=Limits(max_body=a.max_request, run_seconds=a.time_limit), torvek=a.torvek)
+                          limits=Limits(max_body=a.max_request, run_seconds=a.time_limit,
+                                                   max_study_cases=a.max_study_cases), torvek=a.torvek)
     except TorvekError as e:
         print(f"torvek serve: {e}", file=sys.stderr)
         return 1

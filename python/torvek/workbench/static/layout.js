@@ -57,15 +57,66 @@
           { key: 'top', rec: 'wallSection', def: 0 },
           { key: 'bottom', rec: 'wallSection' },
           { key: 'cross_section.name', rec: 'crossSectionB', label: 'section name' },
-          { key: 'cross_section.type', rec: 'crossSectionA', label: 'section type',
+          { key: 'cross_section.nonlinear', bool: true, rerender: true, label: 'nonlinear (moment\u2013curvature)',
+            meaning: 'the section is given by a moment\u2013curvature table (and its geometry) instead of E and I' },
+          { key: 'cross_section.type', rec: 'crossSectionA', label: 'section type', when: 'elastic',
             choices: ['general', 'circular_pipe', 'rectangular_pipe', 'i_section', 'h_section', 'aisc', 'sheet_piling'], def: 'general' },
-          { key: 'cross_section.I', rec: 'elasticD' },
-          { key: 'cross_section.E', rec: 'elasticD' },
-          { key: 'cross_section.equivalent_diameter', rec: 'elasticC' },
-          { key: 'cross_section.width', rec: 'elasticC' },
-          { key: 'cross_section.depth', rec: 'elasticC' },
+          { key: 'cross_section.type', label: 'section type', when: 'nonlinear', rerender: true, meaning: 'nonlinear section type',
+            choices: ['rectangular_concrete', 'round_concrete_shaft', 'cased_shaft', 'round_prestressed', 'square_prestressed',
+                      'octagonal_prestressed', 'steel_pipe', 'steel_shape', 'steel_aisc', 'user_ei'] },
+          { key: 'cross_section.I', rec: 'elasticD', when: 'elastic' },
+          { key: 'cross_section.E', rec: 'elasticD', when: 'elastic' },
+          { key: 'cross_section.equivalent_diameter', rec: 'elasticC', when: 'elastic' },
+          { key: 'cross_section.width', rec: 'elasticC', when: 'elastic' },
+          { key: 'cross_section.depth', rec: 'elasticC', when: 'elastic' },
+          // A nonlinear section: its equivalent modulus and diameter, the geometry and
+          // materials its type echoes, and the bars; the analysis uses the first table.
+          { key: 'cross_section.E', rec: 'nonlinearN1', when: 'nonlinear' },
+          { key: 'cross_section.equivalent_diameter', rec: 'nonlinearN1', when: 'nonlinear' },
+          { key: 'cross_section.nonlinear_ei', rec: 'nonlinearN9', when: 'user_ei', label: 'nonlinear EI set',
+            meaning: 'the number of the [[nonlinear_ei]] set this section uses' },
+          { key: 'cross_section.width', rec: 'nonlinearN2', when: 'geometry' },
+          { key: 'cross_section.depth', rec: 'nonlinearN2', when: 'geometry' },
+          { key: 'cross_section.diameter', rec: 'nonlinearN2', when: 'geometry' },
+          { key: 'cross_section.void_diameter', rec: 'nonlinearN2', when: 'geometry' },
+          { key: 'cross_section.casing_diameter', rec: 'nonlinearN2', when: 'geometry' },
+          { key: 'cross_section.casing_thickness', rec: 'nonlinearN2', when: 'geometry' },
+          { key: 'cross_section.steel_diameter', rec: 'nonlinearN2', when: 'geometry' },
+          { key: 'cross_section.steel_thickness', rec: 'nonlinearN3', when: 'geometry' },
+          { key: 'cross_section.fc', rec: 'nonlinearN3', when: 'geometry' },
+          { key: 'cross_section.steel_E', rec: 'nonlinearN3', when: 'geometry' },
+          { key: 'cross_section.steel_fy', rec: 'nonlinearN3', when: 'geometry' },
+          { key: 'cross_section.rebar_area', rec: 'nonlinearN5', when: 'geometry' },
+          { key: 'cross_section.rebar_diameter', rec: 'nonlinearN5', when: 'geometry' },
+          { key: 'cross_section.cover', rec: 'nonlinearN5', when: 'geometry' },
+          { key: 'cross_section.rebar_E', rec: 'nonlinearN5', when: 'geometry' },
+          { key: 'cross_section.rebar_fy', rec: 'nonlinearN5', when: 'geometry' },
           { key: 'cross_section.shape', type: 'text', label: 'shape', meaning: 'AISC or sheet-pile section name (echo only)' }
-        ] }
+        ], arrays: [
+          { key: 'cross_section.moment_curvature', title: 'Moment\u2013curvature table', add: 'Add a moment\u2013curvature table',
+            when: 'nonlinear', fields: [
+              { key: 'axial_thrust', rec: 'eiSet' },
+              { key: 'moment_unit', type: 'text', label: 'moment unit', meaning: 'unit of the M column', us: 'lbf*in', si: 'kN*m' },
+              { key: 'curvature_unit', type: 'text', label: 'curvature unit', meaning: 'unit of the curvature column', us: 'rad/in', si: 'rad/m' },
+              { key: 'points', type: 'grid', label: 'points', meaning: 'rows of moment and curvature, curvature increasing',
+                cols: [{ name: 'M', rec: 'eiPoint', unitKey: 'moment_unit', us: 'lbf*in', si: 'kN*m' },
+                       { name: 'phi', rec: 'eiPoint', unitKey: 'curvature_unit', us: 'rad/in', si: 'rad/m' }] }
+            ] },
+          { key: 'cross_section.rebar', title: 'Bar', add: 'Add a bar', when: 'geometry', fields: [
+            { key: 'diameter', rec: 'bar' }, { key: 'area', rec: 'bar' }, { key: 'y', rec: 'bar' }, { key: 'z', rec: 'bar' }
+          ] },
+          { key: 'cross_section.strand', title: 'Strand', add: 'Add a strand', when: 'geometry', fields: [
+            { key: 'diameter', rec: 'strand' }, { key: 'area', rec: 'strand' }, { key: 'y', rec: 'strand' }, { key: 'z', rec: 'strand' }
+          ] }
+        ] },
+        { path: 'nonlinear_ei', title: 'Nonlinear EI set', add: 'Add a nonlinear EI set', fields: [
+          { key: 'axial_thrust', rec: 'eiSet' },
+          { key: 'moment_unit', type: 'text', label: 'moment unit', meaning: 'unit of the M column', us: 'lbf*in', si: 'kN*m' },
+          { key: 'curvature_unit', type: 'text', label: 'curvature unit', meaning: 'unit of the curvature column', us: 'rad/in', si: 'rad/m' },
+          { key: 'points', type: 'grid', label: 'points', meaning: 'rows of moment and curvature, curvature increasing',
+            cols: [{ name: 'M', rec: 'eiPoint', unitKey: 'moment_unit', us: 'lbf*in', si: 'kN*m' },
+                   { name: 'phi', rec: 'eiPoint', unitKey: 'curvature_unit', us: 'rad/in', si: 'rad/m' }] }
+        ], note: 'Sets of sections of type "user ei", named by their number (1 for the first).' }
       ] },
       { id: 'supports', title: 'Supports', arrays: [
         { path: 'support', title: 'Support', add: 'Add a support', fields: [
@@ -87,6 +138,12 @@
           { key: 'station', rec: 'specifiedPoint' },
           { key: 'deflection', rec: 'specifiedPoint' },
           { key: 'slope', rec: 'specifiedPoint' }
+        ] }
+      ], tables: [
+        { path: 'wales', title: 'Wales', fields: [
+          { key: 'support', choices: ['simple', 'continuous'], label: 'support', meaning: 'how the wales bear on the supports' },
+          { key: 'records', type: 'grid', label: 'records', meaning: 'the wales records the engine reads and keeps',
+            cols: [{ name: 'code', rec: 'wales' }, { name: 'a', rec: 'wales' }, { name: 'b', rec: 'wales' }, { name: 'c', rec: 'wales' }] }
         ] }
       ] },
       { id: 'loads', title: 'Loads', arrays: [
@@ -119,6 +176,14 @@
         { key: 'line_load', rec: 'surface' },
         { key: 'strip_pressure', rec: 'surface' },
         { key: 'strip_width', rec: 'surface' }
+      ], tables: [
+        { path: 'earth_pressure.table', title: 'Specified pressure table (option "table")', fields: [
+          { key: 'depth_unit', type: 'text', label: 'depth unit', meaning: 'unit of the depth column', us: 'in', si: 'm' },
+          { key: 'pressure_unit', type: 'text', label: 'pressure unit', meaning: 'unit of the pressure column (pressure \u00d7 wall width)', us: 'lbf/in', si: 'kN/m' },
+          { key: 'rows', type: 'grid', label: 'rows', meaning: 'depth and pressure, depth increasing',
+            cols: [{ name: 'depth', rec: 'pressure', unitKey: 'depth_unit', us: 'in', si: 'm' },
+                   { name: 'pressure', rec: 'pressure', unitKey: 'pressure_unit', us: 'lbf/in', si: 'kN/m' }] }
+        ] }
       ] },
       { id: 'soils', title: 'Soils and water', arrays: [
         { path: 'soil', title: 'Soil layer', add: 'Add a soil layer', fields: [
@@ -148,12 +213,40 @@
           { key: 'p_unit', type: 'text', label: 'p unit', meaning: 'unit of the p column of the points', def: 'lbf/in' },
           { key: 'points', type: 'rows', label: 'points', meaning: 'rows of y, p (one row a line), y increasing; at most 34' }
         ] }
+      ], tables: [
+        { path: 'py_reduction', title: 'p-y reduction factors', fields: [
+          { key: 'close_spacing_rule', rec: 'reductionFactorFlag', bool: true },
+          { key: 'depth_unit', type: 'text', label: 'depth unit', meaning: 'unit of the depth column', us: 'in', si: 'm' },
+          { key: 'rows', type: 'grid', label: 'rows', meaning: 'depth, p factor, y factor; depth increasing',
+            cols: [{ name: 'depth', rec: 'reductionFactor', unitKey: 'depth_unit', us: 'in', si: 'm' },
+                   { name: 'p_factor', rec: 'reductionFactor' }, { name: 'y_factor', rec: 'reductionFactor' }] }
+        ] }
       ] },
       { id: 'stages', title: 'Stages', arrays: [
-        { path: 'stage', title: 'Stage', add: 'Add a stage', fields: [
+        { path: 'stage', title: 'Stage', add: 'Add a stage', stage: true, fields: [
           { key: 'title', type: 'text', label: 'title', meaning: 'title of the stage (default: that of the stage before)' },
-          { key: 'wall.excavation', rec: 'geometry', label: 'excavation', meaning: 'depth of the excavation in this stage' }
-        ], note: 'A stage states only what changes from the one before. Other changes kept in an opened model (supports, soils ...) are kept as they are.' }
+          { key: 'continuation', rec: 'continuation', label: 'continuation', meaning: 'continuation code after this stage (default: the next stage follows)' },
+          { key: 'wall.excavation', rec: 'geometry', label: 'excavation', meaning: 'depth of the excavation in this stage' },
+          { key: 'wall.free_height', rec: 'wall', label: 'free height', meaning: 'free height H for the soil computations in this stage' },
+          { key: 'analysis.loading', rec: 'soilCount', from: 'loading', label: 'loading', choices: ['static', 'cyclic'],
+            meaning: 'loading of the generated p-y curves in this stage (a long-term or cyclic case)' },
+          { key: 'analysis.cycles', rec: 'soilCount', label: 'cycles', meaning: 'number of load cycles in this stage (cyclic; 0 gives 100)' },
+          { key: 'analysis.max_iterations', rec: 'geometry', label: 'max iterations', meaning: 'iteration limit in this stage' }
+        ], note: 'A stage states only what changes from the one before: excavation and free height key by key; ' +
+                 'any other section it changes is given whole (copied from the stage before when you choose "changed"), ' +
+                 'and "removed" takes it away.' }
+      ], replaced: [
+        // What a stage may replace whole, and the form of each (an array or a table of the sections above).
+        { key: 'support', title: 'Supports', array: 'support' },
+        { key: 'boundary', title: 'Specified deflections', array: 'boundary' },
+        { key: 'wales', title: 'Wales', table: 'wales' },
+        { key: 'load', title: 'Load ranges', array: 'load' },
+        { key: 'surcharge', title: 'Surcharges', array: 'surcharge' },
+        { key: 'earth_pressure', title: 'Earth pressure', table: 'earth_pressure' },
+        { key: 'soil', title: 'Soil layers', array: 'soil' },
+        { key: 'water', title: 'Water', table: 'water' },
+        { key: 'py_curve', title: 'p-y curves', array: 'py_curve' },
+        { key: 'py_reduction', title: 'p-y reduction factors', table: 'py_reduction' }
       ] }
     ]
   };

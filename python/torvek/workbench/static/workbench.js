@@ -56,6 +56,13 @@
     var last = st[st.length - 1];
     if (value === undefined) { if (Array.isArray(o)) o[last] = undefined; else delete o[last]; } else o[last] = value;
     prune(obj);
+    // A stage's [stage.wall] or [stage.analysis] left empty changes nothing: drop it. (Other
+    // empty sections of a stage stay: there an empty section removes that section.)
+    var sm = /^(stage\.\d+)\.(wall|analysis)\./.exec(path);
+    if (sm && value === undefined) {
+      var t = getPath(obj, sm[1] + '.' + sm[2]);
+      if (t && typeof t === 'object' && !Object.keys(t).length) delete getPath(obj, sm[1])[sm[2]];
+    }
   }
   // Empty tables left by cleared fields are dropped, so they do not reach the file.
   function prune(o) {
@@ -116,6 +123,8 @@
     } else if (d.type === 'bool') {
       input = el('input', { id: id, type: 'checkbox', 'aria-describedby': msgId });
       input.checked = current === true || current === 1;
+    } else if (d.type === 'grid') {
+      input = gridEditor(f, path, current, id, msgId);
     } else if (d.type === 'rows') {
       input = el('textarea', { id: id, rows: 4, cols: 22, 'aria-describedby': msgId, placeholder: 'y, p per line' });
       input.value = Array.isArray(current) ? current.map(function (r) { return r.join(', '); }).join('\n') : '';
@@ -134,6 +143,7 @@
         unitSel.value = chosen;
       }
       if (f.def !== undefined && current === undefined) input.placeholder = String(f.def);
+      if (f.us && current === undefined) input.placeholder = unitSystem() === 'SI' ? f.si : f.us;
     }
     var box = el('span', { class: 'control' }, [input]);
     if (unitSel) box.appendChild(unitSel);
@@ -148,6 +158,7 @@
       var v;
       if (d.type === 'choice') v = input.value === '' ? undefined : input.value;
       else if (d.type === 'bool') v = input.checked;
+      else if (d.type === 'grid') return;  // the grid commits its own rows
       else if (d.type === 'rows') {
         var rows = input.value.split(/\n/).map(function (l) { return l.trim(); }).filter(Boolean);
         var bad = false;
@@ -168,18 +179,34 @@
         else v = t + ' ' + unitSel.value;
       }
       setPath(model, path, v);
-      if (f.key === 'units' || f.key === 'type' || f.key === 'model') renderForm();
+      if (f.key === 'cross_section.nonlinear') keepKindKeys(getPath(model, path.slice(0, path.lastIndexOf('.'))), !!v);
+      if (f.key === 'units' || f.key === 'type' || f.key === 'model' || f.rerender) renderForm();
       changed();
     }
-    input.addEventListener(d.type === 'choice' || d.type === 'bool' ? 'change' : 'input', commit);
+    if (d.type !== 'grid') input.addEventListener(d.type === 'choice' || d.type === 'bool' ? 'change' : 'input', commit);
     if (unitSel) unitSel.addEventListener('change', commit);
     void item;
     return wrap;
   }
 
+  // A section turned nonlinear (or back) keeps only what both kinds share: the
+  // keys of the other kind would be refused by the model.
+  var SHARED_SECTION_KEYS = ['name', 'nonlinear', 'E', 'equivalent_diameter', 'width', 'depth', 'web_thickness', 'flange_thickness', 'shape', 'aisc_subtype'];
+  function keepKindKeys(xs, nonlinear) {
+    if (!xs || typeof xs !== 'object') return;
+    Object.keys(xs).forEach(function (k) { if (SHARED_SECTION_KEYS.indexOf(k) < 0) delete xs[k]; });
+    if (!nonlinear) { delete xs.nonlinear; xs.type = 'general'; }
+  }
+
   function visible(f, item) {
     if (!f.when) return true;
     var t = item && item.type, m = item && item.model;
+    var xs = item && item.cross_section && typeof item.cross_section === 'object' ? item.cross_section : null;
+    var nl = !!(xs && (xs.nonlinear === true || xs.nonlinear === 1));
+    if (f.when === 'elastic') return !nl;
+    if (f.when === 'nonlinear') return nl;
+    if (f.when === 'user_ei') return nl && xs.type === 'user_ei';
+    if (f.when === 'geometry') return nl && xs.type !== 'user_ei';
     if (f.when === 'anchor') return t !== 'restraint';
     if (f.when === 'tie_back') return t === undefined || t === 'tie_back';
     if (f.when === 'restraint') return t === 'restraint';
@@ -188,14 +215,68 @@
     return true;
   }
 
-  function tableBlock(block) {
-    var fs = el('fieldset', { class: 'table', 'data-path': block.path });
+  // A table of numbers as rows of cells, each column headed by its name and unit
+  // (the unit field beside it, else the column's default unit).
+  function gridEditor(f, path, current, id, msgId) {
+    var rows = Array.isArray(current) ? current.map(function (r) { return Array.isArray(r) ? r.slice() : [r]; }) : [];
+    var base = path.slice(0, path.lastIndexOf('.'));
+    var box = el('div', { class: 'grid', id: id, role: 'group', 'aria-describedby': msgId, 'data-grid': path });
+    var table = el('table', { class: 'grid-table' });
+    var head = el('tr');
+    f.cols.forEach(function (c) {
+      var unit = c.unitKey ? (getPath(model, base + '.' + c.unitKey) || (unitSystem() === 'SI' ? c.si : c.us)) : '';
+      if (!c.unitKey && c.rec && FIELDS[c.rec] && FIELDS[c.rec][c.name]) unit = unitSystem() === 'SI' ? FIELDS[c.rec][c.name].unitSI : FIELDS[c.rec][c.name].unitUS;
+      head.appendChild(el('th', { scope: 'col', title: c.rec && FIELDS[c.rec] && FIELDS[c.rec][c.name] ? FIELDS[c.rec][c.name].meaning : '' },
+                          [c.name.replace(/_/g, ' ') + (unit ? ' (' + unit + ')' : '')]));
+    });
+    head.appendChild(el('th', { scope: 'col' }, ['']));
+    table.appendChild(head);
+    function commitGrid() {
+      delete localErrors[path];
+      var bad = null, out = [];
+      table.querySelectorAll('tr[data-row]').forEach(function (tr, r) {
+        var cells = Array.prototype.map.call(tr.querySelectorAll('input'), function (i) { return i.value.trim(); });
+        if (cells.every(function (c) { return c === ''; })) return;
+        cells.forEach(function (c, k) { if (!isNumber(c) && bad === null) bad = 'row ' + (r + 1) + ', ' + f.cols[k].name + ': "' + c + '" is not a number'; });
+        out.push(cells.map(function (c) { return isNumber(c) ? Number(c) : c; }));
+      });
+      if (bad) localErrors[path] = bad;
+      setPath(model, path, out.length ? out : undefined);
+      changed();
+    }
+    function addRow(values, focus) {
+      var tr = el('tr', { 'data-row': '' });
+      f.cols.forEach(function (c, k) {
+        var inp = el('input', { type: 'text', inputmode: 'decimal', size: 9, autocomplete: 'off', 'aria-label': f.label + ' ' + c.name });
+        inp.value = values && values[k] !== undefined ? String(values[k]) : '';
+        inp.addEventListener('input', commitGrid);
+        tr.appendChild(el('td', null, [inp]));
+      });
+      var rm = el('button', { type: 'button', class: 'row-remove', 'aria-label': 'Remove this row', text: '\u00d7' });
+      rm.addEventListener('click', function () { tr.remove(); commitGrid(); });
+      tr.appendChild(el('td', null, [rm]));
+      table.appendChild(tr);
+      if (focus) tr.querySelector('input').focus();
+    }
+    rows.forEach(function (r) { addRow(r); });
+    box.appendChild(table);
+    var add = el('button', { type: 'button', class: 'row-add', text: 'Add a row', 'data-add-row': path });
+    add.addEventListener('click', function () { addRow(null, true); });
+    box.appendChild(add);
+    return box;
+  }
+
+  function tableBlock(block, pathOverride) {
+    var path = pathOverride || block.path;
+    var fs = el('fieldset', { class: 'table', 'data-path': path });
     fs.appendChild(el('legend', { text: block.title }));
-    block.fields.forEach(function (f) { fs.appendChild(fieldRow(f, block.path, null)); });
+    block.fields.forEach(function (f) { fs.appendChild(fieldRow(f, path, null)); });
     return fs;
   }
 
-  function arrayBlock(arr) {
+  function arrayBlock(arr, pathOverride) {
+    var arrPath = pathOverride || arr.path;
+    arr = Object.assign({}, arr, { path: arrPath });
     var box = el('div', { class: 'array', 'data-path': arr.path });
     var list = getPath(model, arr.path);
     if (!Array.isArray(list)) list = [];
@@ -205,6 +286,8 @@
       var fs = el('fieldset', { class: 'item', 'data-path': base });
       fs.appendChild(el('legend', { text: arr.title + ' ' + (i + 1) }));
       arr.fields.forEach(function (f) { if (visible(f, item)) fs.appendChild(fieldRow(f, base, item)); });
+      (arr.arrays || []).forEach(function (sub) { if (visible(sub, item)) { var sb = arrayBlock(sub, base + '.' + sub.key); sb.insertBefore(el('h4', { text: sub.title + 's' }), sb.firstChild); fs.appendChild(sb); } });
+      if (arr.stage) fs.appendChild(stageEditor(i, item));
       var rm = el('button', { type: 'button', class: 'remove', text: 'Remove ' + arr.title.toLowerCase() + ' ' + (i + 1) });
       rm.addEventListener('click', function () {
         var l = getPath(model, arr.path); l.splice(i, 1);
@@ -236,6 +319,109 @@
     return box;
   }
 
+  // ---- stages ----------------------------------------------------------------------
+  var STAGES = LAYOUT.sections.filter(function (s) { return s.replaced; })[0].replaced;
+  var sketchStage = 0;     // 0: the model's own sections; n: after stage n
+  function copy(v) { return v === undefined ? undefined : JSON.parse(JSON.stringify(v)); }
+  function isEmpty(v) { return Array.isArray(v) ? v.length === 0 : (v && typeof v === 'object' && !Object.keys(v).length); }
+  // The problem a stage stands for: the model's sections with every stage up to
+  // it applied (analysis and wall key by key, other sections whole, empty removes).
+  function effectiveModel(upto) {
+    var m = copy(model) || {};
+    var stages = Array.isArray(model.stage) ? model.stage : [];
+    delete m.stage;
+    for (var i = 0; i < Math.min(upto, stages.length); i++) {
+      var st = stages[i] || {};
+      Object.keys(st).forEach(function (k) {
+        if (k === 'title' || k === 'continuation') return;
+        if ((k === 'analysis' || k === 'wall') && st[k] && typeof st[k] === 'object' && !Array.isArray(st[k])) {
+          m[k] = Object.assign({}, m[k] || {}, copy(st[k]));
+        } else if (isEmpty(st[k])) delete m[k];
+        else m[k] = copy(st[k]);
+      });
+    }
+    return m;
+  }
+  function count(v, what) {
+    var n = Array.isArray(v) ? v.length : 0;
+    return n + ' ' + what + (n === 1 ? '' : 's');
+  }
+  // What a stage changes, in words: the keys it gives and the sections it replaces or removes.
+  function stageChanges(i) {
+    var st = (model.stage || [])[i] || {};
+    var out = [];
+    if (st.title) out.push('title');
+    ['analysis', 'wall'].forEach(function (k) {
+      if (st[k] && typeof st[k] === 'object') Object.keys(st[k]).forEach(function (kk) {
+        var v = st[k][kk];
+        out.push(kk.replace(/_/g, ' ') + ' \u2192 ' + (typeof v === 'object' ? 'changed' : String(v)));
+      });
+    });
+    STAGES.forEach(function (r) {
+      if (!(r.key in st)) return;
+      if (isEmpty(st[r.key])) out.push(r.title.toLowerCase() + ' removed');
+      else out.push(r.title.toLowerCase() + ' replaced' + (Array.isArray(st[r.key]) ? ' (' + count(st[r.key], 'entry').replace('entrys', 'entries') + ')' : ''));
+    });
+    if (st.continuation !== undefined) out.push('continuation ' + st.continuation);
+    return out.length ? out : ['nothing yet: the stage repeats the one before'];
+  }
+  function findBlock(r) {
+    var found = null;
+    LAYOUT.sections.forEach(function (s) {
+      (s.arrays || []).forEach(function (a) { if (r.array && a.path === r.array) found = a; });
+      if (r.table) {
+        if (s.path === r.table && s.fields) found = { path: s.path, title: s.title, fields: s.fields, tables: s.tables };
+        (s.tables || []).forEach(function (t) { if (t.path === r.table) found = t; });
+        if (s.after && s.after.path === r.table) found = s.after;
+      }
+    });
+    return found;
+  }
+  function stageEditor(i, item) {
+    var box = el('div', { class: 'stage-changes', 'data-stage': String(i + 1) });
+    box.appendChild(el('p', { class: 'stage-summary', 'data-stage-summary': String(i + 1) },
+                       [el('strong', { text: 'Changes: ' }), stageChanges(i).join('; ')]));
+    var show = el('button', { type: 'button', class: 'stage-show', text: 'Show this stage in the sketch' });
+    show.addEventListener('click', function () { sketchStage = i + 1; drawSketch(); });
+    box.appendChild(show);
+    STAGES.forEach(function (r) {
+      var path = 'stage.' + i + '.' + r.key;
+      var has = r.key in item;
+      var mode = !has ? 'same' : (isEmpty(item[r.key]) ? 'removed' : 'changed');
+      var id = 'f' + (++uid);
+      var row = el('div', { class: 'field stage-mode', 'data-path': path + '#mode' });
+      row.appendChild(el('label', { for: id, text: r.title }));
+      var sel = el('select', { id: id, 'data-stage-section': r.key });
+      [['same', 'as in the stage before'], ['changed', 'changed in this stage'], ['removed', 'removed in this stage']].forEach(function (o) {
+        sel.appendChild(el('option', { value: o[0], text: o[1] }));
+      });
+      sel.value = mode;
+      sel.addEventListener('change', function () {
+        var st = model.stage[i];
+        if (sel.value === 'same') delete st[r.key];
+        else if (sel.value === 'removed') st[r.key] = r.array ? [] : {};
+        else {
+          // Start from what the stage before has, so only the change is to be typed.
+          var before = effectiveModel(i)[r.key];
+          st[r.key] = before !== undefined ? copy(before) : (r.array ? [{}] : {});
+        }
+        sketchStage = i + 1;
+        renderForm(); changed();
+      });
+      row.appendChild(el('span', { class: 'control' }, [sel]));
+      box.appendChild(row);
+      if (mode === 'changed') {
+        var blk = findBlock(r);
+        if (blk) box.appendChild(r.array ? arrayBlock(blk, path) : tableBlock(blk, path));
+        // A table inside the section (the pressure table of the earth pressure) comes with it.
+        (blk && blk.tables || []).forEach(function (t) {
+          if (t.path.indexOf(r.table + '.') === 0) box.appendChild(tableBlock(t, 'stage.' + i + '.' + t.path));
+        });
+      }
+    });
+    return box;
+  }
+
   function renderForm() {
     var open = {};
     document.querySelectorAll('#sections details').forEach(function (d) { open[d.id] = d.open; });
@@ -249,6 +435,7 @@
       det.appendChild(el('summary', { text: s.title }));
       if (s.fields) det.appendChild(tableBlock(s));
       (s.arrays || []).forEach(function (a) { det.appendChild(arrayBlock(a)); });
+      (s.tables || []).forEach(function (t) { det.appendChild(tableBlock(t)); });
       if (s.after) det.appendChild(tableBlock(s.after));
       host.appendChild(det);
     });
@@ -324,6 +511,12 @@
   }
 
   function changed() {
+    document.querySelectorAll('[data-stage-summary]').forEach(function (p) {
+      var i = Number(p.getAttribute('data-stage-summary')) - 1;
+      p.textContent = '';
+      p.appendChild(el('strong', { text: 'Changes: ' }));
+      p.appendChild(document.createTextNode(stageChanges(i).join('; ')));
+    });
     drawSketch();
     showDiagnostics();
     clearTimeout(validateTimer);
@@ -341,6 +534,7 @@
     if (!(u in TO_M)) return null;
     return Number(q[0]) * TO_M[u];
   }
+  function currentModel() { return model; }
   function drawSketch() {
     var host = $('sketch');
     host.textContent = '';
@@ -352,6 +546,19 @@
       parent.appendChild(e);
       return e;
     }
+    var nStages = Array.isArray(currentModel().stage) ? currentModel().stage.length : 0;
+    if (sketchStage > nStages) sketchStage = nStages;
+    var pick = $('sketch-stage');
+    pick.textContent = '';
+    pick.appendChild(el('option', { value: '0', text: nStages ? 'Stage 1 (the model\u2019s sections)' : 'The model' }));
+    for (var si_ = 1; si_ <= nStages; si_++) {
+      var t = currentModel().stage[si_ - 1] && currentModel().stage[si_ - 1].title;
+      pick.appendChild(el('option', { value: String(si_), text: 'Stage ' + (si_ + 1) + (t ? ': ' + t : '') }));
+    }
+    pick.value = String(sketchStage);
+    pick.disabled = !nStages;
+    var model = effectiveModel(sketchStage);  // the problem of the stage shown
+    host.setAttribute('data-stage', String(sketchStage));
     var an = model.analysis || {}, w = model.wall || {};
     var si = unitSystem() === 'SI';
     var toe = length(w.toe, 'in', 'm');
@@ -489,7 +696,10 @@
     });
   });
   $('export-deck').addEventListener('click', function () {
-    api('POST', 'deck/export', { model: model }).then(function (r) { download(r.deck, modelName + '.dat'); status('Exported ' + modelName + '.dat.'); })
+    api('POST', 'deck/export', { model: model }).then(function (r) {
+      download(r.deck, modelName + '.dat'); status('Exported ' + modelName + '.dat.');
+      $('deck-view').textContent = r.deck; $('deck-panel').hidden = false;
+    })
       .catch(function (e) {
         if (e.data && e.data.diagnostics) { diagnostics = e.data.diagnostics; showDiagnostics(); }
         status(e.message, 'error');
@@ -606,7 +816,102 @@
     });
   }
 
+  // ---- studies --------------------------------------------------------------------
+  var study = null, studyChart = null;
+  // "28, 30, 32" -> values; "26 to 34 in 5" -> start, stop, num.
+  function studyInput(n) {
+    var fieldText = $('study-field-' + n).value.trim(), vals = $('study-values-' + n).value.trim(), unit = $('study-unit-' + n).value.trim();
+    if (!fieldText) return null;
+    var fields = fieldText.split(',').map(function (x) { return x.trim(); }).filter(Boolean);
+    var out = { fields: fields };
+    var m = vals.match(/^(\S+)\s+to\s+(\S+)\s+in\s+(\d+)$/);
+    if (m) { out.start = Number(m[1]); out.stop = Number(m[2]); out.num = Number(m[3]); }
+    else out.values = vals.split(/[,;]\s*|\s{2,}/).map(function (x) { return x.trim(); }).filter(Boolean)
+      .map(function (x) { return isNumber(x) ? Number(x) : x; });
+    if (unit) out.unit = unit;
+    return out;
+  }
+  function startStudy() {
+    var vary = [studyInput(1), studyInput(2)].filter(Boolean);
+    if (!vary.length) { status('Name a field to vary.', 'error'); return; }
+    api('POST', 'studies', { model: model, vary: vary, output: $('study-output').value }).then(function (r) {
+      study = r; showStudy(r); pollStudy(r.id);
+    }).catch(function (e) { status(e.message, 'error'); $('study-status').textContent = e.message; });
+  }
+  function pollStudy(id) {
+    api('GET', 'studies/' + id).then(function (r) {
+      if (!study || study.id !== id) return;
+      study = r; showStudy(r);
+      if (r.status === 'queued' || r.status === 'running') setTimeout(function () { pollStudy(id); }, 300);
+    }).catch(function (e) { $('study-status').textContent = e.message; });
+  }
+  function showStudy(r) {
+    var pct = r.total ? Math.round(100 * r.done / r.total) : 0;
+    var pr = $('study-progress');
+    pr.max = r.total || 1; pr.value = r.done;
+    var running = r.status === 'queued' || r.status === 'running';
+    $('study-status').textContent = r.done + ' / ' + r.total + ' cases (' + pct + ' %) \u00b7 ' + r.status +
+      (r.error && r.status !== 'cancelled' ? ': ' + r.error : '') + ' \u00b7 ' + r.elapsed.toFixed(1) + ' s';
+    document.body.setAttribute('data-study-status', r.status);
+    document.body.setAttribute('data-study-percent', String(pct));
+    $('study-cancel').disabled = !running;
+    $('study-run').disabled = running;
+    var rows = r.rows || [];
+    // The table: the varied inputs, the outcome and the output of each case.
+    var thead = document.querySelector('#study-table thead'), tbody = document.querySelector('#study-table tbody');
+    thead.textContent = ''; tbody.textContent = '';
+    var hr = el('tr');
+    ['case'].concat(r.inputs).concat(['outcome', r.outputLabel || r.output]).forEach(function (h) { hr.appendChild(el('th', { scope: 'col', text: h })); });
+    thead.appendChild(hr);
+    rows.forEach(function (row) {
+      var tr = el('tr', { 'data-case': String(row.case), 'data-outcome': row.outcome || '' });
+      tr.appendChild(el('td', { text: String(row.case + 1) }));
+      row.inputs.forEach(function (v) { tr.appendChild(el('td', { text: String(v) })); });
+      tr.appendChild(el('td', { class: 'text', text: row.outcome || '', title: row.reason || '' }));
+      tr.appendChild(el('td', row.value === undefined || row.value === null ? { text: '\u2014' } : { 'data-value': String(row.value), text: torvekReport.fmt(row.value) }));
+      tbody.appendChild(tr);
+    });
+    drawStudyChart(r, rows);
+  }
+  // The output against the first varied input, one line per value of the second.
+  function drawStudyChart(r, rows) {
+    var canvas = $('study-chart');
+    var series = {}, order = [], n = 0;
+    rows.forEach(function (row) {
+      if (typeof row.value !== 'number' || row.x[0] === null) return;
+      var key = row.inputs.length > 1 ? r.inputs[1] + ' = ' + row.inputs[1] : r.outputLabel || r.output;
+      if (!series[key]) { series[key] = []; order.push(key); }
+      series[key].push({ x: row.x[0], y: row.value });
+      n++;
+    });
+    var colors = ['#1f77b4', '#d62728', '#2ca02c', '#9467bd', '#ff7f0e', '#8c564b'];
+    var data = { datasets: order.map(function (k, i) {
+      return { label: k, data: series[k].sort(function (a, b) { return a.x - b.x; }), showLine: true, borderColor: colors[i % colors.length],
+               backgroundColor: colors[i % colors.length], pointRadius: 4 };
+    }) };
+    canvas.setAttribute('data-points', String(n));
+    var xUnit = rows.length ? splitQuantity(rows[0].inputs[0])[1] : '';
+    var xTitle = r.inputs[0] + (xUnit ? ' (' + xUnit + ')' : '');
+    if (studyChart) { studyChart.data = data; studyChart.options.scales.x.title.text = xTitle; studyChart.options.scales.y.title.text = r.outputLabel || r.output; studyChart.update('none'); return; }
+    studyChart = new Chart(canvas, { type: 'scatter', data: data, options: { animation: false, responsive: false,
+      scales: { x: { title: { display: true, text: xTitle } }, y: { title: { display: true, text: r.outputLabel || r.output } } } } });
+  }
+  $('study-run').addEventListener('click', startStudy);
+  $('study-cancel').addEventListener('click', function () {
+    if (!study) return;
+    api('POST', 'studies/' + study.id + '/cancel', {}).then(function (r) { study = r; showStudy(r); })
+      .catch(function (e) { $('study-status').textContent = e.message; });
+  });
+
   $('run').addEventListener('click', run);
+  $('sketch-stage').addEventListener('change', function () { sketchStage = Number(this.value) || 0; drawSketch(); });
+  // Working in a stage shows that stage in the sketch.
+  $('sections').addEventListener('focusin', function (e) {
+    var st = e.target.closest && e.target.closest('.array[data-path="stage"] > fieldset.item');
+    if (!st) return;
+    var n = Number(st.getAttribute('data-path').split('.')[1]) + 1;
+    if (n !== sketchStage) { sketchStage = n; drawSketch(); }
+  });
   document.addEventListener('keydown', function (e) {
     if (e.key === 'Enter' && (e.ctrlKey || e.metaKey)) { e.preventDefault(); run(); }
   });
