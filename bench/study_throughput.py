@@ -32,12 +32,14 @@ REPO = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(REPO / "python"))
 
 import torvek  # noqa: E402
-from torvek.engine import find_torvek  # noqa: E402
+from torvek.engine import find_torvek, scratch_root  # noqa: E402
+from torvek.studies import local_worker_options  # noqa: E402
 
 
 def single_process_rate(exe: Path, model: Path, seconds: float) -> tuple[float, int]:
     """Analyses per second of the bare executable run back to back from one process."""
-    work = Path(tempfile.mkdtemp(prefix="torvek-bench-"))
+    # The same scratch folder as the study's analyses, so both rates see the same file system.
+    work = Path(tempfile.mkdtemp(prefix="torvek-bench-", dir=scratch_root()))
     try:
         src = work / "wall.toml"
         shutil.copyfile(model, src)
@@ -45,7 +47,9 @@ def single_process_rate(exe: Path, model: Path, seconds: float) -> tuple[float, 
         t0 = time.perf_counter()
         while True:
             out = work / f"run{n}"
-            subprocess.run([str(exe), "run", str(src), "-o", str(out)], check=True, stdout=subprocess.DEVNULL)
+            # As the study runs each analysis: its results, no HTML report.
+            subprocess.run([str(exe), "run", "--no-html", str(src), "-o", str(out)], check=True,
+                           stdout=subprocess.DEVNULL)
             shutil.rmtree(out)
             n += 1
             elapsed = time.perf_counter() - t0
@@ -60,9 +64,10 @@ def parallel_executables_rate(exe: Path, model: Path, procs: int, seconds: float
     machine delivers right now (on a machine shared with other work this is below cores x single)."""
     import concurrent.futures as cf
 
-    with cf.ThreadPoolExecutor(procs) as pool:
+    # Processes, not threads: threads of one interpreter starting processes wait on each other.
+    with cf.ProcessPoolExecutor(procs) as pool:
         t0 = time.perf_counter()
-        counts = list(pool.map(lambda _: single_process_rate(exe, model, seconds)[1], range(procs)))
+        counts = [n for _, n in pool.map(single_process_rate, [exe] * procs, [model] * procs, [seconds] * procs)]
         return sum(counts) / (time.perf_counter() - t0)
 
 
@@ -87,10 +92,13 @@ def main() -> int:
     from distributed import Client, LocalCluster
 
     t0 = time.perf_counter()
+    # As the package starts its own local cluster.
     cluster = LocalCluster(n_workers=cores, threads_per_worker=1, processes=True, dashboard_address=":0",
-                           silence_logs=logging.ERROR)
+                           silence_logs=logging.ERROR, **local_worker_options())
     client = Client(cluster)
     client.wait_for_workers(cores)
+    # The workers import the package before the clock starts: part of starting the cluster.
+    client.run(lambda: __import__("torvek.studies"))
     startup = time.perf_counter() - t0
     samples = {
         "n": args.n,

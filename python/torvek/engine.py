@@ -161,6 +161,8 @@ def run_engine(
     if is_model:
         # The model command writes BASE.dat into the folder and runs it.
         cmd = [str(exe), "run", str(input_file), "-o", str(workdir)]
+        if not html:
+            cmd.insert(2, "--no-html")
     else:
         cmd = [str(exe), "-o", str(workdir), str(input_file)]
         if not html:
@@ -213,13 +215,30 @@ def run_engine(
     return EngineRun(workdir=workdir, base=base, returncode=rc, stdout=out, stderr=err, results=results)
 
 
+def scratch_root() -> str | None:
+    """Where temporary analysis folders go.
+
+    The folder named by TMPDIR when the caller set one; otherwise, on Linux,
+    the memory-backed /dev/shm: the files of an analysis live for a few
+    milliseconds, and on a disk file system many analyses at once wait on its
+    journal (a study on 8 cores ran at half the rate of eight single runs).
+    None means the system's default temporary folder.
+    """
+    if os.environ.get("TMPDIR"):
+        return None
+    shm = "/dev/shm"
+    if os.path.isdir(shm) and os.access(shm, os.W_OK | os.X_OK):
+        return shm
+    return None
+
+
 class WorkFolder:
     """A working folder: the caller's (kept) or a temporary one (removed on exit)."""
 
     def __init__(self, workdir: str | os.PathLike[str] | None, prefix: str = "torvek-"):
         self._given = workdir is not None
         if workdir is None:
-            self.path = Path(tempfile.mkdtemp(prefix=prefix))
+            self.path = Path(tempfile.mkdtemp(prefix=prefix, dir=scratch_root()))
         else:
             self.path = Path(workdir).resolve()
             self.path.mkdir(parents=True, exist_ok=True)
