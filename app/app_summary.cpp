@@ -73,9 +73,9 @@ ReportSummary readReport(std::istream& in) {
     // The outcome texts of the iteration (report and monitor file alike),
     // framed in asterisks.
     if (startsWith(t, "*****") && (t.find("ANALYSIS COMPLETED") != std::string::npos ||
-        t.find("MAX ALLOWABLE DEFLECTION EXCEEDED") != std::string::npos ||
-        t.find("MAXIMUM NUMBER OF ITERATIONS") != std::string::npos ||
-        t.find("SOLUTION NOT CLOSED") != std::string::npos)) {
+                                   t.find("MAX ALLOWABLE DEFLECTION EXCEEDED") != std::string::npos ||
+                                   t.find("MAXIMUM NUMBER OF ITERATIONS") != std::string::npos ||
+                                   t.find("SOLUTION NOT CLOSED") != std::string::npos)) {
       std::string s = squeeze(t);
       while (startsWith(s, "*")) s = trim(s.substr(1));
       while (!s.empty() && s.back() == '*') s = trim(s.substr(0, s.size() - 1));
@@ -137,9 +137,9 @@ size_t largest(const std::vector<StationPlotRow>& rows, F field) {
 void printSupports(std::ostream& os, const SupportGroupPlot& g, const char* kind, const Units& u) {
   for (const SupportPlotRow& s : g.rows) {
     os << "    " << kind << " " << s.number << " at " << fixed(s.depth, 2) << " " << u.depth << " (station "
-       << s.station << "): horizontal force/station " << sci(s.HF) << " " << u.force << ", force/station "
-       << sci(s.FS) << " " << u.force << ", force per " << (kind[0] == 'T' ? "tie-back " : "strut ") << sci(s.FA)
-       << " " << u.force << "\n";
+       << s.station << "): horizontal force/station " << sci(s.HF) << " " << u.force << ", force/station " << sci(s.FS)
+       << " " << u.force << ", force per " << (kind[0] == 'T' ? "tie-back " : "strut ") << sci(s.FA) << " " << u.force
+       << "\n";
   }
   for (const WalePlotRow& w : g.wales) {
     os << "    Wale of " << kind << " " << w.number << " (" << (w.walesSupport == 1 ? "simply supported" : "continuous")
@@ -180,8 +180,10 @@ RunOutcome printSummary(std::ostream& os, const std::filesystem::path& report, c
 
   std::ifstream pl(plot);
   PlotFileContents pf;
-  if (pl) pf = readPlotFile(pl);
-  else pf.error = "the plot-data file could not be opened";
+  if (pl)
+    pf = readPlotFile(pl);
+  else
+    pf.error = "the plot-data file could not be opened";
 
   // One results block per problem; a run that stopped before a problem's
   // heading still closes with that problem's (failure) block.
@@ -189,7 +191,7 @@ RunOutcome printSummary(std::ostream& os, const std::filesystem::path& report, c
   for (size_t k = 0; k < n; ++k) {
     os << "Problem " << (k + 1) << ": "
        << (k < rs.problems.size() && !rs.problems[k].heading.empty() ? rs.problems[k].heading
-                                                                      : std::string("(no heading in the report)"))
+                                                                     : std::string("(no heading in the report)"))
        << "\n";
     const bool solved = k < rs.problems.size() && !rs.problems[k].outcome.empty();
     if (solved) {
@@ -199,8 +201,10 @@ RunOutcome printSummary(std::ostream& os, const std::filesystem::path& report, c
     } else {
       os << "    Outcome: stopped before a solution" << (rs.stops.empty() ? "" : " (see the run message)") << "\n";
     }
-    if (k < pf.problems.size()) printResults(os, pf.problems[k].results);
-    else os << "    No results block in the plot file.\n";
+    if (k < pf.problems.size())
+      printResults(os, pf.problems[k].results);
+    else
+      os << "    No results block in the plot file.\n";
   }
   if (!pf.error.empty()) {
     os << "The plot-data file could not be read completely: " << pf.error;
@@ -223,12 +227,14 @@ RunOutcome printSummary(std::ostream& os, const std::filesystem::path& report, c
   if (!rs.stops.empty()) {
     const size_t k = rs.stopProblems == 0 ? 0 : rs.stopProblems - 1;
     const bool analysed = rs.stopProblems > 0 && !rs.problems[k].outcome.empty();
-    os << "The run stopped " << (rs.stopProblems == 0 ? "before its first problem" : (analysed ? "after " : "in ") + named(k))
-       << ": " << rs.stops.front() << "\n";
+    os << "The run stopped "
+       << (rs.stopProblems == 0 ? "before its first problem" : (analysed ? "after " : "in ") + named(k)) << ": "
+       << rs.stops.front() << "\n";
     return RunOutcome::Stopped;
   }
   if (!rs.ended) {
-    os << "The run did not reach END OF ANALYSIS: the report ends " << (rs.problems.empty() ? "before its first problem" : "in " + named(rs.problems.size() - 1)) << ".\n";
+    os << "The run did not reach END OF ANALYSIS: the report ends "
+       << (rs.problems.empty() ? "before its first problem" : "in " + named(rs.problems.size() - 1)) << ".\n";
     return RunOutcome::Stopped;
   }
   for (size_t k = 0; k < rs.problems.size(); ++k) {

@@ -78,8 +78,9 @@ std::vector<std::string> runPlan(const DeckListing& deck) {
     if (stage == 0) {
       os << "  a single problem (stage option 0)\n";
     } else if (stage == 1) {
-      os << "  " << (p == 1 ? "the short-term case of a short-term and long-term pair"
-                            : "the long-term case of a short-term and long-term pair")
+      os << "  "
+         << (p == 1 ? "the short-term case of a short-term and long-term pair"
+                    : "the long-term case of a short-term and long-term pair")
          << " (stage option 1)\n";
     } else {
       os << "  construction stage " << p << " of " << stage << " (stage option " << stage << ")\n";
@@ -109,8 +110,8 @@ std::vector<std::string> runPlan(const DeckListing& deck) {
     if (py == 2) {
       const DeckRecord* s0 = deck.first(p, "soilCount");
       const bool cyclic = s0 != nullptr && s0->number("loadingType") == 0;
-      os << "  p-y curves: generated from the soil layers below the excavation ("
-         << (cyclic ? "cyclic" : "static") << " loading)";
+      os << "  p-y curves: generated from the soil layers below the excavation (" << (cyclic ? "cyclic" : "static")
+         << " loading)";
       if (nu > 0 && ep != 4) os << ", with " << plural(nu, "user curve", "user curves") << " first";
       os << "\n";
     } else if (py < 2 && nu > 0) {
@@ -231,8 +232,12 @@ std::string deckJson(const std::string& deckName, const DeckListing& deck) {
   }
   j["warnings"] = json::array();
   for (const auto& w : deckWarnings(deck)) {
-    j["warnings"].push_back({{"problem", w.problem}, {"group", w.group}, {"line", w.line}, {"field", w.field},
-                             {"code", w.code}, {"message", w.message}});
+    j["warnings"].push_back({{"problem", w.problem},
+                             {"group", w.group},
+                             {"line", w.line},
+                             {"field", w.field},
+                             {"code", w.code},
+                             {"message", w.message}});
   }
   j["problems"] = json::array();
   const auto plan = runPlan(deck);
@@ -303,7 +308,8 @@ std::vector<std::string> runWarnings(const std::filesystem::path& deckPath, cons
   return words;
 }
 
-void printRunWarnings(std::ostream& os, const std::filesystem::path& deckPath, const std::vector<std::string>& warnings) {
+void printRunWarnings(std::ostream& os, const std::filesystem::path& deckPath,
+                      const std::vector<std::string>& warnings) {
   if (warnings.empty()) return;
   os << "\nWarnings (torvek check " << deckPath.filename().string() << " lists the deck):\n";
   for (const auto& w : warnings) os << "  " << w << "\n";

@@ -4,13 +4,13 @@
 #include <sstream>
 
 #include "input/control_records.h"
-#include "text/free_format.h"
 #include "input/problem_data.h"
 #include "input/soil_records.h"
 #include "input/stiffness_loads.h"
+#include "input/user_pycurves.h"
 #include "input/wall_sections.h"
 #include "pressure/pressure_table.h"
-#include "input/user_pycurves.h"
+#include "text/free_format.h"
 #include "text/run_stop.h"
 #include "text/unit_labels.h"
 
@@ -187,8 +187,7 @@ DeckListing readDeck(const std::string& path) {
   pd->run.problemCounter = 0;
   pd->run.EPgenFlag = pd->run.PYgenFlag = pd->run.failureFlag = 0;
   try {
-    while (readProblem(*pd, listing, rec)) {
-    }
+    while (readProblem(*pd, listing, rec)) {}
     listing.readable = true;
   } catch (const RunStop& stop) {
     listing.readable = false;

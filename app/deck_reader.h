@@ -23,8 +23,8 @@ struct DeckValue {
 
 struct DeckRecord {
   const torvek::CatalogueRecord* record = nullptr;  // nullptr only for a group the catalogue lacks
-  std::string group;                        // as the reader named it ("CROSS SECTION 2 RECORD D")
-  int problem = 0;                          // 1-based
+  std::string group;                                // as the reader named it ("CROSS SECTION 2 RECORD D")
+  int problem = 0;                                  // 1-based
   int firstLine = 0;
   int lastLine = 0;
   std::vector<DeckValue> values;
@@ -40,8 +40,8 @@ struct DeckRecord {
 struct DeckProblem {
   int number = 0;
   std::string title;
-  int unitsCode = 0;          // as read
-  int unitsSelector = 0;      // the unit system the labels (and the units shown) follow
+  int unitsCode = 0;      // as read
+  int unitsSelector = 0;  // the unit system the labels (and the units shown) follow
   int stageOption = 0;
   int continuationCode = 0;
   bool continuationRead = false;
@@ -51,12 +51,12 @@ struct DeckProblem {
 struct DeckListing {
   std::vector<DeckRecord> records;
   std::vector<DeckProblem> problems;
-  bool readable = false;     // the run would read the whole deck
-  std::string error;         // the run's message when it is not readable
-  int errorLine = 0;         // last line read when the error was found
-  bool endsEarly = false;    // a negative count or iteration limit ends the run, no message
+  bool readable = false;   // the run would read the whole deck
+  std::string error;       // the run's message when it is not readable
+  int errorLine = 0;       // last line read when the error was found
+  bool endsEarly = false;  // a negative count or iteration limit ends the run, no message
   std::string endsEarlyWhy;
-  int leftoverLines = 0;     // non-blank lines after the record that ends the run
+  int leftoverLines = 0;  // non-blank lines after the record that ends the run
   int firstLeftoverLine = 0;
   bool missingProblem = false;  // a continuation code asked for a problem the file lacks
 

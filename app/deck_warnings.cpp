@@ -85,7 +85,9 @@ RetainedPressure retainedPressure(const DeckListing& deck, int p, double H) {
     if (li == layers.size()) return out;  // no soil at this depth
     const double t0 = layers[li]->number("xTop"), t1 = layers[li]->number("xBottom");
     const double f = t1 > t0 ? (z - t0) / (t1 - t0) : 0.0;
-    auto at = [&](const char* name) { return tops[li]->number(name) + f * (bottoms[li]->number(name) - tops[li]->number(name)); };
+    auto at = [&](const char* name) {
+      return tops[li]->number(name) + f * (bottoms[li]->number(name) - tops[li]->number(name));
+    };
     const int type = static_cast<int>(layers[li]->number("soilType"));
     const double c = type == 4 ? 0.0 : at("C");
     const double phi = (type == 4 || type == 5) ? at("PHI") : 0.0;
@@ -199,8 +201,9 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
       } else if (u.si && std::fabs(H - exc * 1000) <= std::max(tol, 0.01 * std::fabs(H))) {
         why = " H looks like millimetres: SI takes metres.";
       } else {
-        why = " If records were added or removed above the wall record (a support line left after its count was "
-              "set to 0), the values have moved by a record.";
+        why =
+            " If records were added or removed above the wall record (a support line left after its count was "
+            "set to 0), the values have moved by a record.";
       }
       add(wall, "freeHeight", "free-height",
           "the free height H = " + num(H) + " " + u.length() + " disagrees with the excavation depth " + num(exc) +
@@ -212,7 +215,8 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
     for (auto [name, w] : {std::pair<const char*, double>{"widthActive", WA}, {"widthPassive", WP}}) {
       if (u.us && w > 0 && w < 1) {
         add(wall, name, "width-unit",
-            std::string(name) + " = " + num(w) + " in is less than an inch: it looks like feet. US customary takes inches.");
+            std::string(name) + " = " + num(w) +
+                " in is less than an inch: it looks like feet. US customary takes inches.");
       }
       if (u.si && w > 20) {
         add(wall, name, "width-unit",
@@ -229,8 +233,8 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
               u.length() + "): nothing below it holds the wall. Check the depth and the wall length.");
     } else if (L - H < 0.2 * H) {
       add(wall != nullptr ? wall : geo, wall != nullptr ? "freeHeight" : "excavationDepth", "embedment",
-          "the wall goes only " + num(L - H) + " " + u.length() + " below the excavation, " +
-              num(100 * (L - H) / H) + "% of the free height " + num(H) + " " + u.length() +
+          "the wall goes only " + num(L - H) + " " + u.length() + " below the excavation, " + num(100 * (L - H) / H) +
+              "% of the free height " + num(H) + " " + u.length() +
               "; walls need far more embedment (typically 30% to 100% of H, less only when socketed in rock). "
               "Check the excavation depth and n x h.");
     }
@@ -258,24 +262,29 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
       }
       if (u.us && I > 1e9) {
         add(r, "p3", "inertia-unit",
-            "the moment of inertia " + num(I) + " in^4 is beyond a 20 ft shaft: it looks like mm^4. US customary takes in^4.");
+            "the moment of inertia " + num(I) +
+                " in^4 is beyond a 20 ft shaft: it looks like mm^4. US customary takes in^4.");
       }
       if (u.us && E > 0 && E < 1e5) {
         add(r, "p8", "modulus-unit",
-            "Young's modulus " + num(E) + " lb/in^2 is below timber's (1.5E6): it looks like kips per square inch "
-            "(steel is 29000 ksi = 2.9E7 lb/in^2). US customary takes lb/in^2.");
+            "Young's modulus " + num(E) +
+                " lb/in^2 is below timber's (1.5E6): it looks like kips per square inch "
+                "(steel is 29000 ksi = 2.9E7 lb/in^2). US customary takes lb/in^2.");
       }
       if (u.us && E > 1e8) {
-        add(r, "p8", "modulus-unit", "Young's modulus " + num(E) + " lb/in^2 is beyond steel's (2.9E7): check the unit.");
+        add(r, "p8", "modulus-unit",
+            "Young's modulus " + num(E) + " lb/in^2 is beyond steel's (2.9E7): check the unit.");
       }
       if (u.si && E > 0 && E < 1e6) {
         add(r, "p8", "modulus-unit",
-            "Young's modulus " + num(E) + " kN/m^2 is below timber's (1E7): it looks like MPa or GPa "
-            "(steel is 2.1E8 kN/m^2). SI takes kN/m^2.");
+            "Young's modulus " + num(E) +
+                " kN/m^2 is below timber's (1E7): it looks like MPa or GPa "
+                "(steel is 2.1E8 kN/m^2). SI takes kN/m^2.");
       }
       if (u.si && E > 1e9) {
         add(r, "p8", "modulus-unit",
-            "Young's modulus " + num(E) + " kN/m^2 is beyond steel's (2.1E8): it looks like N/m^2 (Pa). SI takes kN/m^2.");
+            "Young's modulus " + num(E) +
+                " kN/m^2 is beyond steel's (2.1E8): it looks like N/m^2 (Pa). SI takes kN/m^2.");
       }
     }
   }
@@ -293,7 +302,10 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
       if (retained > 0 && (d < 0 || d > retained + 0.5 * h)) {
         const bool inches = u.us && depth > 0 && depth <= retained;
         add(r, "depth", "support-depth",
-            std::string("the ") + what + " at depth " + num(depth) + (u.us ? " ft" : u.si ? " m" : "") +
+            std::string("the ") + what + " at depth " + num(depth) +
+                (u.us   ? " ft"
+                 : u.si ? " m"
+                        : "") +
                 " lies outside the retained height (0 to " +
                 (u.us ? num(retained / 12) + " ft" : num(retained) + " " + u.length()) + ")" +
                 (inches ? ": it looks like inches, and US support depths are in feet" : "") +
@@ -315,11 +327,17 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
         add(r, "area", "area-unit", "the area " + num(A) + " m^2 looks like mm^2. SI takes m^2.");
       }
       const double s = r->number("spacing");
-      if (u.us && s > 60) add(r, "spacing", "spacing-unit", "the spacing " + num(s) + " ft looks like inches. US customary takes feet.");
-      if (u.si && s > 30) add(r, "spacing", "spacing-unit", "the spacing " + num(s) + " m looks like millimetres. SI takes metres.");
+      if (u.us && s > 60)
+        add(r, "spacing", "spacing-unit", "the spacing " + num(s) + " ft looks like inches. US customary takes feet.");
+      if (u.si && s > 30)
+        add(r, "spacing", "spacing-unit", "the spacing " + num(s) + " m looks like millimetres. SI takes metres.");
       const double lu = r->number("unbondedLength");
-      if (u.us && lu > 300) add(r, "unbondedLength", "length-unit", "the length " + num(lu) + " ft looks like inches. US customary takes feet.");
-      if (u.si && lu > 100) add(r, "unbondedLength", "length-unit", "the length " + num(lu) + " m looks like millimetres. SI takes metres.");
+      if (u.us && lu > 300)
+        add(r, "unbondedLength", "length-unit",
+            "the length " + num(lu) + " ft looks like inches. US customary takes feet.");
+      if (u.si && lu > 100)
+        add(r, "unbondedLength", "length-unit",
+            "the length " + num(lu) + " m looks like millimetres. SI takes metres.");
     }
   }
 
@@ -334,7 +352,8 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
     }
     if (u.si && q > 1000) {
       add(sp, "uniformSurfacePressure", "pressure-unit",
-          "a surface pressure of " + num(q) + " kN/m^2 is far beyond any surcharge: it looks like N/m^2. SI takes kN/m^2.");
+          "a surface pressure of " + num(q) +
+              " kN/m^2 is far beyond any surcharge: it looks like N/m^2. SI takes kN/m^2.");
     }
     for (const char* f : {"pointLoad", "lineLoad", "stripPressure"})
       if (sp->number(f) != 0) surchargeLoads = true;
@@ -375,13 +394,16 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
       if (u.si && g > 30) {
         add(r, "gamma", "unit-weight-unit",
             "a unit weight of " + num(g) + " kN/m^3 is heavier than rock" +
-                (g >= 90 && g <= 160 ? ": it looks like lb/ft^3" : g > 1000 ? ": it looks like N/m^3" : "") +
+                (g >= 90 && g <= 160 ? ": it looks like lb/ft^3"
+                 : g > 1000          ? ": it looks like N/m^3"
+                                     : "") +
                 ". SI takes kN/m^3 (soil is about 15 to 22).");
       }
       if (u.si && g > 0 && g < 5) {
         add(r, "gamma", "unit-weight-unit",
-            "a unit weight of " + num(g) + " kN/m^3 is lighter than water's 9.81: it looks like Mg/m^3 or g/cm^3 "
-            "(multiply by 9.81). SI takes kN/m^3.");
+            "a unit weight of " + num(g) +
+                " kN/m^3 is lighter than water's 9.81: it looks like Mg/m^3 or g/cm^3 "
+                "(multiply by 9.81). SI takes kN/m^3.");
       }
       const double c = r->number("C");
       const bool clay = type == 1 || type == 2 || type == 3 || type == 5;
@@ -393,23 +415,27 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
       }
       if (clay && u.si && c > 2000) {
         add(r, "C", "strength-unit",
-            "an undrained strength of " + num(c) + " kN/m^2 is beyond the hardest clays: it looks like N/m^2. SI takes kN/m^2.");
+            "an undrained strength of " + num(c) +
+                " kN/m^2 is beyond the hardest clays: it looks like N/m^2. SI takes kN/m^2.");
       }
       if ((type == 6 || type == 7) && u.si && c > 0 && c < 100) {
         add(r, "C", "strength-unit",
-            "a rock strength of " + num(c) + " kN/m^2 is below stiff clay: it looks like MPa (multiply by 1000). SI takes kN/m^2.");
+            "a rock strength of " + num(c) +
+                " kN/m^2 is below stiff clay: it looks like MPa (multiply by 1000). SI takes kN/m^2.");
       }
       const double k = r->number("KPY");
       if (type >= 1 && type <= 5) {
         if (u.us && k > 10000) {
           add(r, "KPY", "subgrade-unit",
-              "a subgrade modulus of " + num(k) + " lb/in^3 is far beyond soils (25 to 2000): it looks like lb/ft^3 "
-              "(divide by 1728). US customary takes lb/in^3.");
+              "a subgrade modulus of " + num(k) +
+                  " lb/in^3 is far beyond soils (25 to 2000): it looks like lb/ft^3 "
+                  "(divide by 1728). US customary takes lb/in^3.");
         }
         if (u.si && k > 0 && k < 500) {
           add(r, "KPY", "subgrade-unit",
-              "a subgrade modulus of " + num(k) + " kN/m^3 is far below soils (5000 to 500000): it looks like MN/m^3 "
-              "(multiply by 1000). SI takes kN/m^3.");
+              "a subgrade modulus of " + num(k) +
+                  " kN/m^3 is far below soils (5000 to 500000): it looks like MN/m^3 "
+                  "(multiply by 1000). SI takes kN/m^3.");
         }
         if (u.si && k > 5e6) {
           add(r, "KPY", "subgrade-unit",
@@ -423,13 +449,15 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
     const double bottom = last->number("xBottom");
     if (ep >= 2 && H > 0 && bottom <= H + 1e-6 * H) {
       add(last, "xBottom", "soil-short",
-          "the soil layers end at " + num(bottom) + " " + u.length() + ", not below the excavation at " + num(H) +
-              " " + u.length() + ": the earth-pressure generation will stop the run (no soil layer starts at the "
+          "the soil layers end at " + num(bottom) + " " + u.length() + ", not below the excavation at " + num(H) + " " +
+              u.length() +
+              ": the earth-pressure generation will stop the run (no soil layer starts at the "
               "excavation level). Extend the layers below the excavation, down to the toe.");
     } else if (py == 2 && L > 0 && bottom < L - 0.5 * h) {
       add(last, "xBottom", "soil-short",
           "the soil layers end at " + num(bottom) + " " + u.length() + ", above the toe at n x h = " + num(L) + " " +
-              u.length() + ": no p-y curves are generated below, so the lower wall has no soil support. Extend the "
+              u.length() +
+              ": no p-y curves are generated below, so the lower wall has no soil support. Extend the "
               "last layer to the toe.");
     } else if (ep >= 2 && H > 0 && bottom < H - 0.5 * h) {
       add(last, "xBottom", "soil-short",
@@ -448,7 +476,8 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
       if (station * h >= H - 1e-9 * H || station < previous) {
         add(c, "station", "curve-order",
             "with generated p-y curves the user curves come first and the generated ones follow from the "
-            "excavation (station " + num(std::ceil(H / h - 1e-9)) + ") down; this curve at station " + num(station) +
+            "excavation (station " +
+                num(std::ceil(H / h - 1e-9)) + ") down; this curve at station " + num(station) +
                 (station < previous ? " lies above the curve before it" : " lies at or below the excavation") +
                 ", so the run will stop with \"ERROR STOP -- STATIONS NOT IN ORDER\". Give user curves above the "
                 "excavation in increasing station order, or use p-y option 1 with user curves only.");
@@ -467,7 +496,8 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
       if (deepest < n - 1) {
         add(curves.back(), "station", "curves-short",
             "the deepest user p-y curve is at station " + num(deepest) + " (" + num(deepest * h) + " " + u.length() +
-                "), above the toe at station " + num(n) + ": below it the wall has no soil springs. Give a curve at "
+                "), above the toe at station " + num(n) +
+                ": below it the wall has no soil springs. Give a curve at "
                 "or below the toe.");
       }
     }
@@ -524,8 +554,8 @@ void Collector::deckLevel() {
   const DeckRecord* last = deck_.records.empty() ? nullptr : &deck_.records.back();
   if (deck_.leftoverLines > 0 && last != nullptr) {
     add(last, "", "lines-after-end",
-        std::to_string(deck_.leftoverLines) + " non-blank line" + (deck_.leftoverLines > 1 ? "s" : "") +
-            " follow" + (deck_.leftoverLines > 1 ? "" : "s") + " the record that ends the run (first at line " +
+        std::to_string(deck_.leftoverLines) + " non-blank line" + (deck_.leftoverLines > 1 ? "s" : "") + " follow" +
+            (deck_.leftoverLines > 1 ? "" : "s") + " the record that ends the run (first at line " +
             std::to_string(deck_.firstLeftoverLine) +
             ") and are never read. If another problem follows, its continuation code must be neither 0 nor the "
             "stage option; if a count was set to 0 (tie-backs, struts, curves), remove the records it counted, "
@@ -543,7 +573,7 @@ void Collector::deckLevel() {
         DeckWarning w;
         w.problem = deck_.problems.empty() ? 0 : deck_.problems.back().number;
         w.group = e.rfind("ERROR -- ", 0) == 0 ? e.substr(9, e.find(',') == std::string::npos ? 0 : e.find(',') - 9)
-                                                : std::string();
+                                               : std::string();
         w.line = deck_.errorLine;
         w.code = "annotation-read";
         w.message =

@@ -56,8 +56,10 @@ void writeHtmlReport(std::ostream& os, const nlohmann::json& results) {
      << "<main id=\"report\"></main>\n"
      << "<script id=\"results-data\" type=\"application/json\">"
      << scriptSafe(results.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) << "</script>\n"
-     << "<script>\n" << web::chartJs << "\n</script>\n"
-     << "<script>\n" << web::reportJs << "\n</script>\n"
+     << "<script>\n"
+     << web::chartJs << "\n</script>\n"
+     << "<script>\n"
+     << web::reportJs << "\n</script>\n"
      << "</body>\n</html>\n";
 }
 

@@ -39,9 +39,12 @@ struct Reader {
     rec.comment.clear();
     std::vector<FreeTarget> targets;
     for (Value& v : rec.values) {
-      if (auto* ip = std::get_if<int32_t>(&v)) targets.emplace_back(ip);
-      else if (auto* dp = std::get_if<double>(&v)) targets.emplace_back(dp);
-      else targets.emplace_back(std::get_if<std::string>(&v));
+      if (auto* ip = std::get_if<int32_t>(&v))
+        targets.emplace_back(ip);
+      else if (auto* dp = std::get_if<double>(&v))
+        targets.emplace_back(dp);
+      else
+        targets.emplace_back(std::get_if<std::string>(&v));
     }
     std::string rest;
     const std::string group = recordGroup(def);

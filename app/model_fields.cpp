@@ -90,11 +90,11 @@ int runFieldsCommand(int argc, char** argv, std::ostream& out, std::ostream& err
     }
   }
   using namespace torvek_model::recs;
-  const RecordDef* defs[] = {&Control, &Geometry, &SpecifiedPoint, &WallSection, &CrossA, &CrossB, &CrossC,
-                             &CrossD, &Load, &Restraint, &TieBack, &Strut, &RF0, &RFRow, &PressureRow,
+  const RecordDef* defs[] = {&Control, &Geometry, &SpecifiedPoint, &WallSection, &CrossA, &CrossB, &CrossC, &CrossD,
+                             &Load, &Restraint, &TieBack, &Strut, &RF0, &RFRow, &PressureRow,
                              // Nonlinear sections, their bars and strands, moment-curvature sets, wales.
-                             &N1, &N2, &N3, &N5, &N6, &N7, &N9, &N10, &Bar, &Strand, &EiSetThrust, &EiPoint,
-                             &Wales, &W1, &W2, &W4, &S0, &S1, &S2, &PyCurve, &PyPoint, &Continuation};
+                             &N1, &N2, &N3, &N5, &N6, &N7, &N9, &N10, &Bar, &Strand, &EiSetThrust, &EiPoint, &Wales,
+                             &W1, &W2, &W4, &S0, &S1, &S2, &PyCurve, &PyPoint, &Continuation};
   nlohmann::json doc;
   doc["format"] = "torvek-model-fields";
   doc["version"] = 1;

@@ -90,33 +90,26 @@ const RecordDef Geometry{"WALL GEOMETRY RECORD",
                           {"", I, Dim::None},
                           {"adjust_sections", I, Dim::None}}};
 
-const RecordDef SpecifiedPoint{"SPECIFIED DEFLECTION RECORD",
-                               {{"fix", I, Dim::None},
-                                {"station", I, Dim::None},
-                                {"deflection", R, Dim::WallLength},
-                                {"slope", R, Dim::Slope}}};
+const RecordDef SpecifiedPoint{
+    "SPECIFIED DEFLECTION RECORD",
+    {{"fix", I, Dim::None}, {"station", I, Dim::None}, {"deflection", R, Dim::WallLength}, {"slope", R, Dim::Slope}}};
 
 const RecordDef WallSection{"WALL SECTION RECORD",
-                            {{"top", R, Dim::Depth},
-                             {"bottom", R, Dim::Depth},
-                             {"cross_section", I, Dim::None}}};
+                            {{"top", R, Dim::Depth}, {"bottom", R, Dim::Depth}, {"cross_section", I, Dim::None}}};
 
-const RecordDef CrossA{"CROSS SECTION RECORD A",
-                       {{"", I, Dim::None},
-                        {"number", I, Dim::None},
-                        {"type", I, Dim::None},
-                        {"nonlinear", I, Dim::None}}};
+const RecordDef CrossA{
+    "CROSS SECTION RECORD A",
+    {{"", I, Dim::None}, {"number", I, Dim::None}, {"type", I, Dim::None}, {"nonlinear", I, Dim::None}}};
 const RecordDef CrossB{"CROSS SECTION RECORD B", {{"name", S, Dim::None}}};
 
-#define TORVEK_DIMS                                                             \
-  {{"equivalent_diameter", R, Dim::SectionLength}, \
-   {"internal_diameter", R, Dim::SectionLength},                  \
-   {"width", R, Dim::SectionLength},                                \
-   {"depth", R, Dim::SectionLength},                                \
-   {"internal_width", R, Dim::SectionLength},                       \
-   {"internal_depth", R, Dim::SectionLength},                       \
-   {"flange_thickness", R, Dim::SectionLength},                   \
-   {"web_thickness", R, Dim::SectionLength}}
+#define TORVEK_DIMS                                                                                                    \
+  {                                                                                                                    \
+    {"equivalent_diameter", R, Dim::SectionLength}, {"internal_diameter", R, Dim::SectionLength},                      \
+        {"width", R, Dim::SectionLength}, {"depth", R, Dim::SectionLength}, {"internal_width", R, Dim::SectionLength}, \
+        {"internal_depth", R, Dim::SectionLength}, {"flange_thickness", R, Dim::SectionLength}, {                      \
+      "web_thickness", R, Dim::SectionLength                                                                           \
+    }                                                                                                                  \
+  }
 const RecordDef CrossC{"CROSS SECTION RECORD C", TORVEK_DIMS};
 const RecordDef CrossE{"CROSS SECTION RECORD E", TORVEK_DIMS};
 #undef TORVEK_DIMS
@@ -240,12 +233,9 @@ const RecordDef N7{"CROSS SECTION RECORD N7",
                     {"prestress_force", R, Dim::Force},
                     {"", R, Dim::None},
                     {"", R, Dim::None}}};
-const RecordDef N8{"CROSS SECTION RECORD N8",
-                   {{"", I, Dim::None},
-                    {"", I, Dim::None},
-                    {"", I, Dim::None},
-                    {"", R, Dim::None},
-                    {"", R, Dim::None}}};
+const RecordDef N8{
+    "CROSS SECTION RECORD N8",
+    {{"", I, Dim::None}, {"", I, Dim::None}, {"", I, Dim::None}, {"", R, Dim::None}, {"", R, Dim::None}}};
 const RecordDef N8Value{"CROSS SECTION N8 VALUE RECORD", {{"", R, Dim::None}}};
 const RecordDef N9{"CROSS SECTION RECORD N9",
                    {{"", I, Dim::None},
@@ -271,12 +261,9 @@ const RecordDef N10Value{"CROSS SECTION N10 VALUE RECORD", {{"", R, Dim::None}}}
 const RecordDef UserEiHeader{"USER DEFINED NONLINEAR EI RECORD", {{"", I, Dim::None}}};
 const RecordDef UserEiThrust{"USER DEFINED NONLINEAR EI RECORD", {{"axial_thrust", R, Dim::Force}}};
 const RecordDef EiCount{"NONLINEAR EI RECORD", {{"", I, Dim::None}, {"", I, Dim::None}}};
-const RecordDef EiTableHeader{"NONLINEAR EI TABLE RECORD",
-                              {{"", I, Dim::None}, {"", I, Dim::None}}};
-const RecordDef EiSetThrust{"NONLINEAR EI TABLE RECORD",
-                            {{"axial_thrust", R, Dim::Force}, {"", R, Dim::None}}};
-const RecordDef EiPoint{"NONLINEAR EI POINT RECORD",
-                        {{"M", R, Dim::Moment}, {"phi", R, Dim::Curvature}}};
+const RecordDef EiTableHeader{"NONLINEAR EI TABLE RECORD", {{"", I, Dim::None}, {"", I, Dim::None}}};
+const RecordDef EiSetThrust{"NONLINEAR EI TABLE RECORD", {{"axial_thrust", R, Dim::Force}, {"", R, Dim::None}}};
+const RecordDef EiPoint{"NONLINEAR EI POINT RECORD", {{"M", R, Dim::Moment}, {"phi", R, Dim::Curvature}}};
 
 const RecordDef LoadCount{"LOAD COUNT RECORD", {{"", I, Dim::None}}};
 const RecordDef Load{"LOAD RECORD",
@@ -310,21 +297,14 @@ const RecordDef Strut{"STRUT RECORD",
                        {"spacing", R, Dim::Depth}}};
 const RecordDef WalesCount{"WALES COUNT RECORD", {{"", I, Dim::None}}};
 const RecordDef Wales{"WALES RECORD",
-                      {{"code", I, Dim::None},
-                       {"a", R, Dim::None},
-                       {"b", R, Dim::None},
-                       {"c", R, Dim::None}}};
+                      {{"code", I, Dim::None}, {"a", R, Dim::None}, {"b", R, Dim::None}, {"c", R, Dim::None}}};
 
-const RecordDef RF0{"P-Y REDUCTION FACTOR RECORD RF0",
-                    {{"close_spacing_rule", I, Dim::None}}};
+const RecordDef RF0{"P-Y REDUCTION FACTOR RECORD RF0", {{"close_spacing_rule", I, Dim::None}}};
 const RecordDef RFRow{"P-Y REDUCTION FACTOR RECORD",
-                      {{"depth", R, Dim::SoilLength},
-                       {"p_factor", R, Dim::None},
-                       {"y_factor", R, Dim::None}}};
+                      {{"depth", R, Dim::SoilLength}, {"p_factor", R, Dim::None}, {"y_factor", R, Dim::None}}};
 const RecordDef PressureCount{"SPECIFIED EARTH PRESSURE COUNT RECORD", {{"", I, Dim::None}}};
 const RecordDef PressureRow{"SPECIFIED EARTH PRESSURE RECORD",
-                            {{"depth", R, Dim::WallLength},
-                             {"pressure", R, Dim::ForcePerLength}}};
+                            {{"depth", R, Dim::WallLength}, {"pressure", R, Dim::ForcePerLength}}};
 
 const RecordDef W1{"WALL INFORMATION RECORD",
                    {{"free_height", R, Dim::SoilLength},
@@ -352,38 +332,29 @@ const RecordDef W4{"SURCHARGE RECORD",
                     {"above_top", R, Dim::SurchargeDistance},
                     {"factor", R, Dim::None}}};
 const RecordDef S0{"SOIL LAYER COUNT RECORD",
-                   {{"", I, Dim::None},
-                    {"loading", I, Dim::None},
-                    {"cycles", R, Dim::None}}};
+                   {{"", I, Dim::None}, {"loading", I, Dim::None}, {"cycles", R, Dim::None}}};
 const RecordDef S1{"SOIL LAYER RECORD",
-                   {{"model", I, Dim::None},
-                    {"top", R, Dim::SoilLength},
-                    {"bottom", R, Dim::SoilLength}}};
-#define TORVEK_SOIL_VALUES                                                            \
-  {{"gamma", R, Dim::UnitWeight},                        \
-   {"c", R, Dim::Stress}, \
-   {"phi", R, Dim::Angle},                                  \
-   {"E50", R, Dim::None}, \
-   {"k", R, Dim::Subgrade}, \
-   {"RQD", R, Dim::None}}
+                   {{"model", I, Dim::None}, {"top", R, Dim::SoilLength}, {"bottom", R, Dim::SoilLength}}};
+#define TORVEK_SOIL_VALUES                                                                               \
+  {                                                                                                      \
+    {"gamma", R, Dim::UnitWeight}, {"c", R, Dim::Stress}, {"phi", R, Dim::Angle}, {"E50", R, Dim::None}, \
+        {"k", R, Dim::Subgrade}, {                                                                       \
+      "RQD", R, Dim::None                                                                                \
+    }                                                                                                    \
+  }
 const RecordDef S2{"SOIL LAYER RECORD (TOP VALUES)", TORVEK_SOIL_VALUES};
 const RecordDef S3{"SOIL LAYER RECORD (BOTTOM VALUES)", TORVEK_SOIL_VALUES};
 #undef TORVEK_SOIL_VALUES
 
-const RecordDef PyCurve{"USER P-Y CURVE RECORD",
-                        {{"station", I, Dim::None},
-                         {"", I, Dim::None},
-                         {"p_multiplier", R, Dim::None},
-                         {"y_multiplier", R, Dim::None}}};
-const RecordDef PyPoint{"USER P-Y CURVE POINT RECORD",
-                        {{"y", R, Dim::WallLength}, {"p", R, Dim::ForcePerLength}}};
+const RecordDef PyCurve{
+    "USER P-Y CURVE RECORD",
+    {{"station", I, Dim::None}, {"", I, Dim::None}, {"p_multiplier", R, Dim::None}, {"y_multiplier", R, Dim::None}}};
+const RecordDef PyPoint{"USER P-Y CURVE POINT RECORD", {{"y", R, Dim::WallLength}, {"p", R, Dim::ForcePerLength}}};
 const RecordDef Continuation{"CONTINUATION CODE", {{"continuation", I, Dim::None}}};
 
 }  // namespace recs
 
-bool readsWallInformation(const Record& control) {
-  return control.i(cEarthPressure) >= 2 || control.i(cPyOption) == 2;
-}
+bool readsWallInformation(const Record& control) { return control.i(cEarthPressure) >= 2 || control.i(cPyOption) == 2; }
 
 const char* catalogueIdOf(const RecordDef& def) {
   using namespace recs;
@@ -392,24 +363,60 @@ const char* catalogueIdOf(const RecordDef& def) {
     const char* id;
   };
   static const Link links[] = {
-      {&Control, "control"},          {&Geometry, "geometry"},       {&SpecifiedPoint, "specifiedPoint"},
-      {&WallSection, "wallSection"},  {&CrossA, "crossSectionA"},    {&CrossB, "crossSectionB"},
-      {&CrossC, "elasticC"},          {&CrossD, "elasticD"},         {&CrossE, "elasticE"},
-      {&CrossF, "elasticF"},          {&CrossG, "elasticG"},         {&CrossH, "elasticH"},
-      {&N1, "nonlinearN1"},           {&N2, "nonlinearN2"},          {&N3, "nonlinearN3"},
-      {&N4, "nonlinearN4"},           {&N5, "nonlinearN5"},          {&N6, "nonlinearN6"},
-      {&Bar, "bar"},                  {&N7, "nonlinearN7"},          {&Strand, "strand"},
-      {&N8, "nonlinearN8"},           {&N8Value, "n8Value"},         {&N9, "nonlinearN9"},
-      {&N10, "nonlinearN10"},         {&N10Value, "n10Value"},       {&UserEiHeader, "userEiHeader"},
-      {&UserEiThrust, "userEiThrust"}, {&EiTableHeader, "eiTableHeader"}, {&EiSetThrust, "eiSet"},
-      {&EiPoint, "eiPoint"},          {&LoadCount, "loadCount"},     {&Load, "load"},
-      {&RestraintCount, "restraintCount"}, {&Restraint, "restraint"}, {&TieBack, "tieBack"},
-      {&Strut, "strut"},              {&WalesCount, "walesCount"},   {&Wales, "wales"},
-      {&RF0, "reductionFactorFlag"},  {&RFRow, "reductionFactor"},   {&PressureCount, "pressureCount"},
-      {&PressureRow, "pressure"},     {&W1, "wall"},                 {&W2, "surface"},
-      {&W3, "surchargeCount"},        {&W4, "surcharge"},            {&S0, "soilCount"},
-      {&S1, "soilLayer"},             {&S2, "soilTop"},              {&S3, "soilBottom"},
-      {&PyCurve, "pyCurve"},          {&PyPoint, "pyPoint"},         {&Continuation, "continuation"},
+      {&Control, "control"},
+      {&Geometry, "geometry"},
+      {&SpecifiedPoint, "specifiedPoint"},
+      {&WallSection, "wallSection"},
+      {&CrossA, "crossSectionA"},
+      {&CrossB, "crossSectionB"},
+      {&CrossC, "elasticC"},
+      {&CrossD, "elasticD"},
+      {&CrossE, "elasticE"},
+      {&CrossF, "elasticF"},
+      {&CrossG, "elasticG"},
+      {&CrossH, "elasticH"},
+      {&N1, "nonlinearN1"},
+      {&N2, "nonlinearN2"},
+      {&N3, "nonlinearN3"},
+      {&N4, "nonlinearN4"},
+      {&N5, "nonlinearN5"},
+      {&N6, "nonlinearN6"},
+      {&Bar, "bar"},
+      {&N7, "nonlinearN7"},
+      {&Strand, "strand"},
+      {&N8, "nonlinearN8"},
+      {&N8Value, "n8Value"},
+      {&N9, "nonlinearN9"},
+      {&N10, "nonlinearN10"},
+      {&N10Value, "n10Value"},
+      {&UserEiHeader, "userEiHeader"},
+      {&UserEiThrust, "userEiThrust"},
+      {&EiTableHeader, "eiTableHeader"},
+      {&EiSetThrust, "eiSet"},
+      {&EiPoint, "eiPoint"},
+      {&LoadCount, "loadCount"},
+      {&Load, "load"},
+      {&RestraintCount, "restraintCount"},
+      {&Restraint, "restraint"},
+      {&TieBack, "tieBack"},
+      {&Strut, "strut"},
+      {&WalesCount, "walesCount"},
+      {&Wales, "wales"},
+      {&RF0, "reductionFactorFlag"},
+      {&RFRow, "reductionFactor"},
+      {&PressureCount, "pressureCount"},
+      {&PressureRow, "pressure"},
+      {&W1, "wall"},
+      {&W2, "surface"},
+      {&W3, "surchargeCount"},
+      {&W4, "surcharge"},
+      {&S0, "soilCount"},
+      {&S1, "soilLayer"},
+      {&S2, "soilTop"},
+      {&S3, "soilBottom"},
+      {&PyCurve, "pyCurve"},
+      {&PyPoint, "pyPoint"},
+      {&Continuation, "continuation"},
   };
   for (const Link& l : links)
     if (l.def == &def) return l.id;
@@ -435,7 +442,8 @@ namespace {
 std::string udunitsSpelling(std::string_view u) {
   std::string out;
   for (size_t i = 0; i < u.size(); ++i) {
-    if (u.compare(i, 2, "lb") == 0 && (i + 2 >= u.size() || u[i + 2] != 'f') && (i == 0 || !std::isalpha(static_cast<unsigned char>(u[i - 1])))) {
+    if (u.compare(i, 2, "lb") == 0 && (i + 2 >= u.size() || u[i + 2] != 'f') &&
+        (i == 0 || !std::isalpha(static_cast<unsigned char>(u[i - 1])))) {
       out += "lbf";
       ++i;
     } else {

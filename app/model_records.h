@@ -66,8 +66,8 @@ using Value = std::variant<int32_t, double, std::string>;
 struct Record {
   const RecordDef* def = nullptr;
   std::vector<Value> values;
-  int line = 0;          // line of the deck it was read from (0 when built from a model)
-  std::string comment;   // text after the values on its last line, without the comment mark
+  int line = 0;         // line of the deck it was read from (0 when built from a model)
+  std::string comment;  // text after the values on its last line, without the comment mark
   // Built from a model: the table it came from and that table's name in
   // messages ("[[soil]] 2"), so that what is said of the record can be said
   // of the model. The table is valid only while the model is being read.
@@ -173,8 +173,8 @@ void forEachRecord(ProblemRecords& p, Fn&& fn) {
   for (Record& r : p.points) fn(r);
   for (Record& r : p.wallSections) fn(r);
   for (CrossSectionRecords& cs : p.crossSections) {
-    for (Record* r : {&cs.A, &cs.B, &cs.C, &cs.D, &cs.E, &cs.F, &cs.G, &cs.H, &cs.N1, &cs.N2, &cs.N3, &cs.N4,
-                      &cs.N5, &cs.N6, &cs.N7, &cs.N8, &cs.N9, &cs.N10})
+    for (Record* r : {&cs.A, &cs.B, &cs.C, &cs.D, &cs.E, &cs.F, &cs.G, &cs.H, &cs.N1, &cs.N2, &cs.N3, &cs.N4, &cs.N5,
+                      &cs.N6, &cs.N7, &cs.N8, &cs.N9, &cs.N10})
       fn(*r);
     for (auto* list : {&cs.bars, &cs.strands, &cs.n8Values, &cs.n10Values})
       for (Record& r : *list) fn(r);
@@ -193,8 +193,8 @@ void forEachRecord(ProblemRecords& p, Fn&& fn) {
   for (Record* r : {&p.loadCount, &p.restraintCount, &p.walesCount, &p.rf0, &p.pressureCount, &p.w1, &p.w2, &p.w3,
                     &p.s0, &p.continuation})
     fn(*r);
-  for (auto* list : {&p.loads, &p.restraints, &p.tieBacks, &p.struts, &p.wales, &p.rfRows, &p.pressureRows,
-                     &p.surcharges})
+  for (auto* list :
+       {&p.loads, &p.restraints, &p.tieBacks, &p.struts, &p.wales, &p.rfRows, &p.pressureRows, &p.surcharges})
     for (Record& r : *list) fn(r);
   for (SoilLayerRecords& l : p.layers) {
     fn(l.S1);
@@ -209,12 +209,34 @@ void forEachRecord(ProblemRecords& p, Fn&& fn) {
 
 // The control record's fields, by position.
 enum ControlField : size_t {
-  cUnits, cSpecified, cWallSections, cCrossSections, cPyMod, cEarthPressure, cPyOption, cUserPy, cStage,
-  cNonlinearEi, cTieBacks, cHinge, cWales, cWalesSupport, cStruts
+  cUnits,
+  cSpecified,
+  cWallSections,
+  cCrossSections,
+  cPyMod,
+  cEarthPressure,
+  cPyOption,
+  cUserPy,
+  cStage,
+  cNonlinearEi,
+  cTieBacks,
+  cHinge,
+  cWales,
+  cWalesSupport,
+  cStruts
 };
 enum GeometryField : size_t {
-  gIncrements, gLength, gMaxDeflection, gTolerance, gExcavation, gWidth, gHeight, gMaxIterations, gIgnored1,
-  gIgnored2, gAdjust
+  gIncrements,
+  gLength,
+  gMaxDeflection,
+  gTolerance,
+  gExcavation,
+  gWidth,
+  gHeight,
+  gMaxIterations,
+  gIgnored1,
+  gIgnored2,
+  gAdjust
 };
 
 // Which record groups a problem carries, from its control record, as the

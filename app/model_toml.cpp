@@ -44,7 +44,7 @@ using Names = std::vector<Name>;
 const Names kUnits = {{1, "US"}, {2, "SI"}};
 const Names kStages = {{0, "single"}, {1, "long_term"}};
 const Names kPyCurves = {{0, "none"}, {1, "user"}, {2, "generate"}};
-const Names kEarthPressure = {{0, "none"},          {1, "table"},        {2, "rankine"},       {3, "fhwa"},
+const Names kEarthPressure = {{0, "none"},          {1, "table"},        {2, "rankine"},      {3, "fhwa"},
                               {4, "soil_movement"}, {5, "uniform_clay"}, {6, "terzaghi_peck"}};
 const Names kFix = {{1, "deflection"}, {2, "slope"}, {3, "both"}};
 const Names kLoading = {{1, "static"}, {0, "cyclic"}};
@@ -52,12 +52,14 @@ const Names kSurchargeKind = {{1, "point"}, {2, "line"}, {3, "strip"}};
 const Names kWalesSupport = {{1, "simple"}, {0, "continuous"}};
 const Names kElasticType = {{0, "general"},   {1, "circular_pipe"}, {2, "rectangular_pipe"}, {3, "i_section"},
                             {4, "h_section"}, {5, "aisc"},          {6, "sheet_piling"}};
-const Names kNonlinearType = {{1, "rectangular_concrete"}, {2, "round_concrete_shaft"}, {3, "cased_shaft"},
-                              {4, "round_prestressed"},    {5, "square_prestressed"},   {6, "octagonal_prestressed"},
-                              {7, "steel_pipe"},           {8, "steel_shape"},          {9, "steel_aisc"},
-                              {10, "user_ei"}};
-const Names kSoilModel = {{1, "soft_clay"}, {2, "stiff_clay_free_water"}, {3, "stiff_clay"}, {4, "sand"},
-                          {5, "silt"},      {6, "rock"},                  {7, "weak_rock"}};
+const Names kNonlinearType = {{1, "rectangular_concrete"}, {2, "round_concrete_shaft"},
+                              {3, "cased_shaft"},          {4, "round_prestressed"},
+                              {5, "square_prestressed"},   {6, "octagonal_prestressed"},
+                              {7, "steel_pipe"},           {8, "steel_shape"},
+                              {9, "steel_aisc"},           {10, "user_ei"}};
+const Names kSoilModel = {
+    {1, "soft_clay"}, {2, "stiff_clay_free_water"}, {3, "stiff_clay"}, {4, "sand"}, {5, "silt"}, {6, "rock"},
+    {7, "weak_rock"}};
 
 std::string wordList(const Names& names) {
   std::string out;
@@ -87,10 +89,10 @@ MNode flagNode(int32_t v) {
 // force, shortened where practice has a short name.
 std::string displayUnit(const std::string& u) {
   static const std::map<std::string, std::string> pretty = {
-      {"lbf/in^2", "psi"},   {"kN/m^2", "kPa"},    {"lbf/in^3", "pci"},         {"kN/m^3", "kN/m3"},
-      {"in^4", "in4"},       {"mm^4", "mm4"},      {"in^2", "in2"},             {"m^2", "m2"},
-      {"mm^2", "mm2"},       {"in-lbf", "lbf*in"},    {"lbf-in", "lbf*in"}, {"in-lbf/rad", "lbf*in/rad"}, {"kN-m", "kN*m"},
-      {"kN-m/rad", "kN*m/rad"}};
+      {"lbf/in^2", "psi"}, {"kN/m^2", "kPa"},       {"lbf/in^3", "pci"},  {"kN/m^3", "kN/m3"},
+      {"in^4", "in4"},     {"mm^4", "mm4"},         {"in^2", "in2"},      {"m^2", "m2"},
+      {"mm^2", "mm2"},     {"in-lbf", "lbf*in"},    {"lbf-in", "lbf*in"}, {"in-lbf/rad", "lbf*in/rad"},
+      {"kN-m", "kN*m"},    {"kN-m/rad", "kN*m/rad"}};
   auto it = pretty.find(u);
   return it == pretty.end() ? u : it->second;
 }
@@ -142,9 +144,12 @@ void dropDefaults(MNode& t, const Record& r, std::initializer_list<const char*> 
     const size_t k = r.at(key);
     const Value& v = r.values[k];
     bool isDefault = false;
-    if (auto* ip = std::get_if<int32_t>(&v)) isDefault = *ip == def;
-    else if (auto* dp = std::get_if<double>(&v)) isDefault = *dp == def && !std::signbit(*dp);
-    else isDefault = std::get<std::string>(v).empty();
+    if (auto* ip = std::get_if<int32_t>(&v))
+      isDefault = *ip == def;
+    else if (auto* dp = std::get_if<double>(&v))
+      isDefault = *dp == def && !std::signbit(*dp);
+    else
+      isDefault = std::get<std::string>(v).empty();
     if (isDefault) t.erase(key);
   };
   for (const char* k : keys) drop(k, 0.0);
@@ -174,8 +179,10 @@ MNode rowsNode(const std::vector<Record>& rows, std::initializer_list<size_t> co
     MNode row = MNode::array();
     for (size_t c : cols) {
       const Value& v = r.values[c];
-      if (auto* ip = std::get_if<int32_t>(&v)) row.elems.push_back(MNode::number(int64_t{*ip}));
-      else row.elems.push_back(MNode::number(std::get<double>(v)));
+      if (auto* ip = std::get_if<int32_t>(&v))
+        row.elems.push_back(MNode::number(int64_t{*ip}));
+      else
+        row.elems.push_back(MNode::number(std::get<double>(v)));
     }
     row.comment = r.comment;
     out.elems.push_back(std::move(row));
@@ -726,8 +733,10 @@ std::map<int, std::string> commentsByLine(const std::string& text) {
     for (size_t i = 0; i < line.size(); ++i) {
       const char ch = line[i];
       if (quote != 0) {
-        if (quote == '"' && ch == '\\') ++i;
-        else if (ch == quote) quote = 0;
+        if (quote == '"' && ch == '\\')
+          ++i;
+        else if (ch == quote)
+          quote = 0;
       } else if (ch == '"' || ch == '\'') {
         quote = ch;
       } else if (ch == '#') {
@@ -785,9 +794,12 @@ struct Build {
     Value& v = r.values[k];
     addComment(r, commentAt(n->line));
     if (std::holds_alternative<std::string>(v)) {
-      if (n->kind != MNode::Kind::String) tr.error(name, describe(*n) + " is not a text");
-      else if (n->str.find_first_of("\r\n") != std::string::npos) tr.error(name, "must be one line");
-      else std::get<std::string>(v) = n->str;
+      if (n->kind != MNode::Kind::String)
+        tr.error(name, describe(*n) + " is not a text");
+      else if (n->str.find_first_of("\r\n") != std::string::npos)
+        tr.error(name, "must be one line");
+      else
+        std::get<std::string>(v) = n->str;
       return;
     }
     if (std::holds_alternative<int32_t>(v)) {
@@ -820,8 +832,8 @@ struct Build {
 
   // A table of rows: `unitKeys` name the unit of each column (nullptr for a
   // column without one); returns the records.
-  std::vector<Record> rows(TableReader& tr, const RecordDef& def, const char* key,
-                           std::vector<const char*> unitKeys, bool required) {
+  std::vector<Record> rows(TableReader& tr, const RecordDef& def, const char* key, std::vector<const char*> unitKeys,
+                           bool required) {
     std::vector<Record> out;
     Record sample(def);
     std::vector<std::string> units_(def.fields.size());
@@ -867,8 +879,10 @@ struct Build {
         Value& v = r.values[c];
         const MNode& e = row.elems[c];
         if (std::holds_alternative<int32_t>(v)) {
-          if (e.kind != MNode::Kind::Integer) d.error(e.line, where, describe(e) + " is not a whole number");
-          else std::get<int32_t>(v) = static_cast<int32_t>(e.integer);
+          if (e.kind != MNode::Kind::Integer)
+            d.error(e.line, where, describe(e) + " is not a whole number");
+          else
+            std::get<int32_t>(v) = static_cast<int32_t>(e.integer);
           continue;
         }
         std::string error;
@@ -885,8 +899,10 @@ struct Build {
         } else {
           x = quantityOf(e, units_[c], error);
         }
-        if (x) std::get<double>(v) = *x;
-        else d.error(e.line, where, error);
+        if (x)
+          std::get<double>(v) = *x;
+        else
+          d.error(e.line, where, error);
       }
       out.push_back(std::move(r));
     }
@@ -934,8 +950,8 @@ MomentCurvatureSet readSet(Build& b, const MNode& t, const std::string& where, b
   tag(set.count, t, where);
   set.count.i(1) = static_cast<int32_t>(set.points.size());
   if (set.points.size() > (userSet ? 100u : 200u)) {
-    tr.error("points", std::to_string(set.points.size()) + " points; a set holds at most " +
-                           std::to_string(userSet ? 100 : 200));
+    tr.error("points",
+             std::to_string(set.points.size()) + " points; a set holds at most " + std::to_string(userSet ? 100 : 200));
   }
   tr.finish();
   return set;
@@ -953,7 +969,8 @@ void readCrossSection(Build& b, const MNode& t, const std::string& where, int32_
   cs.A.i(3) = nl.value_or(0);
   if (cs.A.i(3) == 0) {
     const std::optional<int32_t> type = codeValue(tr, "type", kElasticType, true, 0);
-    if (type && (*type < 0 || *type > 6)) tr.error("type", "elastic section type " + std::to_string(*type) + " is not 0 to 6");
+    if (type && (*type < 0 || *type > 6))
+      tr.error("type", "elastic section type " + std::to_string(*type) + " is not 0 to 6");
     cs.A.i(2) = type.value_or(0);
     cs.C = Record(recs::CrossC);
     cs.D = Record(recs::CrossD);
@@ -986,7 +1003,8 @@ void readCrossSection(Build& b, const MNode& t, const std::string& where, int32_
     cs.N8 = Record(recs::N8);
     cs.N9 = Record(recs::N9);
     cs.N10 = Record(recs::N10);
-    if (type && (*type < 1 || *type > 10)) tr.error("type", "nonlinear section type " + std::to_string(*type) + " is not 1 to 10");
+    if (type && (*type < 1 || *type > 10))
+      tr.error("type", "nonlinear section type " + std::to_string(*type) + " is not 1 to 10");
     cs.N2.i(0) = type.value_or(1);
     cs.A.i(2) = cs.N2.i(0);
     b.fields(tr, cs.N1, {"E"});
@@ -1024,21 +1042,24 @@ void readCrossSection(Build& b, const MNode& t, const std::string& where, int32_
   // geometry when the deck is built, at the thrusts of `axial_thrusts`.
   if (const MNode* th = tr.get("axial_thrusts"); th != nullptr) {
     if (cs.A.i(3) == 0 || cs.N2.i(0) == 10 || !table.sets.empty()) {
-      tr.error("axial_thrusts", "belongs to a nonlinear section whose table is computed from its geometry (no moment_curvature)");
+      tr.error("axial_thrusts",
+               "belongs to a nonlinear section whose table is computed from its geometry (no moment_curvature)");
     } else if (!th->isArray() || th->elems.empty() || th->elems.size() > 100) {
       tr.error("axial_thrusts", "must be a list of 1 to 100 forces");
     } else {
       for (const MNode& e : th->elems) {
         std::string err;
-        if (auto v = quantityOf(e, deckUnit(Dim::Force, b.units), err)) cs.tableThrusts.push_back(*v);
-        else tr.error("axial_thrusts", err);
+        if (auto v = quantityOf(e, deckUnit(Dim::Force, b.units), err))
+          cs.tableThrusts.push_back(*v);
+        else
+          tr.error("axial_thrusts", err);
       }
     }
   }
 
   if (table.sets.size() > 100) tr.error("moment_curvature", "more than 100 sets");
-  for (Record* r : {&cs.A, &cs.B, &cs.C, &cs.D, &cs.G, &cs.H, &cs.N1, &cs.N2, &cs.N3, &cs.N4, &cs.N5, &cs.N6,
-                    &cs.N7, &cs.N8, &cs.N9, &cs.N10, &table.header})
+  for (Record* r : {&cs.A, &cs.B, &cs.C, &cs.D, &cs.G, &cs.H, &cs.N1, &cs.N2, &cs.N3, &cs.N4, &cs.N5, &cs.N6, &cs.N7,
+                    &cs.N8, &cs.N9, &cs.N10, &table.header})
     tag(*r, t, where);
   if (const MNode* bottom = t.find("bottom"); bottom != nullptr && cs.D.i(11) >= 1) {
     tag(cs.E, *bottom, where + ", bottom");
@@ -1063,8 +1084,10 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
 
   // title
   if (const MNode* t = top.get("title")) {
-    if (t->kind != MNode::Kind::String) top.error("title", "is not a text");
-    else p.title = t->str;
+    if (t->kind != MNode::Kind::String)
+      top.error("title", "is not a text");
+    else
+      p.title = t->str;
     if (p.title.size() > 70) top.warning("title", "longer than the 70 characters the engine reads; the rest is cut");
     if (p.title.find('\n') != std::string::npos) top.error("title", "must be one line");
   }
@@ -1139,11 +1162,15 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
     if (!haveN && !haveH) {
       ar.error("increments", "missing: give increments, increment_length, or one of them with [wall] toe");
     } else if (!haveN) {
-      if (!toe) ar.error("increments", "missing: give it, or [wall] toe with increment_length");
-      else if (g.r(gLength) > 0) g.i(gIncrements) = static_cast<int32_t>(std::lround(*toe / g.r(gLength)));
+      if (!toe)
+        ar.error("increments", "missing: give it, or [wall] toe with increment_length");
+      else if (g.r(gLength) > 0)
+        g.i(gIncrements) = static_cast<int32_t>(std::lround(*toe / g.r(gLength)));
     } else if (!haveH) {
-      if (!toe) ar.error("increment_length", "missing: give it, or [wall] toe with increments");
-      else if (g.i(gIncrements) > 0) g.r(gLength) = *toe / g.i(gIncrements);
+      if (!toe)
+        ar.error("increment_length", "missing: give it, or [wall] toe with increments");
+      else if (g.i(gIncrements) > 0)
+        g.r(gLength) = *toe / g.i(gIncrements);
     } else if (toe && std::fabs(*toe - g.i(gIncrements) * g.r(gLength)) > 1e-9 * std::fabs(*toe)) {
       wr.error("toe", "the toe lies at increments x increment_length = " + deckNumber(g.i(gIncrements) * g.r(gLength)) +
                           " " + displayUnit(fieldDeckUnit(g, gLength, b.units)));
@@ -1171,8 +1198,10 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
         ar.error("control_record", "needs the 15 integers of the program control record");
       } else {
         for (size_t k = 0; k < c.values.size(); ++k) {
-          if (cr->elems[k].kind != MNode::Kind::Integer) ar.error("control_record", "holds a value that is not a whole number");
-          else c.i(k) = static_cast<int32_t>(cr->elems[k].integer);
+          if (cr->elems[k].kind != MNode::Kind::Integer)
+            ar.error("control_record", "holds a value that is not a whole number");
+          else
+            c.i(k) = static_cast<int32_t>(cr->elems[k].integer);
         }
         // What the model says of the units and the stop holds.
         c.i(cUnits) = b.units;
@@ -1237,7 +1266,8 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
     p.wallSections.push_back(std::move(ws));
   }
   if (inlineForm && !crossTables.empty()) {
-    top.error("cross_section", "give the cross sections either inside [[wall.section]] or as [[cross_section]], not both");
+    top.error("cross_section",
+              "give the cross sections either inside [[wall.section]] or as [[cross_section]], not both");
   }
   if (!inlineForm) {
     for (size_t k = 0; k < crossTables.size(); ++k) {
@@ -1272,7 +1302,8 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
   }
 
   auto checkStation = [&](TableReader& tr, const char* key, int32_t s) {
-    if (s < 0 || s > n) tr.error(key, "station " + std::to_string(s) + " is outside the wall (0 to " + std::to_string(n) + ")");
+    if (s < 0 || s > n)
+      tr.error(key, "station " + std::to_string(s) + " is outside the wall (0 to " + std::to_string(n) + ")");
   };
 
   // Boundary conditions (specified deflections and slopes).
@@ -1368,7 +1399,8 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
     }
     p.restraintCount.i(0) = static_cast<int32_t>(p.restraints.size());
     if (p.restraints.size() > kMaxTable) top.error("support", "more than 20 restraints");
-    if (p.tieBacks.size() + p.struts.size() > kMaxTable) top.error("support", "more than 20 tie-backs and struts together");
+    if (p.tieBacks.size() + p.struts.size() > kMaxTable)
+      top.error("support", "more than 20 tie-backs and struts together");
   }
 
   // Wales.
@@ -1380,7 +1412,8 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
     p.wales = b.rows(wl, recs::Wales, "records", {}, false);
     p.walesCount.i(0) = static_cast<int32_t>(p.wales.size());
     if (p.wales.size() > kMaxTable) wl.error("records", "more than 20 wales records");
-    if (p.tieBacks.empty() && p.struts.empty()) wl.warning("support", "wales without tie-backs or struts carry nothing");
+    if (p.tieBacks.empty() && p.struts.empty())
+      wl.warning("support", "wales without tie-backs or struts carry nothing");
     wl.finish();
   }
 
@@ -1414,7 +1447,8 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
       p.pressureCount = Record(recs::PressureCount);
       p.pressureRows = b.rows(tr, recs::PressureRow, "rows", {"depth_unit", "pressure_unit"}, true);
       for (size_t k = 1; k < p.pressureRows.size(); ++k)
-        if (p.pressureRows[k].r(0) < p.pressureRows[k - 1].r(0)) tr.error("rows", "depths must increase down the table");
+        if (p.pressureRows[k].r(0) < p.pressureRows[k - 1].r(0))
+          tr.error("rows", "depths must increase down the table");
       p.pressureCount.i(0) = static_cast<int32_t>(p.pressureRows.size());
       tr.finish();
     }
@@ -1471,7 +1505,8 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
     p.s0.i(1) = codeValue(ar, "loading", kLoading, false, 1).value_or(1);
     if (const MNode* l = ar.table().find("loading")) addComment(p.s0, b.commentAt(l->line));
     b.field(ar, p.s0, 2, false);
-    if (soils.empty()) top.error("soil", "earth pressure and p-y curves are generated from [[soil]] layers; there are none");
+    if (soils.empty())
+      top.error("soil", "earth pressure and p-y curves are generated from [[soil]] layers; there are none");
     if (soils.size() > kMaxTable) top.error("soil", std::to_string(soils.size()) + " layers; at most 20");
     for (size_t k = 0; k < soils.size(); ++k) {
       TableReader sr(*soils[k], "[[soil]] " + std::to_string(k + 1), d);
@@ -1482,7 +1517,9 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
       const int32_t model = codeValue(sr, "model", kSoilModel, true, 1).value_or(1);
       l.S1.i(0) = model;
       if (const MNode* m = soils[k]->find("model")) addComment(l.S1, b.commentAt(m->line));
-      if (model < 1 || model > 7) sr.warning("model", "code " + std::to_string(model) + " is none of the soil models; p-y curves are generated as for soft clay");
+      if (model < 1 || model > 7)
+        sr.warning("model", "code " + std::to_string(model) +
+                                " is none of the soil models; p-y curves are generated as for soft clay");
       b.field(sr, l.S1, 1, true);
       const bool haveBottom = soils[k]->find("bottom") != nullptr;
       if (haveBottom) {
@@ -1504,15 +1541,19 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
           if (key == z) return true;
         return false;
       };
-      static const std::map<int32_t, std::vector<std::string>> required = {
-          {1, {"gamma", "c", "E50"}},       {2, {"gamma", "c", "E50", "k"}}, {3, {"gamma", "c", "E50"}},
-          {4, {"gamma", "phi", "k"}},       {5, {"gamma", "c", "phi", "E50", "k"}},
-          {6, {"gamma", "c", "RQD"}},       {7, {"gamma", "c", "E50", "k", "RQD"}}};
+      static const std::map<int32_t, std::vector<std::string>> required = {{1, {"gamma", "c", "E50"}},
+                                                                           {2, {"gamma", "c", "E50", "k"}},
+                                                                           {3, {"gamma", "c", "E50"}},
+                                                                           {4, {"gamma", "phi", "k"}},
+                                                                           {5, {"gamma", "c", "phi", "E50", "k"}},
+                                                                           {6, {"gamma", "c", "RQD"}},
+                                                                           {7, {"gamma", "c", "E50", "k", "RQD"}}};
       const auto req = required.find(model);
       for (size_t f = 0; f < 6; ++f) {
         const std::string key = f == 5 ? sixthKey(model) : recs::S2.fields[f].key;
         const std::string other = f == 5 ? (std::string(sixthKey(model)) == "RQD" ? "Ka" : "RQD") : "";
-        if (!other.empty() && soils[k]->find(other)) sr.error(other, std::string("is not a value of this model; use ") + key);
+        if (!other.empty() && soils[k]->find(other))
+          sr.error(other, std::string("is not a value of this model; use ") + key);
         if (!other.empty()) sr.accept(other);
         bool isRequired = false;
         if (req != required.end())
@@ -1523,8 +1564,9 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
           if (given != nullptr) {
             std::string e;
             auto v = quantityOf(*given, fieldDeckUnit(l.S2, f, b.units, model), e);
-            if (!v || *v != 0.0) sr.warning(key, "the " + std::string(kSoilModel[static_cast<size_t>(model - 1)].word) +
-                                                     " model does not use it; the engine sets it to zero");
+            if (!v || *v != 0.0)
+              sr.warning(key, "the " + std::string(kSoilModel[static_cast<size_t>(model - 1)].word) +
+                                  " model does not use it; the engine sets it to zero");
           }
           continue;
         }
@@ -1536,8 +1578,10 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
       for (Record* rec : {&l.S2, &l.S3}) {
         const char* suffix = rec == &l.S2 ? "" : "_bottom";
         if (!isZeroed("phi") && (rec->r(2) < 0 || rec->r(2) > 90))
-          sr.warning(std::string("phi") + suffix, "friction angle " + deckNumber(rec->r(2)) + " degrees is outside 0 to 90");
-        if (rec->r(0) <= 0) sr.warning(std::string("gamma") + suffix, "unit weight " + deckNumber(rec->r(0)) + " is not positive");
+          sr.warning(std::string("phi") + suffix,
+                     "friction angle " + deckNumber(rec->r(2)) + " degrees is outside 0 to 90");
+        if (rec->r(0) <= 0)
+          sr.warning(std::string("gamma") + suffix, "unit weight " + deckNumber(rec->r(0)) + " is not positive");
         if (rec->r(1) < 0 && !isZeroed("c")) sr.warning(std::string("c") + suffix, "negative strength");
       }
       if (l.S1.r(2) < l.S1.r(1)) sr.error("bottom", "lies above the layer's top");
@@ -1555,8 +1599,8 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
   } else {
     // Without the wall record these sections are not read by the engine.
     for (const char* k : {"free_height", "width_active", "width_passive"}) wr.accept(k);
-    for (const char* k : {"active_modifier", "backfill_slope", "excavation_slope", "surface_pressure",
-                          "load_distance", "point_load", "line_load", "strip_pressure", "strip_width"})
+    for (const char* k : {"active_modifier", "backfill_slope", "excavation_slope", "surface_pressure", "load_distance",
+                          "point_load", "line_load", "strip_pressure", "strip_width"})
       er.accept(k);
     for (const char* k : {"loading", "cycles"}) ar.accept(k);
     top.accept("surcharge");
@@ -1580,9 +1624,11 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
       b.fields(cr, curve.header, {"station"});
       curve.points = b.rows(cr, recs::PyPoint, "points", {"y_unit", "p_unit"}, true);
       curve.header.i(1) = static_cast<int32_t>(curve.points.size());
-      if (curve.points.size() > 34) cr.error("points", std::to_string(curve.points.size()) + " points; a curve holds at most 34");
+      if (curve.points.size() > 34)
+        cr.error("points", std::to_string(curve.points.size()) + " points; a curve holds at most 34");
       for (size_t j = 1; j < curve.points.size(); ++j)
-        if (curve.points[j].r(0) < curve.points[j - 1].r(0)) cr.error("points", "deflections must increase down the curve");
+        if (curve.points[j].r(0) < curve.points[j - 1].r(0))
+          cr.error("points", "deflections must increase down the curve");
       if (curve.header.i(0) < 0 || curve.header.i(0) > n + 2) {
         cr.warning("station", "station " + std::to_string(curve.header.i(0)) + " is outside the wall (0 to " +
                                   std::to_string(n) + ")");
@@ -1605,12 +1651,14 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
   c.i(cTieBacks) = static_cast<int32_t>(p.tieBacks.size());
   c.i(cStruts) = static_cast<int32_t>(p.struts.size());
   if (!p.pyCurves.empty() && !readsUserPyCurves(c)) {
-    top.warning("py_curve", "these curves are not read with py_curves = " + describe(codeNode(c.i(cPyOption), kPyCurves)) +
-                                " and earth pressure option " + describe(codeNode(c.i(cEarthPressure), kEarthPressure)));
+    top.warning("py_curve",
+                "these curves are not read with py_curves = " + describe(codeNode(c.i(cPyOption), kPyCurves)) +
+                    " and earth pressure option " + describe(codeNode(c.i(cEarthPressure), kEarthPressure)));
   }
   if (c.i(cEarthPressure) == 0 && c.i(cPyOption) != 2 && p.pyCurves.empty() && p.restraints.empty() &&
       p.tieBacks.empty() && p.struts.empty() && p.points.empty() && g.i(gMaxIterations) >= 0) {
-    top.warning("py_curve", "the wall has no support: no p-y curves, restraints, tie-backs, struts or boundary conditions");
+    top.warning("py_curve",
+                "the wall has no support: no p-y curves, restraints, tie-backs, struts or boundary conditions");
   }
 
   // Continuation code.
@@ -1622,13 +1670,16 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
       p.continuation.i(0) = static_cast<int32_t>(*v);
       addComment(p.continuation, b.commentAt(top.table().find("continuation")->line));
     } else if (top.table().find("continuation") == nullptr) {
-      if (!possible) top.error("continuation", "give the continuation code of this problem: the default would end the run here");
+      if (!possible)
+        top.error("continuation", "give the continuation code of this problem: the default would end the run here");
       p.continuation.i(0) = def;
     }
     const int32_t code = p.continuation.i(0);
     const bool ends = code == c.i(cStage) || code == 0;
-    if (ends && index + 1 < count) top.error("continuation", "code " + std::to_string(code) + " ends the run before the stages that follow");
-    if (!ends && index + 1 == count) top.error("continuation", "code " + std::to_string(code) + " does not end the run after the last stage");
+    if (ends && index + 1 < count)
+      top.error("continuation", "code " + std::to_string(code) + " ends the run before the stages that follow");
+    if (!ends && index + 1 == count)
+      top.error("continuation", "code " + std::to_string(code) + " does not end the run after the last stage");
   }
 
   // Excavation and supports within the wall.
@@ -1708,8 +1759,10 @@ const char* sectionOf(const RecordDef& def, const std::string& key) {
 // The catalogue's field names in a message, replaced by the model's keys.
 std::string modelTerms(std::string message) {
   using namespace recs;
-  static const RecordDef* defs[] = {&Control, &Geometry, &SpecifiedPoint, &WallSection, &CrossC, &CrossD, &CrossG,
-                                    &Load, &Restraint, &TieBack, &Strut, &W1, &W2, &W4, &S0, &S1, &S2, &PyCurve};
+  static const RecordDef* defs[] = {
+      &Control,   &Geometry, &SpecifiedPoint, &WallSection, &CrossC, &CrossD, &CrossG, &Load,
+      &Restraint, &TieBack,  &Strut,          &W1,          &W2,     &W4,     &S0,     &S1,
+      &S2,        &PyCurve};
   auto replaceWord = [&](const std::string& from, const std::string& to) {
     size_t at = 0;
     while ((at = message.find(from, at)) != std::string::npos) {

@@ -203,8 +203,8 @@ Record freeRecord(Lines& lines, const char* kinds, const char* what) {
   scanFreeValues(lines.take(what), v);
   const std::string_view k(kinds);
   if (v.count != k.size()) {
-    throw ReadError(std::string(what) + ": " + std::to_string(v.count) + " values where " +
-                    std::to_string(k.size()) + " belong");
+    throw ReadError(std::string(what) + ": " + std::to_string(v.count) + " values where " + std::to_string(k.size()) +
+                    " belong");
   }
   Record out{};
   for (size_t i = 0; i < v.count; ++i) {

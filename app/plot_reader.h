@@ -27,7 +27,7 @@
 namespace torvek_app {
 
 struct EarthPressurePlot {
-  bool present = false;  // false: the problem stopped before its earth pressure
+  bool present = false;    // false: the problem stopped before its earth pressure
   bool generated = false;  // false: the "0" record (no earth pressure)
   // Per row: depth, load intensity, net active pressure, then the component
   // columns in file order.
@@ -43,8 +43,8 @@ struct PyCurvePlot {
 struct PyCurvePlotBlock {
   bool present = false;
   int unitsCode = 0;
-  int count = 0;            // as written (may be negative or beyond the curves that follow)
-  bool truncated = false;   // fewer curves or points followed than announced
+  int count = 0;           // as written (may be negative or beyond the curves that follow)
+  bool truncated = false;  // fewer curves or points followed than announced
   std::vector<PyCurvePlot> curves;
 };
 
@@ -65,8 +65,8 @@ struct WalePlotRow {
 };
 
 struct SupportGroupPlot {
-  int count = 0;             // as written
-  int walesOption = 0;       // written only with count > 0
+  int count = 0;        // as written
+  int walesOption = 0;  // written only with count > 0
   std::vector<SupportPlotRow> rows;
   std::vector<WalePlotRow> wales;
 };

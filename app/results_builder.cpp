@@ -11,8 +11,7 @@
 namespace torvek_app {
 
 UnitNames unitNames(int unitsCode) {
-  if (unitsCode == 2)
-    return {"m", "m", "rad", "kN-m", "kN", "kN/m", "kN-m^2", "kPa", "kN/m^3", "kN-m", "SI", "rad/m"};
+  if (unitsCode == 2) return {"m", "m", "rad", "kN-m", "kN", "kN/m", "kN-m^2", "kPa", "kN/m^3", "kN-m", "SI", "rad/m"};
   if (unitsCode == 1)
     return {"ft", "in", "rad", "lb-in", "lb", "lb/in", "lb-in^2", "psi", "lb/in^3", "lb-ft", "US customary", "rad/in"};
   return {"", "", "rad", "", "", "", "", "", "", "", "unknown", ""};
@@ -95,7 +94,8 @@ void mergePlot(ProblemResults& p, const ProblemPlot& pp) {
   if (pp.pyCurves.present) {
     const double h = p.incrementLength.value_or(0.0);
     const bool generated = p.generatesPyCurves;
-    const int users = generated ? (p.soilMovement ? 0 : p.numUserPyCurves) : static_cast<int>(pp.pyCurves.curves.size());
+    const int users =
+        generated ? (p.soilMovement ? 0 : p.numUserPyCurves) : static_cast<int>(pp.pyCurves.curves.size());
     int index = 0;
     for (const auto& c : pp.pyCurves.curves) {
       PyCurveResult r;
@@ -153,14 +153,18 @@ RunResults buildRunResults(const std::filesystem::path& dir, const std::string& 
   ReportContents rep;
   {
     std::ifstream in(dir / (base + ".out"));
-    if (in) rep = readReportFile(in);
-    else run.readErrors.push_back("the report " + base + ".out could not be opened");
+    if (in)
+      rep = readReportFile(in);
+    else
+      run.readErrors.push_back("the report " + base + ".out could not be opened");
   }
   PlotFileContents plot;
   {
     std::ifstream in(dir / (base + ".plt"));
-    if (in) plot = readPlotFile(in);
-    else run.readErrors.push_back("the plot-data file " + base + ".plt could not be opened");
+    if (in)
+      plot = readPlotFile(in);
+    else
+      run.readErrors.push_back("the plot-data file " + base + ".plt could not be opened");
     if (!plot.error.empty())
       run.readErrors.push_back("the plot-data file could not be read completely: " + plot.error +
                                (plot.errorLine > 0 ? " (line " + std::to_string(plot.errorLine) + ")" : ""));
@@ -174,8 +178,10 @@ RunResults buildRunResults(const std::filesystem::path& dir, const std::string& 
     ProblemResults p = k < rep.problems.size() ? rep.problems[k] : ProblemResults{};
     p.index = static_cast<int>(k + 1);
     if (p.outcome.empty()) p.outcome = "stopped";
-    if (k < plot.problems.size()) mergePlot(p, plot.problems[k]);
-    else p.stations.clear();
+    if (k < plot.problems.size())
+      mergePlot(p, plot.problems[k]);
+    else
+      p.stations.clear();
     p.hasResults = !p.stations.empty() && p.outcome == "completed";
     for (auto& s : p.stations) {
       s.appliedPressure = pressureAt(p.pressure, s.depth);

@@ -14,8 +14,10 @@ json num(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
 template <class T>
 json opt(const std::optional<T>& v) {
   if (!v) return nullptr;
-  if constexpr (std::is_floating_point_v<T>) return num(*v);
-  else return *v;
+  if constexpr (std::is_floating_point_v<T>)
+    return num(*v);
+  else
+    return *v;
 }
 
 json extremeJson(const Extreme& e) {
@@ -24,23 +26,41 @@ json extremeJson(const Extreme& e) {
 }
 
 json anchorJson(const AnchorResult& a) {
-  json j = {{"number", a.number},     {"station", a.station},     {"depth", num(a.depth)},
-            {"spacing", num(a.spacing)}, {"area", num(a.area)},   {"angle", num(a.angle)},
-            {"horizontalForcePerStation", num(a.HF)}, {"forcePerStation", num(a.FS)},
-            {"forcePerAnchor", num(a.FA)}, {"prestress", num(a.prestress)}, {"wale", nullptr}};
+  json j = {{"number", a.number},
+            {"station", a.station},
+            {"depth", num(a.depth)},
+            {"spacing", num(a.spacing)},
+            {"area", num(a.area)},
+            {"angle", num(a.angle)},
+            {"horizontalForcePerStation", num(a.HF)},
+            {"forcePerStation", num(a.FS)},
+            {"forcePerAnchor", num(a.FA)},
+            {"prestress", num(a.prestress)},
+            {"wale", nullptr}};
   if (a.wale.present)
     j["wale"] = {{"support", a.wale.walesSupport == 1 ? "simply supported" : "continuous"},
-                 {"horizontalReaction", num(a.wale.HR)}, {"distributedLoad", num(a.wale.q)},
+                 {"horizontalReaction", num(a.wale.HR)},
+                 {"distributedLoad", num(a.wale.q)},
                  {"maxMoment", num(a.wale.maxMoment)}};
   return j;
 }
 
 json unitsJson(int code) {
   const UnitNames u = unitNames(code);
-  return {{"system", u.system}, {"depth", u.depth},   {"deflection", u.length}, {"slope", u.slope},
-          {"moment", u.moment}, {"shear", u.force},   {"force", u.force},       {"soilReaction", u.forcePerLength},
-          {"pressureLoad", u.forcePerLength},         {"EI", u.EI},             {"length", u.length},
-          {"pressure", u.pressure}, {"unitWeight", u.unitWeight}, {"waleMoment", u.waleMoment},
+  return {{"system", u.system},
+          {"depth", u.depth},
+          {"deflection", u.length},
+          {"slope", u.slope},
+          {"moment", u.moment},
+          {"shear", u.force},
+          {"force", u.force},
+          {"soilReaction", u.forcePerLength},
+          {"pressureLoad", u.forcePerLength},
+          {"EI", u.EI},
+          {"length", u.length},
+          {"pressure", u.pressure},
+          {"unitWeight", u.unitWeight},
+          {"waleMoment", u.waleMoment},
           {"curvature", u.curvature}};
 }
 
@@ -70,9 +90,14 @@ json problemJson(const ProblemResults& p) {
                    {"excavationSlope", opt(p.excavationSlope)}};
   json layers = json::array();
   for (const auto& s : p.soilLayers)
-    layers.push_back({{"number", s.number}, {"top", num(s.top)}, {"thickness", num(s.thickness)},
-                      {"cohesion", num(s.cohesion)}, {"phi", num(s.phi)}, {"unitWeight", num(s.unitWeight)},
-                      {"drained", s.drained}, {"model", s.model.empty() ? json(nullptr) : json(s.model)}});
+    layers.push_back({{"number", s.number},
+                      {"top", num(s.top)},
+                      {"thickness", num(s.thickness)},
+                      {"cohesion", num(s.cohesion)},
+                      {"phi", num(s.phi)},
+                      {"unitWeight", num(s.unitWeight)},
+                      {"drained", s.drained},
+                      {"model", s.model.empty() ? json(nullptr) : json(s.model)}});
   j["soilLayers"] = layers;
   json py = json::array();
   for (const auto& l : p.pyLayers)
@@ -80,8 +105,11 @@ json problemJson(const ProblemResults& p) {
   j["pyLayers"] = py;
   json sur = json::array();
   for (const auto& s : p.surcharges)
-    sur.push_back({{"kind", s.kind}, {"load", num(s.load)}, {"horizontalDistance", num(s.horizontalDistance)},
-                   {"verticalDistance", num(s.verticalDistance)}, {"stripWidth", num(s.stripWidth)},
+    sur.push_back({{"kind", s.kind},
+                   {"load", num(s.load)},
+                   {"horizontalDistance", num(s.horizontalDistance)},
+                   {"verticalDistance", num(s.verticalDistance)},
+                   {"stripWidth", num(s.stripWidth)},
                    {"factor", num(s.factor)}});
   j["surcharges"] = {{"uniformPressure", opt(p.uniformSurcharge)}, {"loads", sur}};
   json co = json::array();
@@ -89,8 +117,14 @@ json problemJson(const ProblemResults& p) {
     co.push_back({{"layer", c.layer}, {"Ka", num(c.Ka)}, {"Kp", num(c.Kp)}, {"Kopt", num(c.Kopt)}});
   json er = json::array();
   for (const auto& e : p.earthResultants)
-    er.push_back({{"layer", e.layer}, {"PA1", num(e.PA1)}, {"Z1", num(e.Z1)}, {"PA2", num(e.PA2)},
-                  {"Z2", num(e.Z2)}, {"PA3", num(e.PA3)}, {"Z3", num(e.Z3)}, {"PA4", num(e.PA4)}});
+    er.push_back({{"layer", e.layer},
+                  {"PA1", num(e.PA1)},
+                  {"Z1", num(e.Z1)},
+                  {"PA2", num(e.PA2)},
+                  {"Z2", num(e.Z2)},
+                  {"PA3", num(e.PA3)},
+                  {"Z3", num(e.Z3)},
+                  {"PA4", num(e.PA4)}});
   json wr = json::array();
   for (const auto& w : p.waterResultants)
     wr.push_back({{"layer", w.layer}, {"PW1", num(w.PW1)}, {"Z1", num(w.Z1)}, {"PW2", num(w.PW2)}, {"Z2", num(w.Z2)}});
@@ -102,21 +136,27 @@ json problemJson(const ProblemResults& p) {
       {"coefficients", co},
       {"earthResultants", er},
       {"waterResultants", wr},
-      {"columns", {"depth", "load", "net", "soilWeight", "surfacePressure", "apparent", "surcharge", "water", "cohesion"}},
+      {"columns",
+       {"depth", "load", "net", "soilWeight", "surfacePressure", "apparent", "surcharge", "water", "cohesion"}},
       {"rows", rows}};
   json curves = json::array();
   for (const auto& c : p.pyCurves) {
     json pts = json::array();
     for (size_t k = 0; k < c.y.size() && k < c.p.size(); ++k) pts.push_back({num(c.y[k]), num(c.p[k])});
-    curves.push_back({{"index", c.index}, {"station", c.station}, {"depth", num(c.depth)}, {"source", c.source},
+    curves.push_back({{"index", c.index},
+                      {"station", c.station},
+                      {"depth", num(c.depth)},
+                      {"source", c.source},
                       {"model", c.model.empty() ? json(nullptr) : json(c.model)},
-                      {"layer", c.layer > 0 ? json(c.layer) : json(nullptr)}, {"points", pts}});
+                      {"layer", c.layer > 0 ? json(c.layer) : json(nullptr)},
+                      {"points", pts}});
   }
   j["pyCurves"] = curves;
   json mc = json::array();
   for (const auto& m : p.momentCurvature) {
     json pts = json::array();
-    for (size_t k = 0; k < m.curvature.size() && k < m.moment.size(); ++k) pts.push_back({num(m.curvature[k]), num(m.moment[k])});
+    for (size_t k = 0; k < m.curvature.size() && k < m.moment.size(); ++k)
+      pts.push_back({num(m.curvature[k]), num(m.moment[k])});
     mc.push_back({{"source", m.source}, {"set", m.set}, {"axialThrust", num(m.axialThrust)}, {"points", pts}});
   }
   j["momentCurvature"] = mc;
@@ -125,8 +165,9 @@ json problemJson(const ProblemResults& p) {
     st.push_back({s.station, num(s.depth), num(s.deflection), s.hasSlope ? num(s.slope) : json(nullptr), num(s.moment),
                   num(s.shear), num(s.soilReaction), num(s.netForce), num(s.EI), num(s.appliedPressure),
                   num(s.netPressure)});
-  j["stations"] = {{"columns", {"station", "depth", "deflection", "slope", "moment", "shear", "soilReaction",
-                                "netForce", "EI", "appliedPressure", "netPressure"}},
+  j["stations"] = {{"columns",
+                    {"station", "depth", "deflection", "slope", "moment", "shear", "soilReaction", "netForce", "EI",
+                     "appliedPressure", "netPressure"}},
                    {"rows", st}};
   json rs = json::array();
   for (const auto& r : p.restraints)
@@ -187,8 +228,8 @@ void writeStationsCsv(std::ostream& os, const RunResults& run) {
   for (const auto& p : run.problems) {
     for (const auto& s : p.stations) {
       os << p.index << "," << (p.stage > 0 ? std::to_string(p.stage) : "") << "," << s.station << ","
-         << csvNumber(s.depth) << "," << csvNumber(s.deflection) << "," << (s.hasSlope ? csvNumber(s.slope) : "")
-         << "," << csvNumber(s.moment) << "," << csvNumber(s.shear) << "," << csvNumber(s.soilReaction) << ","
+         << csvNumber(s.depth) << "," << csvNumber(s.deflection) << "," << (s.hasSlope ? csvNumber(s.slope) : "") << ","
+         << csvNumber(s.moment) << "," << csvNumber(s.shear) << "," << csvNumber(s.soilReaction) << ","
          << csvNumber(s.netForce) << "," << csvNumber(s.EI) << "," << csvNumber(s.appliedPressure) << ","
          << csvNumber(s.netPressure) << "\r\n";
     }
@@ -209,8 +250,8 @@ void writeSupportsCsv(std::ostream& os, const RunResults& run) {
          << csvNumber(r.moment) << ",,,,,\r\n";
     auto anchors = [&](const std::vector<AnchorResult>& list, const char* kind) {
       for (const auto& a : list)
-        os << lead << kind << "," << a.number << "," << a.station << "," << csvNumber(a.depth) << ","
-           << csvNumber(a.HF) << "," << csvNumber(a.FS) << "," << csvNumber(a.FA) << ",," << csvNumber(a.angle) << ","
+        os << lead << kind << "," << a.number << "," << a.station << "," << csvNumber(a.depth) << "," << csvNumber(a.HF)
+           << "," << csvNumber(a.FS) << "," << csvNumber(a.FA) << ",," << csvNumber(a.angle) << ","
            << csvNumber(a.spacing) << "," << csvNumber(a.prestress) << ","
            << (a.wale.present ? csvNumber(a.wale.HR) : "") << "," << (a.wale.present ? csvNumber(a.wale.maxMoment) : "")
            << "\r\n";

@@ -25,7 +25,7 @@ struct StationResult {
   int station = 0;
   double depth = 0.0;  // report depth unit (ft or m)
   double deflection = 0.0, slope = 0.0, moment = 0.0, shear = 0.0, soilReaction = 0.0, netForce = 0.0, EI = 0.0;
-  bool hasSlope = false;  // the slope is printed in the report only
+  bool hasSlope = false;         // the slope is printed in the report only
   double appliedPressure = 0.0;  // earth-pressure load per unit depth at the station (force/length)
   double netPressure = 0.0;      // applied pressure plus soil reaction (force/length)
 };
@@ -94,12 +94,12 @@ struct PressureRow {
 };
 
 struct PyCurveResult {
-  int index = 0;        // 1-based, in file order
+  int index = 0;  // 1-based, in file order
   int station = 0;
-  double depth = 0.0;   // report depth unit
-  std::string source;   // "user" or "generated"
-  std::string model;    // soil model of a generated curve
-  int layer = 0;        // p-y layer of a generated curve (1-based), 0 for a user curve
+  double depth = 0.0;  // report depth unit
+  std::string source;  // "user" or "generated"
+  std::string model;   // soil model of a generated curve
+  int layer = 0;       // p-y layer of a generated curve (1-based), 0 for a user curve
   std::vector<double> y, p;
 };
 
@@ -117,8 +117,8 @@ struct ProblemResults {
   int index = 0;
   std::string heading;  // as printed (title, or the "Stage No :" / "Long Term :" line)
   std::string title;
-  std::string kind;     // "single", "stage", "longTerm"
-  int stage = 0;        // stage number, 0 when not a stage
+  std::string kind;  // "single", "stage", "longTerm"
+  int stage = 0;     // stage number, 0 when not a stage
   int unitsCode = 0;
   std::string outcome;  // "completed", "deflectionExceeded", "notClosed", "stopped"
   std::vector<std::string> outcomeMessages;
@@ -126,8 +126,8 @@ struct ProblemResults {
   int plotIndicator = 0;
 
   // Geometry and soil, from the report's echo.
-  std::optional<double> wallHeight, incrementLength, excavationDepth, waterBackfill, waterExcavation,
-      widthActive, widthResistance, uniformSurcharge, backfillSlope, excavationSlope;
+  std::optional<double> wallHeight, incrementLength, excavationDepth, waterBackfill, waterExcavation, widthActive,
+      widthResistance, uniformSurcharge, backfillSlope, excavationSlope;
   std::optional<int> numIncrements;
   bool generatesPyCurves = false, soilMovement = false;
   int numUserPyCurves = 0;
@@ -164,7 +164,7 @@ struct RunResults {
   std::vector<std::string> warnings;  // warnings in words
   std::vector<ProblemResults> problems;
   std::vector<ProfileFileRow> pressureProfileFile;
-  int pyCurveFileCount = 0;  // curves announced by the p-y curve file
+  int pyCurveFileCount = 0;             // curves announced by the p-y curve file
   std::vector<std::string> readErrors;  // what could not be read, in words
 };
 

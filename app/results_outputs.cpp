@@ -39,29 +39,35 @@ bool writeFile(const std::filesystem::path& path, Writer write, std::ostream& er
 
 }  // namespace
 
-bool writeResultsOutputs(const std::filesystem::path& dir, const std::string& base,
-                         const ResultsOutputOptions& options, std::ostream& log, std::ostream& err) {
+bool writeResultsOutputs(const std::filesystem::path& dir, const std::string& base, const ResultsOutputOptions& options,
+                         std::ostream& log, std::ostream& err) {
   RunResults run = buildRunResults(dir, base);
   run.input = options.input;
   run.warnings.insert(run.warnings.end(), options.warnings.begin(), options.warnings.end());
   const nlohmann::json j = resultsToJson(run);
   bool ok = true;
   const auto jsonPath = dir / (base + ".json");
-  if (writeFile(jsonPath, [&](std::ostream& os) { os << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n"; }, err))
+  if (writeFile(
+          jsonPath,
+          [&](std::ostream& os) { os << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n"; },
+          err))
     log << "Results:     " << jsonPath.string() << "\n";
   else
     ok = false;
   if (options.csv) {
     const auto st = dir / (base + ".stations.csv"), su = dir / (base + ".supports.csv");
-    if (writeFile(st, [&](std::ostream& os) { writeStationsCsv(os, run); }, err) &&
-        writeFile(su, [&](std::ostream& os) { writeSupportsCsv(os, run); }, err))
+    if (writeFile(
+            st, [&](std::ostream& os) { writeStationsCsv(os, run); }, err) &&
+        writeFile(
+            su, [&](std::ostream& os) { writeSupportsCsv(os, run); }, err))
       log << "CSV tables:  " << st.string() << "\n             " << su.string() << "\n";
     else
       ok = false;
   }
   if (options.html) {
     const auto htmlPath = dir / (base + ".html");
-    if (writeFile(htmlPath, [&](std::ostream& os) { writeHtmlReport(os, j); }, err))
+    if (writeFile(
+            htmlPath, [&](std::ostream& os) { writeHtmlReport(os, j); }, err))
       log << "HTML report: " << htmlPath.string() << "\n";
     else
       ok = false;

@@ -18,7 +18,7 @@ struct ResultsOutputOptions {
 
 // Writes the outputs in DIR and lists them on `log`. Returns false, after
 // saying why on `err`, when one of them could not be written.
-bool writeResultsOutputs(const std::filesystem::path& dir, const std::string& base,
-                         const ResultsOutputOptions& options, std::ostream& log, std::ostream& err);
+bool writeResultsOutputs(const std::filesystem::path& dir, const std::string& base, const ResultsOutputOptions& options,
+                         std::ostream& log, std::ostream& err);
 
 }  // namespace torvek_app

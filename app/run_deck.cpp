@@ -27,9 +27,10 @@ constexpr const char* kVersion = "1.0.0";
 constexpr const char* kExtensions[] = {".out", ".plt", ".mon", ".pyc", ".prs"};
 // What the front end adds beside the engine's files, with the label it is
 // listed under after the run.
-constexpr const char* kResultExtensions[][2] = {
-    {".json", "Results:     "}, {".stations.csv", "CSV tables:  "}, {".supports.csv", "             "},
-    {".html", "HTML report: "}};
+constexpr const char* kResultExtensions[][2] = {{".json", "Results:     "},
+                                                {".stations.csv", "CSV tables:  "},
+                                                {".supports.csv", "             "},
+                                                {".html", "HTML report: "}};
 
 // A newline in a path would shift the records of NAMES.dat; no control
 // character belongs in a file name.
@@ -192,8 +193,8 @@ int runDeck(const DeckRun& run, std::ostream& out, std::ostream& err) {
   // The summary and the results outputs are made from this run's own files,
   // before they move.
   std::ostringstream summary;
-  const RunOutcome outcome = printSummary(summary, work.path / (base + ".out"), work.path / (base + ".mon"),
-                                          work.path / (base + ".plt"));
+  const RunOutcome outcome =
+      printSummary(summary, work.path / (base + ".out"), work.path / (base + ".mon"), work.path / (base + ".plt"));
   // Advice on likely mistakes in the deck, beside the summary and in the
   // results outputs; the engine's files are not touched.
   const std::vector<std::string> warnings = runWarnings(inputPath, work.path / (base + ".plt"));

@@ -21,8 +21,8 @@ enum ExitCode : int {
 };
 
 struct DeckRun {
-  std::string input;   // the input data file
-  std::string outDir;  // where the outputs go; empty: beside the input
+  std::string input;             // the input data file
+  std::string outDir;            // where the outputs go; empty: beside the input
   ResultsOutputOptions results;  // BASE.json always, BASE.html and the CSV tables as asked
 };
 

@@ -6,12 +6,12 @@
 
 #include "input/control_records.h"
 #include "input/cross_sections.h"
-#include "text/free_format.h"
 #include "input/problem_data.h"
 #include "input/soil_records.h"
 #include "input/stiffness_loads.h"
 #include "input/user_pycurves.h"
 #include "pressure/pressure_table.h"
+#include "text/free_format.h"
 #include "text/run_stop.h"
 #include "text/unit_labels.h"
 
@@ -62,7 +62,8 @@ void readTables(ProblemData& pd, const std::vector<std::string>& lines, DeckProb
       int32_t n = 0;
       readFree(in, "USER-DEFINED NONLINEAR EI THRUST RECORD", {&thrust});
       readFree(in, "USER-DEFINED NONLINEAR EI POINT COUNT RECORD", {&unused, &n});
-      if (n > kMaxUserEiPoints) inputError("TOO MUCH DATA FOR AVAILABLE STORAGE: USER-DEFINED EI SET OF " + std::to_string(n) + " POINTS");
+      if (n > kMaxUserEiPoints)
+        inputError("TOO MUCH DATA FOR AVAILABLE STORAGE: USER-DEFINED EI SET OF " + std::to_string(n) + " POINTS");
       for (int32_t j = 0; j < n; ++j) {
         double M = 0.0, phi = 0.0;
         readFree(in, "USER-DEFINED NONLINEAR EI POINT RECORD", {&M, &phi});
@@ -174,12 +175,12 @@ DeckSections readOpened(ProblemData& pd, const std::string& text) {
     }
   }
   try {
-    while (readProblem(pd, deck)) {
-    }
+    while (readProblem(pd, deck)) {}
     deck.readable = true;
   } catch (const RunStop& stop) {
     deck.error = stop.message.empty() ? lastReportLine(pd) : stop.message;
-    if (deck.error.empty()) deck.error = "the run would stop at input line " + std::to_string(pd.files.input.lineNumber());
+    if (deck.error.empty())
+      deck.error = "the run would stop at input line " + std::to_string(pd.files.input.lineNumber());
   }
   if (pd.work.isHeld()) (void)releaseWorkingStorage(pd);
   pd.files.input.close();

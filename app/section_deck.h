@@ -14,11 +14,11 @@
 namespace torvek_app {
 
 struct DeckCrossSection {
-  int number = 0;                  // position in its problem, 1-based
-  torvek::CrossSection records;    // as the engine read them
-  int setCount = 0;                // sets of its table in the deck
-  int firstTableInteger = 0;       // the unused first integer of the table's first record
-  int tableFirstLine = 0;          // lines of the table's record group (1-based, inclusive)
+  int number = 0;                // position in its problem, 1-based
+  torvek::CrossSection records;  // as the engine read them
+  int setCount = 0;              // sets of its table in the deck
+  int firstTableInteger = 0;     // the unused first integer of the table's first record
+  int tableFirstLine = 0;        // lines of the table's record group (1-based, inclusive)
   int tableLastLine = 0;
 };
 

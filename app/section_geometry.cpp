@@ -34,11 +34,13 @@ class Builder {
 
   DeckSection build() {
     try {
-      for (double v : {nl_.voidDiameter, nl_.cornerChamfer, nl_.casingDiameter, nl_.casingThickness,
-                       nl_.transverseDiameter, nl_.strandInitialForce, nl_.n9Values[1], nl_.n9Values[2], nl_.n9Values[3]})
+      for (double v :
+           {nl_.voidDiameter, nl_.cornerChamfer, nl_.casingDiameter, nl_.casingThickness, nl_.transverseDiameter,
+            nl_.strandInitialForce, nl_.n9Values[1], nl_.n9Values[2], nl_.n9Values[3]})
         if (!std::isfinite(v)) fail("a dimension or strength of records N2 to N9 is not a number");
       if (nl_.voidDiameter < 0.0 || nl_.cornerChamfer < 0.0 || nl_.strandInitialForce < 0.0)
-        fail("the void diameter, corner chamfer (record N2) and initial prestressing force (record N7) may not be negative");
+        fail(
+            "the void diameter, corner chamfer (record N2) and initial prestressing force (record N7) may not be negative");
       make();
       out_.section.build();
       if (out_.section.fibres().empty()) fail("the section has no area");
@@ -60,7 +62,8 @@ class Builder {
 
   [[noreturn]] void fail(const std::string& what) { throw what; }
   double positive(double v, const char* field, const char* record) {
-    if (!(v > 0.0) || !std::isfinite(v)) fail(std::string(field) + " (record " + record + ") is " + number(v) + "; it must be positive");
+    if (!(v > 0.0) || !std::isfinite(v))
+      fail(std::string(field) + " (record " + record + ") is " + number(v) + "; it must be positive");
     return v;
   }
   double length(double v) const { return v * u_.length; }
@@ -68,7 +71,8 @@ class Builder {
   Concrete concrete() {
     const Concrete c = unconfinedConcrete(positive(nl_.concreteStrength, "the concrete strength", "N3"), u_.psi);
     // Even ultra-high-performance concrete peaks well under 1 % strain.
-    if (c.eps0 > 0.01) fail("the concrete strength (record N3) is " + number(nl_.concreteStrength) + "; check its unit");
+    if (c.eps0 > 0.01)
+      fail("the concrete strength (record N3) is " + number(nl_.concreteStrength) + "; check its unit");
     return c;
   }
 
@@ -123,13 +127,16 @@ class Builder {
   // An I or H shape bent about its strong axis (its depth along y); fillets
   // are left out.
   static std::vector<Shape> ishape(double bf, double d, double tf, double tw) {
-    return {rectangle(bf, d / 2 - tf, d / 2), rectangle(tw, -d / 2 + tf, d / 2 - tf), rectangle(bf, -d / 2, -d / 2 + tf)};
+    return {rectangle(bf, d / 2 - tf, d / 2), rectangle(tw, -d / 2 + tf, d / 2 - tf),
+            rectangle(bf, -d / 2, -d / 2 + tf)};
   }
   static std::vector<Shape> negated(std::vector<Shape> shapes) {
     for (Shape& sh : shapes) sh.sign = -sh.sign;
     return shapes;
   }
-  static void append(std::vector<Shape>& to, const std::vector<Shape>& more) { to.insert(to.end(), more.begin(), more.end()); }
+  static void append(std::vector<Shape>& to, const std::vector<Shape>& more) {
+    to.insert(to.end(), more.begin(), more.end());
+  }
 
   std::vector<Shape> steelPipe() {
     const double D = length(positive(nl_.steelDiameter, "the steel diameter", "N2"));
@@ -170,7 +177,8 @@ class Builder {
   int confinedCore(const Concrete& plain, bool round, std::vector<Shape>& core) {
     if (nl_.confinementMarker <= 0 || nl_.bars.empty()) return -1;
     const double At = positive(nl_.transverseArea, "the transverse bar area", "N6") * u_.area;
-    const double dt = length(nl_.transverseDiameter > 0.0 ? nl_.transverseDiameter : std::sqrt(4.0 * nl_.transverseArea / M_PI));
+    const double dt =
+        length(nl_.transverseDiameter > 0.0 ? nl_.transverseDiameter : std::sqrt(4.0 * nl_.transverseArea / M_PI));
     const double sp = length(positive(nl_.transverseSpacing, "the transverse bar spacing", "N6"));
     const double fyh = positive(nl_.transverseYield, "the transverse bar yield strength", "N6");
     const double epsSu = nl_.strainHardeningMarker() > 0 ? nl_.n9Values[2] : kTransverseRupture;
@@ -193,7 +201,8 @@ class Builder {
       fl = 0.5 * ke * rhoS * fyh;
       core = {circle(ds)};
     } else {
-      const double dc = std::min((yMax - yMin) + db + dt, outlineDepth_), bc = std::min((zMax - zMin) + db + dt, outlineWidth_);
+      const double dc = std::min((yMax - yMin) + db + dt, outlineDepth_),
+                   bc = std::min((zMax - zMin) + db + dt, outlineWidth_);
       const int legsY = nl_.legsY() > 0 ? nl_.legsY() : 2, legsZ = nl_.legsZ() > 0 ? nl_.legsZ() : 2;
       const double rhoY = legsY * At / (sp * bc), rhoZ = legsZ * At / (sp * dc);
       rhoS = rhoY + rhoZ;
@@ -271,29 +280,33 @@ class Builder {
         if (nl_.casingDiameter > 0.0 && nl_.casingThickness > 0.0) {
           const double Dc = length(nl_.casingDiameter), tc = length(nl_.casingThickness);
           if (!(2.0 * tc < Dc)) fail("the casing thickness (record N2) is not less than half its diameter");
-          const int casing = material(Role::StructuralSteel, structuralSteel(nl_.casingModulus, nl_.casingYield, "casing"));
+          const int casing =
+              material(Role::StructuralSteel, structuralSteel(nl_.casingModulus, nl_.casingYield, "casing"));
           s().addPart("casing", casing, pipe(Dc, tc));
           out_.summary = "casing";
           // Concrete fills the casing; a casing inside a wider shaft is a
           // ring taken out of its concrete.
-          if (Dc <= D) outline = {circle(D), circle(Dc, 0.0, -1.0), circle(Dc - 2.0 * tc)};
-          else outline = {circle(std::min(D, Dc - 2.0 * tc))};
+          if (Dc <= D)
+            outline = {circle(D), circle(Dc, 0.0, -1.0), circle(Dc - 2.0 * tc)};
+          else
+            outline = {circle(std::min(D, Dc - 2.0 * tc))};
         }
         std::vector<Shape> steel;
         const int type = nl_.embeddedSteelType;
-        if (type == 1 || (type == 3 && nl_.aiscSubtype > 11)) steel = steelPipe();
-        else if (type == 2 || type == 3) steel = steelShape();
+        if (type == 1 || (type == 3 && nl_.aiscSubtype > 11))
+          steel = steelPipe();
+        else if (type == 2 || type == 3)
+          steel = steelShape();
         if (!steel.empty()) {
           const int m = material(Role::StructuralSteel, structuralSteel(nl_.steelModulus, nl_.steelYield, "steel"));
           s().addPart("embedded steel", m, steel);
-          out_.summary += std::string(out_.summary.empty() ? "" : ", ") + (type == 1 || nl_.aiscSubtype > 11 ? "embedded pipe" : "embedded I/H shape");
+          out_.summary += std::string(out_.summary.empty() ? "" : ", ") +
+                          (type == 1 || nl_.aiscSubtype > 11 ? "embedded pipe" : "embedded I/H shape");
         }
         reinforcedConcrete(outline, true, steel);
         break;
       }
-      case 4:
-        prestressed({circle(length(positive(nl_.externalDiameter, "the external diameter", "N2")))});
-        break;
+      case 4: prestressed({circle(length(positive(nl_.externalDiameter, "the external diameter", "N2")))}); break;
       case 5: {
         const double W = length(positive(nl_.externalWidth, "the external width", "N2"));
         const double c = std::clamp(length(nl_.cornerChamfer), 0.0, W / 2);
@@ -315,8 +328,7 @@ class Builder {
         out_.summary = isPipe ? "steel pipe" : "steel I/H shape";
         break;
       }
-      default:
-        fail("nonlinear type " + std::to_string(cs_.sectionType) + " has no geometry to analyse");
+      default: fail("nonlinear type " + std::to_string(cs_.sectionType) + " has no geometry to analyse");
     }
   }
 };

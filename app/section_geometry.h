@@ -14,9 +14,9 @@ namespace torvek_app {
 
 struct DeckSection {
   bool ok = false;
-  std::string error;        // what is missing or wrong, naming the field
+  std::string error;  // what is missing or wrong, naming the field
   torvek_sections::Section section;
-  std::string summary;      // "round concrete shaft, 8 bars, confined core"
+  std::string summary;  // "round concrete shaft, 8 bars, confined core"
 };
 
 // Types 1 to 9 (type 10, the user-defined EI, has no geometry).

@@ -142,7 +142,8 @@ bool analyseDeck(const DeckSections& deck, const ThrustsFor& thrustsFor, std::ve
   return true;
 }
 
-bool completeDeckText(const std::string& text, const ThrustsFor& thrustsFor, std::string& completed, std::string& error) {
+bool completeDeckText(const std::string& text, const ThrustsFor& thrustsFor, std::string& completed,
+                      std::string& error) {
   const DeckSections deck = readDeckSectionsText(text);
   if (!deck.readable) {
     error = deck.error;
@@ -162,7 +163,8 @@ void printReport(std::ostream& os, const std::vector<SectionTables>& tables, boo
     const UnitNames u = unitNames(t.unitsCode);
     const DeckCrossSection& cs = *t.crossSection;
     os << "PROBLEM " << t.problem << ", CROSS SECTION " << cs.number << ": " << trimmedName(cs.records.name) << " ("
-       << t.summary << ")" << (t.fill ? (written ? ", table written" : ", table empty in the deck") : ", table in the deck kept") << "\n";
+       << t.summary << ")"
+       << (t.fill ? (written ? ", table written" : ", table empty in the deck") : ", table in the deck kept") << "\n";
     os << "       THRUST  KEY POINT            MOMENT    CURVATURE    SECANT EI\n";
     os << "  " << std::string(11 - std::string(u.force).size(), ' ') << u.force << "  " << std::string(17, ' ')
        << std::string(12 - std::string(u.moment).size(), ' ') << u.moment
@@ -175,7 +177,8 @@ void printReport(std::ostream& os, const std::vector<SectionTables>& tables, boo
            << std::string(17 - std::string(name).size(), ' ');
         first = false;
         if (!kp.found && phiShown == 0.0) {
-          os << "           -" << "\n";
+          os << "           -"
+             << "\n";
           return;
         }
         os << report(Mshown) << " " << report(phiShown) << " " << report(phiShown > 0.0 ? Mshown / phiShown : 0.0);
@@ -325,15 +328,16 @@ int sectionsCommand(int argc, char** argv) {
     std::cerr << "torvek sections: cannot read the input file " << input << "\n";
     return kExitUsage;
   }
-  fs::path outPath = output.empty() ? inPath.parent_path() / (inPath.stem().string() + "_sections.dat")
-                                    : fs::absolute(output, ec);
+  fs::path outPath =
+      output.empty() ? inPath.parent_path() / (inPath.stem().string() + "_sections.dat") : fs::absolute(output, ec);
   if (!noDeck) {
     if (fs::exists(outPath) && fs::equivalent(outPath, inPath, ec)) {
       std::cerr << "torvek sections: the output " << outPath.string() << " is the input deck; give another with -o\n";
       return kExitUsage;
     }
     if (fs::exists(outPath) && !force) {
-      std::cerr << "torvek sections: " << outPath.string() << " exists; use --force to replace it or -o for another file\n";
+      std::cerr << "torvek sections: " << outPath.string()
+                << " exists; use --force to replace it or -o for another file\n";
       return kExitUsage;
     }
     if (fs::is_directory(outPath)) {

@@ -16,7 +16,7 @@ struct SectionTables {
   int unitsCode = 1;
   const DeckCrossSection* crossSection = nullptr;
   std::string summary;
-  bool fill = false;  // its table in the deck is empty: the generated one goes in
+  bool fill = false;                                     // its table in the deck is empty: the generated one goes in
   std::vector<torvek_sections::MomentCurvature> curves;  // one per thrust, in the order asked
 };
 
@@ -39,12 +39,14 @@ bool analyseDeck(const DeckSections& deck, const ThrustsFor& thrustsFor, std::ve
                  std::string& error, bool withKept = true);
 inline bool analyseDeck(const DeckSections& deck, const std::vector<double>& thrusts, std::vector<SectionTables>& out,
                         std::string& error, bool withKept = true) {
-  return analyseDeck(deck, [&](int, int) { return thrusts; }, out, error, withKept);
+  return analyseDeck(
+      deck, [&](int, int) { return thrusts; }, out, error, withKept);
 }
 
 // The deck `text` with a table computed for every nonlinear cross section
 // whose table is empty; false with `error` when one cannot be computed.
-bool completeDeckText(const std::string& text, const ThrustsFor& thrustsFor, std::string& completed, std::string& error);
+bool completeDeckText(const std::string& text, const ThrustsFor& thrustsFor, std::string& completed,
+                      std::string& error);
 
 // argv[0] is "sections". Returns the exit status.
 int sectionsCommand(int argc, char** argv);

@@ -19,9 +19,9 @@ struct ExtraUnit {
   const char* definition;
 };
 constexpr ExtraUnit kExtraUnits[] = {
-    {"kips", "kip"},           {"pcf", "lbf/ft^3"},  {"pci", "lbf/in^3"},  {"kcf", "kip/ft^3"},
-    {"psf", "lbf/ft^2"},       {"ksf", "kip/ft^2"},  {"tsf", "2000 lbf/ft^2"}, {"plf", "lbf/ft"},
-    {"klf", "kip/ft"},         {"pli", "lbf/in"},    {"kli", "kip/in"},    {"deg", "arc_degree"},
+    {"kips", "kip"},     {"pcf", "lbf/ft^3"}, {"pci", "lbf/in^3"},      {"kcf", "kip/ft^3"},
+    {"psf", "lbf/ft^2"}, {"ksf", "kip/ft^2"}, {"tsf", "2000 lbf/ft^2"}, {"plf", "lbf/ft"},
+    {"klf", "kip/ft"},   {"pli", "lbf/in"},   {"kli", "kip/in"},        {"deg", "arc_degree"},
 };
 
 struct System {
@@ -105,11 +105,16 @@ std::string kindOf(std::string_view target) {
     const char* unit;
     const char* name;
   };
-  static const Kind kinds[] = {{"m", "a length"},          {"N", "a force"},
-                               {"Pa", "a pressure or stress"}, {"N/m^3", "a unit weight"},
-                               {"N/m", "a force per length"},  {"N*m", "a moment"},
-                               {"m^4", "a moment of inertia"}, {"m^2", "an area"},
-                               {"1/m", "a curvature"},         {"rad", "an angle"}};
+  static const Kind kinds[] = {{"m", "a length"},
+                               {"N", "a force"},
+                               {"Pa", "a pressure or stress"},
+                               {"N/m^3", "a unit weight"},
+                               {"N/m", "a force per length"},
+                               {"N*m", "a moment"},
+                               {"m^4", "a moment of inertia"},
+                               {"m^2", "an area"},
+                               {"1/m", "a curvature"},
+                               {"rad", "an angle"}};
   UnitPtr t = parse(target);
   for (const Kind& k : kinds) {
     UnitPtr u = parse(k.unit);
@@ -161,10 +166,10 @@ std::optional<double> convertUnit(double value, std::string_view from, std::stri
   UnitPtr rad = parse("rad");
   UnitPtr one = parse("1");
   const bool fromDimensionless = ut_are_convertible(f.get(), one.get()) != 0;
-  if (!ut_are_convertible(f.get(), t.get()) || (toAngle && fromDimensionless && normalised(from) != "deg" &&
-                                                   normalised(from) != "degree" && normalised(from) != "degrees" &&
-                                                   normalised(from) != "rad" && normalised(from) != "radian" &&
-                                                   normalised(from) != "radians")) {
+  if (!ut_are_convertible(f.get(), t.get()) ||
+      (toAngle && fromDimensionless && normalised(from) != "deg" && normalised(from) != "degree" &&
+       normalised(from) != "degrees" && normalised(from) != "rad" && normalised(from) != "radian" &&
+       normalised(from) != "radians")) {
     error = "'" + std::string(from) + "' is not " + kindOf(to);
     return std::nullopt;
   }

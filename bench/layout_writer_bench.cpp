@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "text/layout_writer.h"
 #include "text/free_record.h"
+#include "text/layout_writer.h"
 #include "text/unit_labels.h"
 
 namespace torvek {

@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         readFree(source, "FUZZ RECORD", targets);
       }
     } catch (const RunStop& stop) {
-      const bool named = stop.message.rfind("ERROR -- FUZZ RECORD, ", 0) == 0 ||
-                         stop.message.rfind("ERROR -- TITLE RECORD, ", 0) == 0;
+      const bool named =
+          stop.message.rfind("ERROR -- FUZZ RECORD, ", 0) == 0 || stop.message.rfind("ERROR -- TITLE RECORD, ", 0) == 0;
       if (stop.kind != RunStop::Kind::EndRun || !named) std::abort();
       break;
     }

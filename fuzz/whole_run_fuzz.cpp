@@ -20,9 +20,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
-#include <iostream>
 #include <ostream>
 #include <sstream>
 #include <string>

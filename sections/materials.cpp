@@ -67,7 +67,7 @@ constexpr double kQ = 0.0311, kK = 0.939, kR = 7.36;
 }
 
 double Strand::tension(double e) const {
-  if (e <= 0.0) return Eps * e;  // a strand pushed into compression: elastic
+  if (e <= 0.0) return Eps * e;              // a strand pushed into compression: elastic
   if (epsPu > 0.0 && e > epsPu) return 0.0;  // ruptured
   const double x = Eps * e / (kK * fpu);
   const double f = Eps * e * (kQ + (1.0 - kQ) / std::pow(1.0 + std::pow(x, kR), 1.0 / kR));
@@ -87,8 +87,10 @@ Strand strand(double fpu, double initialForce, double area, double psiPerUnit) {
     double lo = 0.0, hi = s.epsPu;
     for (int k = 0; k < 200; ++k) {
       const double mid = 0.5 * (lo + hi);
-      if (s.tension(mid) < fi && s.tension(mid) > 0.0) lo = mid;
-      else hi = mid;
+      if (s.tension(mid) < fi && s.tension(mid) > 0.0)
+        lo = mid;
+      else
+        hi = mid;
     }
     s.prestrain = 0.5 * (lo + hi);
   }

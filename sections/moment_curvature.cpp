@@ -144,8 +144,10 @@ class Conditions {
       const Material& mat = s.materials[static_cast<size_t>(p.material)];
       if (!(p.area > 0.0)) continue;
       hasTensionSteel = true;
-      if (mat.role == Role::Strand) strands_.push_back({p.y, mat.strand.prestrain, 0.01, mat.strand.epsPu});
-      else bars_.push_back({p.y, mat.steel.yieldStrain(), mat.steel.ruptureStrain});
+      if (mat.role == Role::Strand)
+        strands_.push_back({p.y, mat.strand.prestrain, 0.01, mat.strand.epsPu});
+      else
+        bars_.push_back({p.y, mat.steel.yieldStrain(), mat.steel.ruptureStrain});
     }
     if (hasConcrete) {
       yTension_ = yLow;
@@ -175,7 +177,8 @@ class Conditions {
     };
     for (const auto& b : bars_)
       if (b.yieldStrain > 0.0) take(-(st.eps0 + st.phi * b.y) / b.yieldStrain - 1.0, "tension reinforcement yields");
-    for (const auto& p : strands_) take((p.prestrain - (st.eps0 + st.phi * p.y)) / p.yieldStrain - 1.0, "strand reaches 1 % strain");
+    for (const auto& p : strands_)
+      take((p.prestrain - (st.eps0 + st.phi * p.y)) / p.yieldStrain - 1.0, "strand reaches 1 % strain");
     for (const auto& sp : steelParts_) {
       if (!(sp.yieldStrain > 0.0)) continue;
       const double e = std::max(std::fabs(st.eps0 + st.phi * sp.yMin), std::fabs(st.eps0 + st.phi * sp.yMax));
@@ -195,8 +198,10 @@ class Conditions {
       }
     };
     if (hasConcrete && !hasTensionSteel) take(cracking(st), "plain concrete cracks");
-    if (hasCore) take((st.eps0 + st.phi * coreTop_) / coreCrush_ - 1.0, "confined core crushes");
-    else if (hasConcrete) take(nominal(st), "concrete crushes");
+    if (hasCore)
+      take((st.eps0 + st.phi * coreTop_) / coreCrush_ - 1.0, "confined core crushes");
+    else if (hasConcrete)
+      take(nominal(st), "concrete crushes");
     for (const auto& b : bars_)
       if (b.rupture > 0.0) take(std::fabs(st.eps0 + st.phi * b.y) / b.rupture - 1.0, "reinforcement ruptures");
     for (const auto& p : strands_)
@@ -276,8 +281,10 @@ MomentCurvature momentCurvature(const Section& s, double thrust, const AnalysisO
       const double mid = 0.5 * (lo.phi + hi.phi);
       if (!(mid > lo.phi && mid < hi.phi)) break;
       State st = solveAt(mid, lo.eps0);
-      if (!st.ok || g(st) >= 0.0) hi = st.ok ? st : hi;
-      else lo = st;
+      if (!st.ok || g(st) >= 0.0)
+        hi = st.ok ? st : hi;
+      else
+        lo = st;
       if (!st.ok) break;
     }
     return hi;
@@ -317,8 +324,10 @@ MomentCurvature momentCurvature(const Section& s, double thrust, const AnalysisO
       for (int k = 0; k < 60; ++k) {
         const double mid = 0.5 * (lo.phi + hi.phi);
         State m = solveAt(mid, lo.eps0);
-        if (m.ok) lo = m;
-        else hi = m;
+        if (m.ok)
+          lo = m;
+        else
+          hi = m;
       }
       if (lo.phi > prev.phi) out.points.push_back({lo.phi, lo.M, lo.eps0});
       record(out.ultimate, lo, "the section can no longer carry the thrust");

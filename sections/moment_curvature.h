@@ -33,16 +33,16 @@ struct KeyPoint {
 
 struct MomentCurvature {
   double thrust = 0.0;
-  bool solved = false;          // false: the section cannot carry the thrust
-  std::string note;             // why the curve ends where it ends
+  bool solved = false;  // false: the section cannot carry the thrust
+  std::string note;     // why the curve ends where it ends
   // (0, 0) first, increasing curvature, ends at ultimate; the moment does
   // not fall before the peak (see heldPoints).
   std::vector<CurvePoint> points;
-  KeyPoint decompression;       // tension face back to zero strain (a section compressed at zero curvature)
-  KeyPoint cracking;            // extreme tension concrete reaches its rupture strength
-  KeyPoint firstYield;          // first steel yield, or concrete at the strain of its peak stress
-  KeyPoint nominal;             // extreme concrete at its crushing strain (steel sections: the ultimate)
-  KeyPoint ultimate;            // the end of the curve
+  KeyPoint decompression;  // tension face back to zero strain (a section compressed at zero curvature)
+  KeyPoint cracking;       // extreme tension concrete reaches its rupture strength
+  KeyPoint firstYield;     // first steel yield, or concrete at the strain of its peak stress
+  KeyPoint nominal;        // extreme concrete at its crushing strain (steel sections: the ultimate)
+  KeyPoint ultimate;       // the end of the curve
   double peakMoment = 0.0;
   // The moment that keeps the section straight under the thrust when it is
   // not symmetric about its reference axis (y = 0); every moment above is

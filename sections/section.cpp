@@ -10,7 +10,9 @@ namespace {
 
 // Area and first moment (about the circle's centre) of the part of a circle
 // of radius R between u = -R and u.
-double circleArea(double R, double u) { return u * std::sqrt(R * R - u * u) + R * R * std::asin(u / R) + 0.5 * M_PI * R * R; }
+double circleArea(double R, double u) {
+  return u * std::sqrt(R * R - u * u) + R * R * std::asin(u / R) + 0.5 * M_PI * R * R;
+}
 double circleMoment(double R, double u) {
   const double s = R * R - u * u;
   return -(2.0 / 3.0) * s * std::sqrt(s);
@@ -56,9 +58,7 @@ Shape circle(double diameter, double yc, double sign) {
   return s;
 }
 
-Shape rectangle(double width, double y1, double y2, double sign) {
-  return polygon({y1, y2}, {width, width}, sign);
-}
+Shape rectangle(double width, double y1, double y2, double sign) { return polygon({y1, y2}, {width, width}, sign); }
 
 Shape polygon(std::vector<double> ys, std::vector<double> widths, double sign) {
   Shape s;
@@ -72,13 +72,10 @@ Shape polygon(std::vector<double> ys, std::vector<double> widths, double sign) {
 double Material::stress(double eps) const {
   switch (role) {
     case Role::Concrete:
-    case Role::ConfinedCore:
-      return concrete.stress(eps);
+    case Role::ConfinedCore: return concrete.stress(eps);
     case Role::Bar:
-    case Role::StructuralSteel:
-      return steel.stress(eps);
-    case Role::Strand:
-      return strand.stress(eps);
+    case Role::StructuralSteel: return steel.stress(eps);
+    case Role::Strand: return strand.stress(eps);
   }
   return 0.0;
 }

@@ -15,8 +15,8 @@
 #include "pycurves/overburden.h"
 #include "pycurves/profiles.h"
 #include "pycurves/pygen.h"
-#include "text/run_stop.h"
 #include "soil_problem_fixture.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 namespace {
@@ -54,8 +54,8 @@ Points softClayOracle(const Soil& s) {
   const double y50 = 2.5 * s.e50 * (s.continuous ? s.bref : s.b);
   const double xr = 6 * s.b * s.c / (s.g * s.b + 0.5 * s.c);
   Points out;
-  for (double f : {0.0, 0.00025, 0.0025, 0.0075, 0.02, 0.04, 0.06, 0.1, 0.15, 0.225, 0.3, 0.4, 0.5, 0.65, 0.8, 1.0,
-                   1.2}) {
+  for (double f :
+       {0.0, 0.00025, 0.0025, 0.0075, 0.02, 0.04, 0.06, 0.1, 0.15, 0.225, 0.3, 0.4, 0.5, 0.65, 0.8, 1.0, 1.2}) {
     const double y = 8 * y50 * f;
     double p = 0.5 * Pu * std::cbrt(y / y50);
     if (!s.cyclic && y > 8 * y50) p = Pu;
@@ -103,8 +103,9 @@ double acOracle(double r) {
 
 Points stiffFreeWaterOracle(const Soil& s) {
   const double As = asOracle(s.x / s.b), Ac = acOracle(s.x / s.b);
-  const double Pc = s.continuous ? (s.sigma + 2 * s.c) * s.b * s.sf
-                                 : std::min(s.sf * (2 * s.ca * s.b + s.g * s.b * s.x + 2.83 * s.ca * s.x), 11 * s.c * s.b);
+  const double Pc = s.continuous
+                        ? (s.sigma + 2 * s.c) * s.b * s.sf
+                        : std::min(s.sf * (2 * s.ca * s.b + s.g * s.b * s.x + 2.83 * s.ca * s.x), 11 * s.c * s.b);
   const double y50 = s.e50 * (s.continuous ? s.bref : s.b);
   const double Es = s.ks * s.x;
   Points out;
@@ -262,8 +263,7 @@ TEST(ClayCurves, StiffClayWithFreeWaterAgainstItsClosedForm) {
   // Near the surface the initial modulus bounds the curve: p = Es y.
   const ClayCurve sh = stiffClayFreeWaterCurve(sideValues(shallow));
   EXPECT_DOUBLE_EQ(sh.points.p[1], 500 * 6 * sh.points.y[1]);
-  EXPECT_DOUBLE_EQ(stiffClayFreeWaterCurve(sideValues(mid)).Pu,
-                   2 * 9.0 * 24 + 0.04 * 24 * 40 + 2.83 * 9 * 40);
+  EXPECT_DOUBLE_EQ(stiffClayFreeWaterCurve(sideValues(mid)).Pu, 2 * 9.0 * 24 + 0.04 * 24 * 40 + 2.83 * 9 * 40);
   EXPECT_DOUBLE_EQ(stiffClayFreeWaterCurve(sideValues(deep)).Pu, 11 * 10.0 * 24);
   EXPECT_DOUBLE_EQ(stiffClayFreeWaterCurve(sideValues(wall)).Pu, (1.6 + 20) * 24);
   EXPECT_DOUBLE_EQ(stiffClayFreeWaterCurve(sideValues(wall)).y50, 0.007 * 12);  // no factor 2.5
@@ -294,23 +294,22 @@ TEST(ClayCurves, DefaultE50AndKpyAtTheBandLimits) {
     double c, soft, stiff, kpy;
   };
   // A cohesion exactly at a band limit takes the value of the band above.
-  for (const Case& k : std::vector<Case>{
-           {1, 0.0, 0.02, 0.011, 250},
-           {1, 3.4722, 0.02, 0.011, 250},
-           {1, 3.472222, 0.01, 0.011, 250},
-           {1, 6.944444, 0.01, 0.011, 250},
-           {1, 6.944445, 0.005, 0.007, 500},
-           {1, 13.88889, 0.005, 0.005, 1000},
-           {1, 27.77777, 0.005, 0.005, 1000},
-           {1, 27.77778, 0.004, 0.004, 2000},
-           {2, 23.94012, 0.02, 0.011, 67861.78125},
-           {2, 23.94013, 0.01, 0.011, 67861.78125},
-           {2, 47.88026, 0.005, 0.007, 135723.5625},
-           {2, 95.76052, 0.005, 0.005, 271447.125},
-           {2, 191.5209, 0.005, 0.005, 271447.125},
-           {2, 191.5210, 0.004, 0.004, 542894.25},
-           {0, 1.0, 0.004, 0.004, 2000},
-           {3, 1.0, 0.004, 0.004, 2000}}) {
+  for (const Case& k : std::vector<Case>{{1, 0.0, 0.02, 0.011, 250},
+                                         {1, 3.4722, 0.02, 0.011, 250},
+                                         {1, 3.472222, 0.01, 0.011, 250},
+                                         {1, 6.944444, 0.01, 0.011, 250},
+                                         {1, 6.944445, 0.005, 0.007, 500},
+                                         {1, 13.88889, 0.005, 0.005, 1000},
+                                         {1, 27.77777, 0.005, 0.005, 1000},
+                                         {1, 27.77778, 0.004, 0.004, 2000},
+                                         {2, 23.94012, 0.02, 0.011, 67861.78125},
+                                         {2, 23.94013, 0.01, 0.011, 67861.78125},
+                                         {2, 47.88026, 0.005, 0.007, 135723.5625},
+                                         {2, 95.76052, 0.005, 0.005, 271447.125},
+                                         {2, 191.5209, 0.005, 0.005, 271447.125},
+                                         {2, 191.5210, 0.004, 0.004, 542894.25},
+                                         {0, 1.0, 0.004, 0.004, 2000},
+                                         {3, 1.0, 0.004, 0.004, 2000}}) {
     EXPECT_EQ(defaultE50(k.units, k.c, true), k.soft) << k.units << " " << k.c;
     EXPECT_EQ(defaultE50(k.units, k.c, false), k.stiff) << k.units << " " << k.c;
     EXPECT_EQ(defaultStiffClayKpy(k.units, k.c), k.kpy) << k.units << " " << k.c;
@@ -396,8 +395,7 @@ TEST(ClayEquivalentDepth, ReproducesTheResistanceOfTheLayersAbove) {
     EXPECT_NEAR(simpson(softStatic, 0, expected), F, 1e-7 * F) << "F = " << F;
   }
   const double Fbeyond = 2.5 * Icyc;
-  EXPECT_NEAR(softClayEquivalentDepth(Fbeyond, b, c, g, true), xr + (Fbeyond - Icyc) / (0.72 * 9 * c * b),
-              1e-7 * xr);
+  EXPECT_NEAR(softClayEquivalentDepth(Fbeyond, b, c, g, true), xr + (Fbeyond - Icyc) / (0.72 * 9 * c * b), 1e-7 * xr);
   EXPECT_EQ(softClayEquivalentDepth(0.0, b, c, g, true), 0.0);
 }
 
@@ -409,7 +407,6 @@ struct FileCurve {
 };
 
 struct ClayLayerFixture : testing::SoilProblemTest {
-
   // A wall of 40 increments of 12 in excavated to H = 240 in, with WA / WP =
   // 4 (separate elements, no close-spacing factor); dry soil; the profiles
   // end at z = 480 + 24 - 240 = 264.
@@ -505,7 +502,7 @@ TEST_F(ClayLayerFixture, EachClayAtTheMiddleDepthOfItsLayer) {
     s.ks = 500;
     const std::string what = "type " + std::to_string(k.type) + " loading " + std::to_string(k.loading);
     const auto oracle = [&](const Soil& side) {
-      return k.type == SoftClay ? softClayOracle(side)
+      return k.type == SoftClay               ? softClayOracle(side)
              : k.type == StiffClayNoFreeWater ? stiffNoFreeWaterOracle(side)
                                               : stiffFreeWaterOracle(side);
     };

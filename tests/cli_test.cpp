@@ -23,11 +23,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using torvek::testing_support::readFile;
-using torvek::testing_support::writeFile;
 using torvek::testing_support::example;
-using torvek::testing_support::withLine;
 using torvek::testing_support::maskDate;
+using torvek::testing_support::readFile;
+using torvek::testing_support::withLine;
+using torvek::testing_support::writeFile;
 
 std::string quoted(const std::string& s) {
   std::string q = "'";
@@ -73,14 +73,13 @@ std::string lastLine(const std::string& text) {
   const size_t end = text.find_last_not_of('\n');
   if (end == std::string::npos) return {};
   const size_t start = text.rfind('\n', end);
-  return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+  return text.substr(start == std::string::npos ? 0 : start + 1,
+                     end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
 // The summary's closing line: the last line before the warnings on the deck,
 // which follow the summary when there are any.
-std::string closingLine(const std::string& out) {
-  return lastLine(out.substr(0, out.find("\nWarnings (")));
-}
+std::string closingLine(const std::string& out) { return lastLine(out.substr(0, out.find("\nWarnings ("))); }
 
 TEST_F(Cli, ExitCodesAndTheClosingLineOfTheSummary) {
   const std::string demo = example("demo");
@@ -205,7 +204,8 @@ TEST_F(Cli, RunsOnOneBaseNameAtOnceNeverMix) {
   writeFile(dir / "wall.dat", example("sheet_pile_sand_static"));
   ASSERT_EQ(torvek(quoted((dir / "wall.dat").string())).exit, 0);
   std::map<std::string, std::string> once;
-  for (const char* ext : {".out", ".plt", ".mon", ".pyc", ".prs"}) once[ext] = maskDate(readFile(dir / (std::string("wall") + ext)));
+  for (const char* ext : {".out", ".plt", ".mon", ".pyc", ".prs"})
+    once[ext] = maskDate(readFile(dir / (std::string("wall") + ext)));
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE(round);
     const std::string one = quoted(TORVEK_CLI) + " " + quoted((dir / "wall.dat").string());

@@ -64,10 +64,10 @@ TEST_F(ControlRecords, ControlRecordOverTwoLinesReadsAsOnOneLine) {
     input(text);
     readControlRecord(pd());
     const ProblemControl& c = pd().control;
-    const int32_t got[] = {c.unitsCode,     c.numSpecifiedPoints, c.numWallSections,  c.numCrossSections,
-                           c.numPyModFactors, c.earthPressureOption, c.pyCurveOption, c.numUserPyCurves,
-                           c.stageOption,   c.nonlinearEiCount,   c.numTieBacks,      c.hingeOption,
-                           c.walesOption,   c.walesSupport,       c.numStruts};
+    const int32_t got[] = {c.unitsCode,       c.numSpecifiedPoints,  c.numWallSections, c.numCrossSections,
+                           c.numPyModFactors, c.earthPressureOption, c.pyCurveOption,   c.numUserPyCurves,
+                           c.stageOption,     c.nonlinearEiCount,    c.numTieBacks,     c.hingeOption,
+                           c.walesOption,     c.walesSupport,        c.numStruts};
     const int32_t want[] = {1, 2, 3, 4, 5, 6, 2, 8, 9, 10, 11, 1, 13, 14, 15};
     for (size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(got[i], want[i]) << "value " << i + 1;
     std::string next;
@@ -93,10 +93,10 @@ TEST_F(ControlRecords, ControlEchoBySupportsAndHingeOption) {
   const std::string hingeLines = blanks(6) + "CONSIDER ZERO MOMENT (AASHTO HINGE MODEL) IN WALL\n" + blanks(6) +
                                  "AT TIE BACK LOCATIONS EXCEPT TOP ONE\n\n";
   const Case cases[] = {
-      {0, 0, 1, "\n"},         // no supports: one empty line, hinge option ignored
-      {2, 0, 1, hingeLines},   // tie-backs with the hinge model
-      {0, 1, 1, hingeLines},   // struts alone also print the hinge lines
-      {2, 1, 0, ""},           // supports without the hinge model: nothing
+      {0, 0, 1, "\n"},        // no supports: one empty line, hinge option ignored
+      {2, 0, 1, hingeLines},  // tie-backs with the hinge model
+      {0, 1, 1, hingeLines},  // struts alone also print the hinge lines
+      {2, 1, 0, ""},          // supports without the hinge model: nothing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tieBacks * 100 + c.struts * 10 + c.hinge);
@@ -115,8 +115,8 @@ TEST_F(ControlRecords, ControlEchoBySupportsAndHingeOption) {
     writeControlEcho(pd());
     auto line = [](const char* label, const char* i2) { return blanks(6) + label + i2 + "\n"; };
     const std::string want =
-        "\n\n" + kStars + "\n" + blanks(6) + "*        PROGRAM CONTROL PARAMETERS              *\n" + kStars +
-        "\n\n" + line("NO OF POINTS FOR SPECIFIED DEFLECTIONS AND SLOPES  = ", " 3") +
+        "\n\n" + kStars + "\n" + blanks(6) + "*        PROGRAM CONTROL PARAMETERS              *\n" + kStars + "\n\n" +
+        line("NO OF POINTS FOR SPECIFIED DEFLECTIONS AND SLOPES  = ", " 3") +
         line("NO OF WALL SECTIONS                                = ", " 2") +
         line("NO OF CROSS SECTIONS                               = ", "12") +
         line("GENERATE EARTH PRESSURE INTERNALLY                 = ", " 1") +
@@ -212,9 +212,9 @@ class SpecifiedPoints : public ControlRecords {
     for (int s = -3; s <= 13; ++s) v.push_back(pd().condition[s]);
     return v;
   }
-  const std::string header = "\n\n" + kStars + "\n" + blanks(6) + "*        SPECIFIED DEFLECTIONS AND SLOPES        *\n" +
-                             kStars + "\n\n" + blanks(5) + "     STA      CASE       DEFLECTION        SLOPE\n" +
-                             blanks(33) + "FT              RAD\n";
+  const std::string header =
+      "\n\n" + kStars + "\n" + blanks(6) + "*        SPECIFIED DEFLECTIONS AND SLOPES        *\n" + kStars + "\n\n" +
+      blanks(5) + "     STA      CASE       DEFLECTION        SLOPE\n" + blanks(33) + "FT              RAD\n";
 };
 
 TEST_F(SpecifiedPoints, CasesSetTheirCodesAndEcho) {
@@ -225,11 +225,11 @@ TEST_F(SpecifiedPoints, CasesSetTheirCodesAndEcho) {
   const std::vector<int> want{1, 1, 3, 1, 5, 1, 2, 3, 4, 5, 1, 1, 3, 4, 5, 1, 1};
   EXPECT_EQ(codes(), want);
   const std::string pointLines =
-      blanks(10) + "  0" + blanks(7) + " 2" + blanks(11) + "NONE" + blanks(8) + " 0.100E-02\n" +
-      blanks(10) + "  3" + blanks(7) + " 0" + blanks(8) + "-0.250E+00" + blanks(9) + "NONE\n" +
-      blanks(10) + "  5" + blanks(7) + " 3" + blanks(3) + blanks(5) + " 0.500E+00" + blanks(5) + "-0.200E-02\n" +
-      blanks(10) + "  5" + blanks(7) + " 3" + blanks(3) + blanks(5) + " 0.500E+00" + blanks(5) + "-0.200E-02\n" +
-      blanks(10) + " 10" + blanks(7) + " 7" + blanks(3) + blanks(5) + " 0.000E+00" + blanks(5) + " 0.000E+00\n";
+      blanks(10) + "  0" + blanks(7) + " 2" + blanks(11) + "NONE" + blanks(8) + " 0.100E-02\n" + blanks(10) + "  3" +
+      blanks(7) + " 0" + blanks(8) + "-0.250E+00" + blanks(9) + "NONE\n" + blanks(10) + "  5" + blanks(7) + " 3" +
+      blanks(3) + blanks(5) + " 0.500E+00" + blanks(5) + "-0.200E-02\n" + blanks(10) + "  5" + blanks(7) + " 3" +
+      blanks(3) + blanks(5) + " 0.500E+00" + blanks(5) + "-0.200E-02\n" + blanks(10) + " 10" + blanks(7) + " 7" +
+      blanks(3) + blanks(5) + " 0.000E+00" + blanks(5) + " 0.000E+00\n";
   EXPECT_EQ(report(), header + pointLines);
   EXPECT_EQ(pd().specifiedPoints[1].station, 3);
   EXPECT_EQ(pd().specifiedPoints[1].deflection, -0.25);
@@ -281,7 +281,8 @@ TEST_F(SpecifiedPoints, TwentyPointsFitTwentyOneDoNot) {
 
 TEST_F(SpecifiedPoints, StationsOutOfOrderStopTheRun) {
   points(3, "1 5 0.1 0\n1 4 0.1 0\n1 6 0.1 0\n");
-  const std::string detail = "ERROR -- SPECIFIED DEFLECTION AND SLOPE RECORD 2, LINE 2: STATION 4 COMES AFTER STATION 5";
+  const std::string detail =
+      "ERROR -- SPECIFIED DEFLECTION AND SLOPE RECORD 2, LINE 2: STATION 4 COMES AFTER STATION 5";
   EXPECT_EQ(stopMessage([&] { readSpecifiedPoints(pd()); }), detail);
   EXPECT_EQ(report(), header + blanks(10) + "  5" + blanks(7) + " 1" + blanks(8) + " 0.100E+00" + blanks(9) +
                           "NONE\n\n\n     ERROR STOP -- STATIONS NOT IN ORDER\n     " + detail + "\n");

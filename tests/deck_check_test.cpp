@@ -236,16 +236,16 @@ TEST(DeckWarnings, MistakesGiveTheirWarning) {
       {"name with blanks not quoted", replaced(cantilever, "'PZ22'\n", "PZ22 SHEET PILE\n"), "name-cut",
        "CROSS SECTION 1 RECORD H", "secondName", "quotes"},
       {"tie-back line left after its count went to 0",
-       replaced(cantilever, "'PZ22'\n0 0\n0\n0\n", "'PZ22'\n0 0\n0\n0\n5 1.5 29000000 20 15 8 20000\n"),
-       "free-height", "WALL INFORMATION RECORD", "freeHeight", "moved by a record"},
-      {"a note read as a value", replaced(stages, "0 0 0 84.7 0 0 0 0 29000000 0 0 0    I = 84.7",
-                                          "0 0 0 84.7 0 0 0 0 29000000 0 0    I = 84.7"),
+       replaced(cantilever, "'PZ22'\n0 0\n0\n0\n", "'PZ22'\n0 0\n0\n0\n5 1.5 29000000 20 15 8 20000\n"), "free-height",
+       "WALL INFORMATION RECORD", "freeHeight", "moved by a record"},
+      {"a note read as a value",
+       replaced(stages, "0 0 0 84.7 0 0 0 0 29000000 0 0 0    I = 84.7", "0 0 0 84.7 0 0 0 0 29000000 0 0    I = 84.7"),
        "annotation-read", "CROSS SECTION 1 RECORD D", "", "a word was read as a value"},
       {"zero active pressure in a clay cut", clayCut, "zero-active-pressure", "PROGRAM CONTROL RECORD",
        "earthPressureOption", "optional active"},
-      {"continuation code ends the run before the next stage", replaced(stages, "1                                    continuation: stage 2 follows",
-                                                                        "0"),
-       "lines-after-end", "CONTINUATION CODE", "", "never read"},
+      {"continuation code ends the run before the next stage",
+       replaced(stages, "1                                    continuation: stage 2 follows", "0"), "lines-after-end",
+       "CONTINUATION CODE", "", "never read"},
       {"continuation code asks for a missing problem",
        replaced(soldier, "0                                    continuation: the run ends", "1"), "missing-problem",
        "CONTINUATION CODE", "continuationCode", "file ends"},
@@ -253,12 +253,13 @@ TEST(DeckWarnings, MistakesGiveTheirWarning) {
        "SOIL LAYER RECORD", "xBottom", "toe"},
       {"tie-back below the excavation", replaced(soldier, "8.0 2.0 29000000 25", "25.0 2.0 29000000 25"),
        "support-depth", "TIE BACK RECORD", "depth", "outside the retained height"},
-      {"wall barely below the excavation", replaced(replaced(cantilever, "120.0 12.0 360.0", "340.0 12.0 360.0"),
-                                                    "120.0 12.0 12.0 1000.0", "340.0 12.0 12.0 1000.0"),
+      {"wall barely below the excavation",
+       replaced(replaced(cantilever, "120.0 12.0 360.0", "340.0 12.0 360.0"), "120.0 12.0 12.0 1000.0",
+                "340.0 12.0 12.0 1000.0"),
        "embedment", "WALL INFORMATION RECORD", "freeHeight", "embedment"},
       {"SI surcharge distance in metres",
-       replaced(si, "0 0 0 0 0 0\n0\n3 0 0", "0 0 0 0 0 0\n1\n2 10.0 1.5 0 0 1.0\n3 0 0"),
-       "surcharge-distance-unit", "SURCHARGE RECORD", "x", "millimetres"},
+       replaced(si, "0 0 0 0 0 0\n0\n3 0 0", "0 0 0 0 0 0\n1\n2 10.0 1.5 0 0 1.0\n3 0 0"), "surcharge-distance-unit",
+       "SURCHARGE RECORD", "x", "millimetres"},
   };
   for (const Case& c : cases) {
     const fs::path p = writeDeck("mistake.dat", c.deck);
@@ -294,8 +295,8 @@ class CheckCommand : public ::testing::Test {
   };
   Result run(const std::string& args) {
     const fs::path out = scratch("stdout.txt"), err = scratch("stderr.txt");
-    const std::string cmd = std::string("'") + TORVEK_CLI + "' " + args + " >'" + out.string() + "' 2>'" +
-                            err.string() + "'";
+    const std::string cmd =
+        std::string("'") + TORVEK_CLI + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
     int rc = std::system(cmd.c_str());
     Result r;
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -432,11 +433,11 @@ namespace {
 // run reads them; one below the excavation is warned of (the run stops on
 // it); a curve of one point stops check as it stops the run.
 TEST(DeckCheck, UserCurvesWithTheGeneratorAreListedAsRead) {
-  const std::string base = replaced(exampleText("tieback_soldier_pile"), "1 0 1 1 0 3 2 0 0 0 1 0 1 1 0",
-                                    "1 0 1 1 0 3 2 2 0 0 1 0 1 1 0");
+  const std::string base =
+      replaced(exampleText("tieback_soldier_pile"), "1 0 1 1 0 3 2 0 0 0 1 0 1 1 0", "1 0 1 1 0 3 2 2 0 0 1 0 1 1 0");
   const std::string curves = "20 3 1.0 1.0\n-1 10\n0 0\n1 -10\n30 2 2.0 0.5\n-1 20\n1 -20\n";
-  const std::string good = replaced(base, "0                                    continuation: the run ends",
-                                    curves + "0");
+  const std::string good =
+      replaced(base, "0                                    continuation: the run ends", curves + "0");
   const fs::path deck = writeDeck("user_curves.dat", good);
   const auto run = torvek::testing_support::runLogged(deck);
   const DeckListing listing = readDeck(deck.string());
@@ -460,8 +461,8 @@ TEST(DeckCheck, UserCurvesWithTheGeneratorAreListedAsRead) {
   EXPECT_NE(torvek::testing_support::runLogged(below).report.find("ERROR STOP -- STATIONS NOT IN ORDER"),
             std::string::npos);
 
-  const fs::path bad = writeDeck("user_curve_one_point.dat", replaced(good, "30 2 2.0 0.5\n-1 20\n1 -20\n",
-                                                                      "30 1 2.0 0.5\n-1 20\n"));
+  const fs::path bad =
+      writeDeck("user_curve_one_point.dat", replaced(good, "30 2 2.0 0.5\n-1 20\n1 -20\n", "30 1 2.0 0.5\n-1 20\n"));
   const DeckListing stopped = readDeck(bad.string());
   EXPECT_FALSE(stopped.readable);
   EXPECT_NE(stopped.error.find("A P-Y CURVE NEEDS AT LEAST 2 POINTS"), std::string::npos) << stopped.error;

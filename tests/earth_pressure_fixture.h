@@ -30,8 +30,8 @@ struct EarthPressureFixture : ::testing::Test {
     // One pressure file per test and process: ctest runs the tests in
     // parallel, and other builds of the tree may run the same test at once.
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    pd.files.names[5] = ::testing::TempDir() + "profile_" + std::to_string(::getpid()) + "_" +
-                        info->test_suite_name() + "_" + info->name() + ".txt";
+    pd.files.names[5] = ::testing::TempDir() + "profile_" + std::to_string(::getpid()) + "_" + info->test_suite_name() +
+                        "_" + info->name() + ".txt";
     pd.run.problemCounter = 1;
     // 30 ft wall in 3 in increments, excavation at 10 ft, dry.
     setWall(120, 3.0);

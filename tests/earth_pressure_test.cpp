@@ -26,14 +26,15 @@ struct SoilRecordsTest : EarthPressureFixture {
 
 TEST_F(SoilRecordsTest, StoresWallSurchargesAndLayersWithTypeZeroing) {
   pd.control.unitsCode = 2;
-  read("3.0 0.6 0.5 2.0 4.0 1.0 0 5.0 0.0\n"
-       "10.0 1.0 2.0 3.0 4.0 5.0\n"
-       "1\n"
-       "3 20.0 1500 800 200 0.5\n"
-       "3 0 0.0\n"
-       "4 0.0 2.0\n18 5 30 0.1 6000 0.3\n19 5 32 0.1 7000 0.3\n"
-       "1 2.0 6.0\n17 20 25 0.02 100 0\n17 30 25 0.02 100 0\n"
-       "5 6.0 12.0\n19 10 28 0.01 2000 0\n19 12 28 0.01 2000 0\n");
+  read(
+      "3.0 0.6 0.5 2.0 4.0 1.0 0 5.0 0.0\n"
+      "10.0 1.0 2.0 3.0 4.0 5.0\n"
+      "1\n"
+      "3 20.0 1500 800 200 0.5\n"
+      "3 0 0.0\n"
+      "4 0.0 2.0\n18 5 30 0.1 6000 0.3\n19 5 32 0.1 7000 0.3\n"
+      "1 2.0 6.0\n17 20 25 0.02 100 0\n17 30 25 0.02 100 0\n"
+      "5 6.0 12.0\n19 10 28 0.01 2000 0\n19 12 28 0.01 2000 0\n");
   const SoilData& s = pd.soil;
   EXPECT_DOUBLE_EQ(s.wall.freeHeight, 3.0);
   EXPECT_DOUBLE_EQ(s.wall.backfillSlope, 5.0);
@@ -128,8 +129,13 @@ TEST_F(LayerTableTest, SplitsAtTheKeyDepths) {
       {"water above the excavation", 120, 60, {{0, 360}}, {0, 60, 120, 360}, 3, 2},
       {"water below the excavation", 120, 200, {{0, 100}, {100, 360}}, {0, 100, 120, 200, 360}, 3, 4},
       {"H equals zw: one key", 120, 120, {{0, 360}}, {0, 120, 360}, 2, 2},
-      {"boundary within the tolerance of H moves onto H", 120, 480, {{0, 120.000004}, {120.000004, 360}},
-       {0, 120, 360}, 2, 0},
+      {"boundary within the tolerance of H moves onto H",
+       120,
+       480,
+       {{0, 120.000004}, {120.000004, 360}},
+       {0, 120, 360},
+       2,
+       0},
       {"water at the ground surface", 120, 0, {{0, 360}}, {0, 120, 360}, 2, 1},
       {"first layer below the wall top", 120, 480, {{24, 360}}, {24, 120, 360}, 2, 0},
   };
@@ -187,10 +193,8 @@ TEST_F(LayerTableTest, RejectsImpossibleWalls) {
     double H, zw, firstTop;
     int layers;
   } cases[] = {
-      {"zero free height", 0.0, 1000, 0, 1},
-      {"negative free height", -12.0, 1000, 0, 1},
-      {"no soil layers", 120, 1000, 0, 0},
-      {"excavation above the soil", 12.0, 1000, 24, 1},
+      {"zero free height", 0.0, 1000, 0, 1},      {"negative free height", -12.0, 1000, 0, 1},
+      {"no soil layers", 120, 1000, 0, 0},        {"excavation above the soil", 12.0, 1000, 24, 1},
       {"water above the soil", 120, 12.0, 24, 1},
   };
   for (const Case& c : cases) {
@@ -261,8 +265,9 @@ TEST_F(CoefficientTest, LevelAndSlopingBackfillOptionalCoefficientAndClay) {
 }
 
 TEST_F(CoefficientTest, ReadClayHasItsFrictionAngleZeroed) {
-  pd.files.input.openText("120 12 12 1000 1000 1 0 0 0\n0 0 0 0 0 0\n0\n1 1 0\n1 0 360\n0.07 3 25 0.02 0 0\n"
-                          "0.07 3 25 0.02 0 0\n");
+  pd.files.input.openText(
+      "120 12 12 1000 1000 1 0 0 0\n0 0 0 0 0 0\n0\n1 1 0\n1 0 360\n0.07 3 25 0.02 0 0\n"
+      "0.07 3 25 0.02 0 0\n");
   readWallInformation(pd);
   buildThroughCoefficients();
   EXPECT_DOUBLE_EQ(layer(1).phi, 0.0);
@@ -320,7 +325,8 @@ TEST(SurchargePressure, MatchesTheRigidWallForms) {
       {"line, m = 0.2", 2, 50, 24, 0, 90, lineLoad(50, H, 0.2, 0.75)},
       {"line, m = 0.8", 2, 50, 96, 0, 90, lineLoad(50, H, 0.8, 0.75)},
       {"strip off the wall", 3, 2, 48, 24, 30, stripLoad(2, 48, 24, 30)},
-      {"strip centred on the wall", 3, 2, 0, 24, 30, 2 / M_PI * 2 * (2 * std::atan(12.0 / 30) - std::sin(2 * std::atan(12.0 / 30)))},
+      {"strip centred on the wall", 3, 2, 0, 24, 30,
+       2 / M_PI * 2 * (2 * std::atan(12.0 / 30) - std::sin(2 * std::atan(12.0 / 30)))},
   };
   for (const Case& c : cases) {
     // Single-precision constants (pi as 3.1416): agreement to about 1e-5 relative.
@@ -509,8 +515,8 @@ TEST_F(EarthPressureReportTest, ResultantRowsAndNetForceMessage) {
   // PA3 of a cohesionless layer prints as -0.00 and the unset Z3 as -0.00.
   const double pa2 = 0.5 * std::pow(std::tan(30 / kDeg), 2) * 120 * 120 * 0.07;
   char row[128];
-  std::snprintf(row, sizeof row, "         1 %10.2f %6.2f %10.2f %6.2f %10.2f %6.2f %10.2f\n", 0.0, 5.0, pa2, 120 * 2.0 / 3 / 12,
-                -0.0, -0.0, 0.0);
+  std::snprintf(row, sizeof row, "         1 %10.2f %6.2f %10.2f %6.2f %10.2f %6.2f %10.2f\n", 0.0, 5.0, pa2,
+                120 * 2.0 / 3 / 12, -0.0, -0.0, 0.0);
   EXPECT_NE(rep.find(row), std::string::npos) << rep;
   EXPECT_EQ(rep.find("Net active pressure is negative."), std::string::npos);
 }

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "text/free_format.h"
 #include "run/run_driver.h"
+#include "text/free_format.h"
 
 namespace torvek::testing_support {
 
@@ -67,8 +67,8 @@ struct LoggedRun {
 // of the input file and the report's text.
 inline LoggedRun runLogged(const std::filesystem::path& deck) {
   namespace fs = std::filesystem;
-  const fs::path work = fs::temp_directory_path() /
-                        ("torvek-readlog-" + deck.stem().string() + "-" + std::to_string(::getpid()));
+  const fs::path work =
+      fs::temp_directory_path() / ("torvek-readlog-" + deck.stem().string() + "-" + std::to_string(::getpid()));
   fs::remove_all(work);
   fs::create_directories(work);
   fs::copy_file(deck, work / "deck.dat");

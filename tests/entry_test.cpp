@@ -11,7 +11,9 @@ namespace torvek {
 namespace {
 
 TEST(EntryPoint, WrongGuardValuesReturnOneAndRunNothing) {
-  struct Case { int32_t first, second; };
+  struct Case {
+    int32_t first, second;
+  };
   for (Case c : {Case{0, 0}, Case{5173, 0}, Case{0, 9281}, Case{9281, 5173}, Case{5174, 9281}}) {
     static_assert(TORVEK_GUARD_FIRST == 5173 && TORVEK_GUARD_SECOND == 9281);
     EXPECT_EQ(runEntry(c.first, c.second), TORVEK_NOT_RUN) << c.first << "," << c.second;

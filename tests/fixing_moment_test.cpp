@@ -95,7 +95,9 @@ std::array<double, 2> fixedHeadCoefficients(double zMax) {
     const int steps = 20000;
     const double dz = zMax / steps;
     auto f = [](double z, const V& u) { return V{u[1], u[2], u[3], -z * u[0]}; };
-    auto add = [](const V& u, double c, const V& k) { return V{u[0] + c * k[0], u[1] + c * k[1], u[2] + c * k[2], u[3] + c * k[3]}; };
+    auto add = [](const V& u, double c, const V& k) {
+      return V{u[0] + c * k[0], u[1] + c * k[1], u[2] + c * k[2], u[3] + c * k[3]};
+    };
     double z = 0.0;
     for (int i = 0; i < steps; ++i) {
       const V k1 = f(z, y), k2 = f(z + dz / 2, add(y, dz / 2, k1)), k3 = f(z + dz / 2, add(y, dz / 2, k2)),
@@ -204,13 +206,12 @@ std::vector<FixedSlopeCase> fixedSlopeCases() {
          fixSlope(*pd, 0, 0.0);
          solveAndReport(*pd);
          const double x = 2 * h;
-         return std::vector<Value>{
-             {"head moment", at(*pd, 0).moment, -P / (2 * beta)},
-             {"head deflection", at(*pd, 0).deflection, P * beta / k},
-             {"head shear", at(*pd, 0).shear, P},
-             {"shear at 2h", at(*pd, 2).shear, P * std::exp(-beta * x) * std::cos(beta * x)},
-             {"moment at 2h", at(*pd, 2).moment,
-              -P / (2 * beta) * std::exp(-beta * x) * (std::cos(beta * x) - std::sin(beta * x))}};
+         return std::vector<Value>{{"head moment", at(*pd, 0).moment, -P / (2 * beta)},
+                                   {"head deflection", at(*pd, 0).deflection, P * beta / k},
+                                   {"head shear", at(*pd, 0).shear, P},
+                                   {"shear at 2h", at(*pd, 2).shear, P * std::exp(-beta * x) * std::cos(beta * x)},
+                                   {"moment at 2h", at(*pd, 2).moment,
+                                    -P / (2 * beta) * std::exp(-beta * x) * (std::cos(beta * x) - std::sin(beta * x))}};
        },
        2e-3},
       {"FixedHeadPileWithLinearlyGrowingModulus",
@@ -313,7 +314,8 @@ TEST(FixedSlopeResults, RestrainingCoupleBalancesBothFoldedEquations) {
   // T; the larger one is shown, and the neighbours' moments lead to it.
   const double T = pd->solution.slopeRestraintCouple[1];
   const double curvatureMoment =
-      pd->EI[25] * (pd->solution.deflection[24] - 2 * pd->solution.deflection[25] + pd->solution.deflection[26]) / (h * h);
+      pd->EI[25] * (pd->solution.deflection[24] - 2 * pd->solution.deflection[25] + pd->solution.deflection[26]) /
+      (h * h);
   const double above = curvatureMoment - T / 2, below = curvatureMoment + T / 2;
   EXPECT_DOUBLE_EQ(at(*pd, 25).moment, std::fabs(above) >= std::fabs(below) ? above : below);
 }

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <random>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -264,9 +264,9 @@ TEST_F(FreeFormatOracle, ReaderMatchesGfortranListDirectedRead) {
 // repeat counts, line ends), read both ways. A fixed seed keeps the run
 // repeatable.
 TEST_F(FreeFormatOracle, RandomRecordsMatchGfortran) {
-  const char* pieces[] = {"12",    "-3",    "+0",    "007",    "1.5",     ".5",    "5.",     "-1e3",   "2.5D-2",
-                          "1.5+3", "7E0",   "abc",   "x1",     "'a b'",   "'it''s'", "\"c,d\"", "' / '", "3*",
-                          "2*7",   "2*'q'", "1*",    "2*1.5",  "/",       "",      "1.0e",   ".",      "0*1"};
+  const char* pieces[] = {"12",    "-3",    "+0",  "007",   "1.5",   ".5",      "5.",      "-1e3",  "2.5D-2",
+                          "1.5+3", "7E0",   "abc", "x1",    "'a b'", "'it''s'", "\"c,d\"", "' / '", "3*",
+                          "2*7",   "2*'q'", "1*",  "2*1.5", "/",     "",        "1.0e",    ".",     "0*1"};
   const char* separators[] = {" ", " ", ",", " , ", ",,", "\t", "\n", "\n\n", "\n  \n", ",\n"};
   const char* signatures[] = {"IIIII", "RRRRR", "AAA"};
   std::mt19937 rng(20240611);
@@ -314,8 +314,7 @@ TEST(FreeFormatErrors, MessagesNameGroupLineAndValue) {
       {"RRRRR", "1 inf\n", "ERROR -- TEST RECORD, LINE 1: 'inf' IS NOT A VALID NUMBER (VALUE 2 OF 5)"},
       {"RRRRR", "NaN\n", "ERROR -- TEST RECORD, LINE 1: 'NaN' IS NOT A VALID NUMBER (VALUE 1 OF 5)"},
       {"RRRRR", "1e400\n", "ERROR -- TEST RECORD, LINE 1: '1e400' IS TOO LARGE FOR A REAL NUMBER (VALUE 1 OF 5)"},
-      {"RRRRR", "-1.8D308\n",
-       "ERROR -- TEST RECORD, LINE 1: '-1.8D308' IS TOO LARGE FOR A REAL NUMBER (VALUE 1 OF 5)"},
+      {"RRRRR", "-1.8D308\n", "ERROR -- TEST RECORD, LINE 1: '-1.8D308' IS TOO LARGE FOR A REAL NUMBER (VALUE 1 OF 5)"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.text);

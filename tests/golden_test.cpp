@@ -42,8 +42,12 @@ TEST_P(GoldenTest, OutputsMatchGoldenCopies) {
     // Bare names, so the header's path line is the same on every machine.
     std::ofstream names(work / "NAMES.dat");
     names << "golden\nexample\nexample\n0\n"
-          << name << ".dat\n" << name << ".out\n" << name << ".plt\n" << name << ".mon\n"
-          << name << ".pyc\n" << name << ".prs\n";
+          << name << ".dat\n"
+          << name << ".out\n"
+          << name << ".plt\n"
+          << name << ".mon\n"
+          << name << ".pyc\n"
+          << name << ".prs\n";
   }
   std::string cmd = "cd '" + work.string() + "' && '" + TORVEK_RUN_HERE + "' 2>stderr.txt";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile(work / "stderr.txt");
@@ -81,16 +85,16 @@ TEST(GoldenCompare, EveryByteOfEveryLineCounts) {
   };
   const Case cases[] = {
       {"  X =   1.234", "  X =   1.234", true, 0},
-      {"  X =   1.235", "  X =   1.234", false, 13},      // last digit
-      {"  X =  1.234", "  X =   1.234", false, 8},        // a column shifted by one
-      {"  X =  1.2340", "  X =   1.234", false, 8},       // F10.3 printed as F11.4
-      {"        17", "      17", false, 7},               // I10 printed as I8
+      {"  X =   1.235", "  X =   1.234", false, 13},  // last digit
+      {"  X =  1.234", "  X =   1.234", false, 8},    // a column shifted by one
+      {"  X =  1.2340", "  X =   1.234", false, 8},   // F10.3 printed as F11.4
+      {"        17", "      17", false, 7},           // I10 printed as I8
       {"  1.23456E+05", "  1.23456E+05", true, 0},
-      {"  5.000E-100", "  5.000-100", false, 8},          // a three-digit exponent keeps its letter
-      {"  -0.000", "   0.000", false, 3},                 // the sign of a value rounding to zero
-      {"  X  =  1", "  X = 1", false, 5},                 // runs of blanks are not collapsed
+      {"  5.000E-100", "  5.000-100", false, 8},  // a three-digit exponent keeps its letter
+      {"  -0.000", "   0.000", false, 3},         // the sign of a value rounding to zero
+      {"  X  =  1", "  X = 1", false, 5},         // runs of blanks are not collapsed
       {"  1.0  2.0", "  1.0", false, 6},
-      {"  1.0 ", "  1.0", false, 6},                      // a trailing blank
+      {"  1.0 ", "  1.0", false, 6},  // a trailing blank
   };
   for (const auto& c : cases) {
     auto diff = golden::compareLine(c.got, c.want);

@@ -260,23 +260,28 @@ TEST(PyLinearisation, CurvesSharingAStationCountAsTheirMean) {
     std::vector<Expect> expect;
   };
   const Case cases[] = {
-      {"two curves inside the chain (bottom of the sand, top of the rock)", 30,
+      {"two curves inside the chain (bottom of the sand, top of the rock)",
+       30,
        {{0, 100.0}, {10, 200.0}, {10, 1000.0}, {20, 1400.0}, {30, 1400.0}},
        {{0, 100.0, 0.5},
-        {5, 0.5 * (100.0 + 200.0), 1.0},    // interpolated towards the upper curve
-        {10, 0.5 * (200.0 + 1000.0), 1.0},  // the mean, full weight (half from each range)
-        {15, 0.5 * (1000.0 + 1400.0), 1.0}, // interpolated from the lower curve
+        {5, 0.5 * (100.0 + 200.0), 1.0},     // interpolated towards the upper curve
+        {10, 0.5 * (200.0 + 1000.0), 1.0},   // the mean, full weight (half from each range)
+        {15, 0.5 * (1000.0 + 1400.0), 1.0},  // interpolated from the lower curve
         {30, 1400.0, 0.5}}},
-      {"three curves on one station", 30,
+      {"three curves on one station",
+       30,
        {{0, 100.0}, {10, 200.0}, {10, 500.0}, {10, 1100.0}, {30, 1100.0}},
        {{10, (200.0 + 500.0 + 1100.0) / 3.0, 1.0}, {20, 1100.0, 1.0}, {5, 150.0, 1.0}}},
-      {"two curves at the top of the chain", 20,
+      {"two curves at the top of the chain",
+       20,
        {{0, 300.0}, {0, 500.0}, {20, 500.0}},
        {{0, 400.0, 0.5}, {10, 500.0, 1.0}, {20, 500.0, 0.5}}},
-      {"two curves at the toe station", 20,
+      {"two curves at the toe station",
+       20,
        {{0, 300.0}, {20, 300.0}, {20, 900.0}},
        {{10, 300.0, 1.0}, {20, 600.0, 0.5}}},
-      {"a chain that lies on one station only", 20,
+      {"a chain that lies on one station only",
+       20,
        {{8, 300.0}, {8, 500.0}},
        {{8, 400.0, 1.0}, {7, 0.0, 0.0}, {9, 0.0, 0.0}}},
   };
@@ -327,7 +332,8 @@ TEST(PyLinearisation, ChainsOnDistinctStationsFollowTheRangeRule) {
     }
     const ChainResult r = linearisedChainOf(n, curves, h);
     for (int s = 0; s <= n; ++s) {
-      EXPECT_NEAR(r.S[static_cast<size_t>(s)], S[static_cast<size_t>(s)], 1e-9) << "trial " << trial << ", station " << s;
+      EXPECT_NEAR(r.S[static_cast<size_t>(s)], S[static_cast<size_t>(s)], 1e-9)
+          << "trial " << trial << ", station " << s;
       EXPECT_NEAR(r.soil[static_cast<size_t>(s)], soil[static_cast<size_t>(s)], 1e-9)
           << "trial " << trial << ", station " << s;
     }
@@ -639,15 +645,26 @@ TEST(IterationReport, OutcomeLinesOnReportAndMonitor) {
   };
   const std::string heading = "    ITER     NODES      MAX. CHANGE     DEF.        DEF.        DEF.        DEF. ";
   const Case cases[] = {
-      {0, 1.0e-9, {"     NUMBER OF ITERATIONS :   0", "     ***** ANALYSIS COMPLETED *****"},
-       {heading, "                    ", "     ***** ANALYSIS COMPLETED *****"}, true, 0},
-      {100, 1.0e-9,
-       {"     NUMBER OF ITERATIONS :   1", "     ***** MAX ALLOWABLE DEFLECTION EXCEEDED AT ***  20  *** STATIONS *****"},
-       {"     ***** MAX ALLOWABLE DEFLECTION EXCEEDED AT ***  20  *** STATIONS *****"}, false, 1},
-      {1, 1.0e10,
+      {0,
+       1.0e-9,
+       {"     NUMBER OF ITERATIONS :   0", "     ***** ANALYSIS COMPLETED *****"},
+       {heading, "                    ", "     ***** ANALYSIS COMPLETED *****"},
+       true,
+       0},
+      {100,
+       1.0e-9,
+       {"     NUMBER OF ITERATIONS :   1",
+        "     ***** MAX ALLOWABLE DEFLECTION EXCEEDED AT ***  20  *** STATIONS *****"},
+       {"     ***** MAX ALLOWABLE DEFLECTION EXCEEDED AT ***  20  *** STATIONS *****"},
+       false,
+       1},
+      {1,
+       1.0e10,
        {"     NUMBER OF ITERATIONS :   1", "     ***** MAXIMUM NUMBER OF ITERATIONS  REACHED *****",
         "     ***** SOLUTION NOT CLOSED WITHIN SPECIFIED TOLERANCE *****"},
-       {"     ***** SOLUTION NOT CLOSED WITHIN SPECIFIED TOLERANCE *****"}, false, 1},
+       {"     ***** SOLUTION NOT CLOSED WITHIN SPECIFIED TOLERANCE *****"},
+       false,
+       1},
       {100, 1.0e10, {"     NUMBER OF ITERATIONS :   3", "     ***** ANALYSIS COMPLETED *****"}, {}, true, 0},
   };
   auto lines = [](const std::string& text) {
@@ -677,8 +694,9 @@ TEST(IterationReport, OutcomeLinesOnReportAndMonitor) {
     const auto mon = lines(pd->files.monitor.memory());
     for (const auto& l : c.report) EXPECT_TRUE(has(rep, l)) << "max " << c.maxIterations << ": " << l;
     for (const auto& l : c.monitor) EXPECT_TRUE(has(mon, l)) << "max " << c.maxIterations << ": " << l;
-    EXPECT_EQ(has(rep, "   STA I      X         DEFL.       SLOPE      MOMENT      SHEAR    SOIL_REACT NET_FORCE/STA    EI"),
-              c.table)
+    EXPECT_EQ(
+        has(rep, "   STA I      X         DEFL.       SLOPE      MOMENT      SHEAR    SOIL_REACT NET_FORCE/STA    EI"),
+        c.table)
         << "max " << c.maxIterations;
     EXPECT_EQ(pd->run.failureFlag, c.failureFlag) << "max " << c.maxIterations;
     // Monitoring lines: none for the single solve, one per pass otherwise.

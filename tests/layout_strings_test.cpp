@@ -64,8 +64,10 @@ std::vector<Literal> literalsOf(const fs::path& file) {
           text += src[i];
         }
       }
-      if (joining && !out.empty()) out.back().text += text;
-      else out.push_back({text, file.filename().string() + ":" + std::to_string(line)});
+      if (joining && !out.empty())
+        out.back().text += text;
+      else
+        out.push_back({text, file.filename().string() + ":" + std::to_string(line)});
       joining = true;
       continue;
     }
@@ -101,7 +103,8 @@ TEST(LayoutStrings, EveryLayoutInTheCodeParses) {
 // The collector itself: joined literals, escapes, comments and character
 // literals, and a layout that does not parse is caught.
 TEST(LayoutStrings, CollectorJoinsLiteralsAndSkipsComments) {
-  const fs::path f = fs::temp_directory_path() / ("torvek_literals_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".cpp");
+  const fs::path f = fs::temp_directory_path() /
+                     ("torvek_literals_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".cpp");
   std::ofstream(f) << "// \"(not this)\"\nauto a = \"(1X,\"\n   /* c */ \"I5)\";\nchar q = '\"';\n"
                       "auto b = \"(A,\\\"x\\\")\";\n";
   auto lits = literalsOf(f);

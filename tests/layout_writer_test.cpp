@@ -146,9 +146,7 @@ std::vector<Case> oracleCases() {
       {147, {{"(2I3,\\)", {1, 2, 3}}}},
       // report layouts that no example reaches: the listed surcharges, the
       // section adjustment, two warnings and the silt parameter block
-      {150,
-       {{"(6X,'* ADJUST SECTION PROPERTIES BASED ON WA=WP')",
-         {}}}},
+      {150, {{"(6X,'* ADJUST SECTION PROPERTIES BASED ON WA=WP')", {}}}},
       {151,
        {{"(/6X,'SURCHARGE LOADING NO.        = ',I10/6X,'POINT LOAD                   = ',E10.3,A4/6X,'HO"
          "RIZONTAL DISTANCE BETWEEN  = ',E10.3,A3/6X,'THE WALL AND SURCHARGE         '/6X,'VERTICAL DISTA"
@@ -179,30 +177,69 @@ std::vector<Case> oracleCases() {
        {{"(//3X,'DEPTH B GS',3X,'DIAM',6X,'PHI',2X,'GAMMA AVG',4X,'KPY',4X,8X,'A',9X,'B',5X,'Puc',7X,'Pu"
          "\xED',/7X,A2,8X,A2,12X,A3,A1,A2,A2,A1,2X,A3,A1,A2,A2,A1,23X,A3,A1,A2,4X,A3,A1,A2,/2F10.2,F10.1,"
          "1P,E10.3,1X,1P,E10.3,0P,2F10.2,1P,2E10.3,//37X,'Y',19X,'P',/37X,A2,16X,A3,A1,A2)",
-         {"IN", "IN", "LBS", "/", "IN", "**", "3", "LBS", "/", "IN", "**", "3", "LBS", "/", "IN", "LBS", "/", "IN", 120.0, 24.0, 32.5, 6.9444e-2, 90.0, 2.4, 1.45, 1234.5, 98765.4, "IN", "LBS", "/", "IN"}}}},
+         {"IN", "IN", "LBS", "/",  "IN", "**",      "3",  "LBS", "/",  "IN",   "**",    "3",  "LBS", "/", "IN", "LBS",
+          "/",  "IN", 120.0, 24.0, 32.5, 6.9444e-2, 90.0, 2.4,   1.45, 1234.5, 98765.4, "IN", "LBS", "/", "IN"}}}},
   };
 }
 
 // Values and layouts swept against each other (the oracle's `sweep`,
 // `realLayouts`, `ints` and `intLayouts`, in the same order).
 const std::vector<double>& sweepValues() {
-  static const std::vector<double> v = {
-      0.0, -0.0, 1.0e-300, -1.0e-100, 1.0e-50, 3.14159e-7,
-      4.9999e-4, 5.0e-4, -5.0e-4, 1.5e-3, 2.5e-3, 0.0125,
-      0.1, 0.2, -0.3, 0.5, 0.9999995, 0.99999, 1.0, -1.0,
-      2.5, 3.5, -4.5, 9.99995, 9.9999, 12.345, 123.456,
-      -123.456, 999.9995, 1000.0, 12345.678, 99999.95, 99999.0,
-      100000.0, -999999.5, 1234567.891, 1.0e15, -2.0e20, 1.0e99,
-      9.99999e99, 1.0e100, -5.0e-100, 1.23456789e200, 1.7e308,
-      2.2250738585072014e-308, 1.0e-310, 0.45, 0.55};
+  static const std::vector<double> v = {0.0,
+                                        -0.0,
+                                        1.0e-300,
+                                        -1.0e-100,
+                                        1.0e-50,
+                                        3.14159e-7,
+                                        4.9999e-4,
+                                        5.0e-4,
+                                        -5.0e-4,
+                                        1.5e-3,
+                                        2.5e-3,
+                                        0.0125,
+                                        0.1,
+                                        0.2,
+                                        -0.3,
+                                        0.5,
+                                        0.9999995,
+                                        0.99999,
+                                        1.0,
+                                        -1.0,
+                                        2.5,
+                                        3.5,
+                                        -4.5,
+                                        9.99995,
+                                        9.9999,
+                                        12.345,
+                                        123.456,
+                                        -123.456,
+                                        999.9995,
+                                        1000.0,
+                                        12345.678,
+                                        99999.95,
+                                        99999.0,
+                                        100000.0,
+                                        -999999.5,
+                                        1234567.891,
+                                        1.0e15,
+                                        -2.0e20,
+                                        1.0e99,
+                                        9.99999e99,
+                                        1.0e100,
+                                        -5.0e-100,
+                                        1.23456789e200,
+                                        1.7e308,
+                                        2.2250738585072014e-308,
+                                        1.0e-310,
+                                        0.45,
+                                        0.55};
   return v;
 }
 const std::vector<std::string_view> kRealLayouts = {
-    "(F13.5)", "(F10.3)", "(F7.0)", "(F6.1)", "(F4.2)", "(E12.4)", "(E10.3)",
-    "(1P,E13.5)", "(1P,E10.3)", "(1P,F12.3)", "(D14.6)", "(E9.2)",
-    "(-1P,E12.4)", "(2P,E12.4)", "(1P,E11.3E3)", "(SP,F9.2)"};
-const std::vector<long long> kInts = {0, 1, -1, 7, -7, 99, -99, 999, 1000,
-                                      -1000, 123456, -123456, 2147483647, -2147483647};
+    "(F13.5)",    "(F10.3)",    "(F7.0)",  "(F6.1)", "(F4.2)",      "(E12.4)",    "(E10.3)",      "(1P,E13.5)",
+    "(1P,E10.3)", "(1P,F12.3)", "(D14.6)", "(E9.2)", "(-1P,E12.4)", "(2P,E12.4)", "(1P,E11.3E3)", "(SP,F9.2)"};
+const std::vector<long long> kInts = {0,   1,    -1,    7,      -7,      99,         -99,
+                                      999, 1000, -1000, 123456, -123456, 2147483647, -2147483647};
 const std::vector<std::string_view> kIntLayouts = {"(I6)", "(I6.4)", "(I3)", "(SP,I4)", "(I1)", "(I5.0)"};
 
 // The text a sequence of writes leaves on a channel that is then closed.
@@ -259,8 +296,7 @@ TEST_F(LayoutWriterOracle, ValueSweepThroughRealLayouts) {
     for (double v : sweepValues()) {
       std::string line;
       std::getline(want, line);
-      EXPECT_EQ(formatLayout(kRealLayouts[j], {v}).text, line + "\n")
-          << kRealLayouts[j] << " of " << v;
+      EXPECT_EQ(formatLayout(kRealLayouts[j], {v}).text, line + "\n") << kRealLayouts[j] << " of " << v;
     }
   }
 }
@@ -315,8 +351,8 @@ TEST(LayoutWriter, WrongValueKindIsAProgrammingError) {
 }
 
 TEST(LayoutWriter, MalformedLayoutsAreProgrammingErrors) {
-  for (std::string_view bad : {"(I5", "(I5))", "('abc)", "(F10)", "(E10)", "(Q5)", "(-2X)", "(P)", "(5)",
-                               "(A0)", "(0I3)", "(T0)"}) {
+  for (std::string_view bad :
+       {"(I5", "(I5))", "('abc)", "(F10)", "(E10)", "(Q5)", "(-2X)", "(P)", "(5)", "(A0)", "(0I3)", "(T0)"}) {
     EXPECT_THROW(formatLayout(bad, {1}), std::invalid_argument) << bad;
   }
   // values but no field to take them: would never end

@@ -83,8 +83,12 @@ TEST_F(CommaLocale, WholeRunMatchesTheGoldenFiles) {
   fs::create_directories(dir);
   fs::copy_file(examples / (name + ".dat"), dir / (name + ".dat"));
   std::ofstream(dir / "NAMES.dat") << "golden\nexample\nexample\n0\n"
-                                   << name << ".dat\n" << name << ".out\n" << name << ".plt\n" << name << ".mon\n"
-                                   << name << ".pyc\n" << name << ".prs\n";
+                                   << name << ".dat\n"
+                                   << name << ".out\n"
+                                   << name << ".plt\n"
+                                   << name << ".mon\n"
+                                   << name << ".pyc\n"
+                                   << name << ".prs\n";
   const fs::path back = fs::current_path();
   fs::current_path(dir);
   EXPECT_EQ(runEntry(kGuardFirst, kGuardSecond), 0);

@@ -15,11 +15,11 @@
 #include <set>
 #include <sstream>
 
+#include "input/record_catalogue.h"
 #include "model_deck.h"
 #include "model_toml.h"
-#include "input/record_catalogue.h"
-#include "units.h"
 #include "test_files.h"
+#include "units.h"
 
 namespace fs = std::filesystem;
 using namespace torvek_model;
@@ -67,9 +67,9 @@ class ScratchDir {
 // definitions (1 in = 25.4 mm, 1 ft = 12 in, 1 lbf = 4.4482216152605 N,
 // 1 kip = 1000 lbf), recomputed here, not from the converter.
 
-constexpr double kIn = 0.0254;             // m
-constexpr double kFt = 12 * kIn;           // m
-constexpr double kLbf = 4.4482216152605;   // N
+constexpr double kIn = 0.0254;            // m
+constexpr double kFt = 12 * kIn;          // m
+constexpr double kLbf = 4.4482216152605;  // N
 
 struct Conversion {
   const char* text;
@@ -109,7 +109,7 @@ const Conversion kConversions[] = {
     {"1 kip*ft", "lbf*in", 12000.0},
     {"84.7 in4", "mm4", 84.7 * std::pow(25.4, 4)},
     {"30000 cm4", "mm4", 30000 * 1e4},
-    {"1.5 in2", "m2", 1.5 * kIn * kIn},
+    {"1.5 in2", "m2", 1.5 * kIn* kIn},
     {"1 1/ft", "1/in", 1.0 / 12},
     {"15 deg", "deg", 15.0},
     {"15°", "deg", 15.0},
@@ -146,12 +146,9 @@ TEST(ModelUnits, WrongAndUnknownUnitsAreNamed) {
     const char* message;
   };
   const Case cases[] = {
-      {18, "kN", "m", "'kN' is not a length"},
-      {18, "kN", "lbf/in^3", "'kN' is not a unit weight"},
-      {5, "furlongz", "m", "unknown unit 'furlongz'"},
-      {32, "m", "deg", "'m' is not an angle"},
-      {32, "1", "deg", "'1' is not an angle"},
-      {3, "psi", "lbf", "'psi' is not a force"},
+      {18, "kN", "m", "'kN' is not a length"},         {18, "kN", "lbf/in^3", "'kN' is not a unit weight"},
+      {5, "furlongz", "m", "unknown unit 'furlongz'"}, {32, "m", "deg", "'m' is not an angle"},
+      {32, "1", "deg", "'1' is not an angle"},         {3, "psi", "lbf", "'psi' is not a force"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -170,9 +167,19 @@ TEST(ModelUnits, WrongAndUnknownUnitsAreNamed) {
 // same double.
 
 TEST(ModelDeckWriter, NumbersReadBackExactlyThroughGfortran) {
-  const double values[] = {0.1,          1.0 / 3,     -2.5e-7,        29000000.0, 84.7,
-                           1e-300,       1.7976931348623157e308,      0.30479999631643295,
-                           123456789.123, -0.0,       6.0,            1e22,       0.000123456789012345};
+  const double values[] = {0.1,
+                           1.0 / 3,
+                           -2.5e-7,
+                           29000000.0,
+                           84.7,
+                           1e-300,
+                           1.7976931348623157e308,
+                           0.30479999631643295,
+                           123456789.123,
+                           -0.0,
+                           6.0,
+                           1e22,
+                           0.000123456789012345};
   ScratchDir dir("gfortran");
   const fs::path exe = dir.path() / "list_directed_reads";
   int status = 0;
@@ -270,7 +277,7 @@ TEST(ModelChecks, BaseModelIsValid) {
   // The geometry and the sand layer, in the deck's units (inches, pounds).
   EXPECT_EQ(p.geometry.r(gHeight), 360.0);
   EXPECT_EQ(p.geometry.r(gExcavation), 180.0);
-  EXPECT_EQ(p.w1.r(0), 180.0);  // the free height follows the excavation
+  EXPECT_EQ(p.w1.r(0), 180.0);            // the free height follows the excavation
   EXPECT_EQ(p.layers[0].S1.r(2), 360.0);  // the last layer reaches the toe
   EXPECT_DOUBLE_EQ(p.layers[0].S2.r(0), 120.0 / 1728.0);
   EXPECT_EQ(p.crossSections[0].D.r(8), 29000000.0);
@@ -302,16 +309,20 @@ TEST(ModelChecks, BadModelsAreRefusedWithFileLineAndField) {
        {"wall.toml:33: [[soil]] 1, kk: unknown field",
         "wall.toml:28: [[soil]] 1, k: missing (modulus of subgrade reaction; weak rock: initial modulus of the rock "
         "(lb/in^2, kN/m^2))"}},
-      {withLines({{17, "bottom = \"-5 ft\""}}), {"wall.toml:17: [[wall.section]] 1, bottom: lies above the section's top"}},
-      {withLines({{8, "max_iterations = 1.5"}}), {"wall.toml:8: [analysis], max_iterations: 1.5 is not a whole number"}},
-      {withLines({{3, "units = \"metric\""}}), {"wall.toml:3: [analysis], units: \"metric\" is not one of \"US\" or \"SI\""}},
+      {withLines({{17, "bottom = \"-5 ft\""}}),
+       {"wall.toml:17: [[wall.section]] 1, bottom: lies above the section's top"}},
+      {withLines({{8, "max_iterations = 1.5"}}),
+       {"wall.toml:8: [analysis], max_iterations: 1.5 is not a whole number"}},
+      {withLines({{3, "units = \"metric\""}}),
+       {"wall.toml:3: [analysis], units: \"metric\" is not one of \"US\" or \"SI\""}},
       {withLines({{12, "width = "}}), {"wall.toml:12: "}},
       {withLines({{21, "I = 84.4"}, {22, "E = \"29000 kips\""}, {26, "depth_behind = \"deep\""}}),
        {"wall.toml:22: [[wall.section]] 1, cross_section, E: \"29000 kips\": 'kips' is not a pressure or stress",
         "wall.toml:26: [water], depth_behind: 'deep' does not start with a number"}},
       {withLines({{25, "[waters]"}}),
-       {"wall.toml:25: model, waters: unknown field", "wall.toml:1: model, water: missing: the water table depths "
-                                                      "behind and in front of the wall are set there"}},
+       {"wall.toml:25: model, waters: unknown field",
+        "wall.toml:1: model, water: missing: the water table depths "
+        "behind and in front of the wall are set there"}},
       {withLines({{20, "type = \"sheet_piling\"\ncontinuation = 3"}}),
        {"wall.toml:21: [[wall.section]] 1, cross_section, continuation: unknown field"}},
   };
@@ -467,7 +478,8 @@ void runDeck(const fs::path& dir, const std::string& name, const std::string& de
 std::string withoutDateLine(const std::string& text) {
   std::istringstream in(text);
   std::string out;
-  for (std::string line; std::getline(in, line);) out += line.find("Date:") != std::string::npos ? "<date>\n" : line + "\n";
+  for (std::string line; std::getline(in, line);)
+    out += line.find("Date:") != std::string::npos ? "<date>\n" : line + "\n";
   return out;
 }
 
@@ -608,12 +620,59 @@ namespace {
 // kinds, in the same order, for every record kind the model reads or writes.
 TEST(ModelCatalogue, RecordsMatchTheCatalogue) {
   using namespace recs;
-  const RecordDef* defs[] = {&Control, &Geometry, &SpecifiedPoint, &WallSection, &CrossA, &CrossB, &CrossC,
-                             &CrossD, &CrossE, &CrossF, &CrossG, &CrossH, &N1, &N2, &N3, &N4, &N5, &N6, &Bar,
-                             &N7, &Strand, &N8, &N8Value, &N9, &N10, &N10Value, &UserEiHeader, &UserEiThrust,
-                             &EiTableHeader, &EiSetThrust, &EiPoint, &LoadCount, &Load, &RestraintCount,
-                             &Restraint, &TieBack, &Strut, &WalesCount, &Wales, &RF0, &RFRow, &PressureCount,
-                             &PressureRow, &W1, &W2, &W3, &W4, &S0, &S1, &S2, &S3, &PyCurve, &PyPoint,
+  const RecordDef* defs[] = {&Control,
+                             &Geometry,
+                             &SpecifiedPoint,
+                             &WallSection,
+                             &CrossA,
+                             &CrossB,
+                             &CrossC,
+                             &CrossD,
+                             &CrossE,
+                             &CrossF,
+                             &CrossG,
+                             &CrossH,
+                             &N1,
+                             &N2,
+                             &N3,
+                             &N4,
+                             &N5,
+                             &N6,
+                             &Bar,
+                             &N7,
+                             &Strand,
+                             &N8,
+                             &N8Value,
+                             &N9,
+                             &N10,
+                             &N10Value,
+                             &UserEiHeader,
+                             &UserEiThrust,
+                             &EiTableHeader,
+                             &EiSetThrust,
+                             &EiPoint,
+                             &LoadCount,
+                             &Load,
+                             &RestraintCount,
+                             &Restraint,
+                             &TieBack,
+                             &Strut,
+                             &WalesCount,
+                             &Wales,
+                             &RF0,
+                             &RFRow,
+                             &PressureCount,
+                             &PressureRow,
+                             &W1,
+                             &W2,
+                             &W3,
+                             &W4,
+                             &S0,
+                             &S1,
+                             &S2,
+                             &S3,
+                             &PyCurve,
+                             &PyPoint,
                              &Continuation};
   for (const RecordDef* def : defs) {
     SCOPED_TRACE(def->group);
@@ -657,15 +716,15 @@ TEST(ModelDocumentation, ExamplesAreValidModels) {
 
 TEST(ModelDocumentation, TablesGiveTheConvertersUnits) {
   using namespace recs;
-  const RecordDef* defs[] = {&Geometry, &SpecifiedPoint, &WallSection, &CrossC, &CrossD, &CrossG, &UserEiThrust,
-                             &Load, &Restraint, &TieBack, &Strut, &RFRow, &W1, &W2, &W4, &S1, &S2, &PyPoint};
+  const RecordDef* defs[] = {&Geometry,  &SpecifiedPoint, &WallSection, &CrossC, &CrossD, &CrossG, &UserEiThrust, &Load,
+                             &Restraint, &TieBack,        &Strut,       &RFRow,  &W1,     &W2,     &W4,           &S1,
+                             &S2,        &PyPoint};
   std::map<std::string, std::set<std::pair<std::string, std::string>>> units;
   for (const RecordDef* def : defs) {
     Record r(*def);
     for (size_t k = 0; k < def->fields.size(); ++k) {
       if (*def->fields[k].key == '\0') continue;
-      units[def->fields[k].key].insert(
-          {displayUnit(fieldDeckUnit(r, k, 1)), displayUnit(fieldDeckUnit(r, k, 2))});
+      units[def->fields[k].key].insert({displayUnit(fieldDeckUnit(r, k, 1)), displayUnit(fieldDeckUnit(r, k, 2))});
     }
   }
   const std::string doc = readFile(fs::path(TORVEK_SOURCE_DIR) / "docs/model-format.md");

@@ -10,8 +10,8 @@
 
 #include "pycurves/overburden.h"
 #include "pycurves/profiles.h"
-#include "text/run_stop.h"
 #include "soil_problem_fixture.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 namespace {
@@ -70,10 +70,8 @@ TEST_F(OverburdenFixture, WaterTableBelowTheSoilDriesEveryRow) {
 
 TEST_F(OverburdenFixture, ExcavationTableWeighsNothingAboveH) {
   twoLayers(/*H*/ 15.0, /*backfill water*/ 40.0, /*excavation water*/ 25.0);
-  expectRows(pd->pyGen.excavation, {{0, 10, 0, 0, 0},
-                                    {10, 15, 0, 0, 0},
-                                    {15, 25, 0.10, 0.12, 0},
-                                    {25, 30, 0.10, 0.12, kGw}});
+  expectRows(pd->pyGen.excavation,
+             {{0, 10, 0, 0, 0}, {10, 15, 0, 0, 0}, {15, 25, 0.10, 0.12, 0}, {25, 30, 0.10, 0.12, kGw}});
   EXPECT_DOUBLE_EQ(pd->pyGen.excavation.origin, 15.0);
 }
 

@@ -23,10 +23,10 @@
 #include "input/user_pycurves.h"
 #include "plot_reader.h"
 #include "results/plot_file.h"
-#include "text/free_record.h"
 #include "run/run_driver.h"
-#include "text/run_stop.h"
 #include "test_files.h"
+#include "text/free_record.h"
+#include "text/run_stop.h"
 
 namespace fs = std::filesystem;
 
@@ -112,8 +112,7 @@ TEST(PlotResultsBlock, StationRowsThenSupportCountsRowsAndWales) {
   const Case cases[] = {
       {"no supports: two zero counts, no wales record", 0, 0, 1, {" 0", " 0"}},
       {"tie-backs with wales option 0: their rows, 0, then the strut count", 2, 0, 0, {" 2", "row", "row", " 0", " 0"}},
-      {"tie-back and struts with wales", 1, 2, 1,
-       {" 1", "row", " 1", "row", " 2", "row", "row", " 1", "row", "row"}},
+      {"tie-back and struts with wales", 1, 2, 1, {" 1", "row", " 1", "row", " 2", "row", "row", " 1", "row", "row"}},
   };
   for (const Case& c : cases) {
     BlockRun r(4, 6.0, 1);
@@ -245,9 +244,15 @@ TEST(PlotFreeRecords, ReaderTakesTheNumberFormsOfTheLayouts) {
     double value;
   };
   const Case cases[] = {
-      {"1.2345E+01", true, 12.345},  {"1.2345-100", true, 1.2345e-100}, {"-0.12345+101", true, -0.12345e101},
-      {"1.5D-03", true, 1.5e-3},     {"42", true, 42.0},                {"-7.", true, -7.0},
-      {"*************", false, 0.0}, {"1.2.3", false, 0.0},             {"E+01", false, 0.0},
+      {"1.2345E+01", true, 12.345},
+      {"1.2345-100", true, 1.2345e-100},
+      {"-0.12345+101", true, -0.12345e101},
+      {"1.5D-03", true, 1.5e-3},
+      {"42", true, 42.0},
+      {"-7.", true, -7.0},
+      {"*************", false, 0.0},
+      {"1.2.3", false, 0.0},
+      {"E+01", false, 0.0},
       {"", false, 0.0},
   };
   for (const Case& c : cases) {
@@ -269,11 +274,9 @@ TEST(PlotPyRecords, OptionsWithoutUserCurves) {
     std::vector<std::string> plot;
   };
   const Case cases[] = {
-      {0, 0, {" 2 0"}},  // the units code and 0
-      {1, 0, {}},        // no record at all
-      {-1, 0, {}},
-      {0, -1, {}},
-      {3, 2, {}},  // above 2: none, and the user curves are not read
+      {0, 0, {" 2 0"}},                           // the units code and 0
+      {1, 0, {}},                                 // no record at all
+      {-1, 0, {}},      {0, -1, {}}, {3, 2, {}},  // above 2: none, and the user curves are not read
   };
   for (const Case& c : cases) {
     auto pd = std::make_unique<ProblemData>();
@@ -297,14 +300,14 @@ TEST(PlotPyRecords, OptionsWithoutUserCurves) {
 TEST(PlotPyRecords, UserCurveHeaderCarriesItsOwnDepth) {
   const fs::path file = fs::temp_directory_path() / ("torvek_plot_pyc_" + std::to_string(::getpid()) + ".pyc");
   std::ofstream(file) << "2\n4 2\n1 0 0\n2 -8 1\n42 34\n"
-                      << [] {
-                           std::string s;
-                           for (int side = 0; side < 2; ++side)
-                             for (int i = 1; i <= 17; ++i)
-                               s += std::to_string(i) + " " + std::to_string(10 * (i - 1)) + " " +
-                                    std::to_string(0.1 * (i - 1)) + "\n";
-                           return s;
-                         }();
+                      <<
+      [] {
+        std::string s;
+        for (int side = 0; side < 2; ++side)
+          for (int i = 1; i <= 17; ++i)
+            s += std::to_string(i) + " " + std::to_string(10 * (i - 1)) + " " + std::to_string(0.1 * (i - 1)) + "\n";
+        return s;
+      }();
   for (int epOption : {2, 4}) {
     auto pd = std::make_unique<ProblemData>();
     pd->control.unitsCode = 1;
@@ -593,8 +596,9 @@ TEST(PlotReader, FindsItsPlaceAfterARunStoppedInsideABlock) {
     EXPECT_FALSE(pf.problems[0].results.hasResults) << c.why;
   }
   // A file cut inside a station table is reported, with the line.
-  const auto cut = readPlotText(" 0\n 0 3 1\n    0.0000E+00    1.0000E+00    0.0000E+00    0.0000E+00    0.0000E+00"
-                                "    1.0000E+00    0.0000E+00\n");
+  const auto cut = readPlotText(
+      " 0\n 0 3 1\n    0.0000E+00    1.0000E+00    0.0000E+00    0.0000E+00    0.0000E+00"
+      "    1.0000E+00    0.0000E+00\n");
   EXPECT_FALSE(cut.error.empty());
 }
 
@@ -641,8 +645,7 @@ TEST(PlotCli, SummaryShowsMaximaAndSupportForcesWithUnits) {
   EXPECT_NE(summary.find("E-01 IN at depth"), std::string::npos) << summary;
   EXPECT_NE(summary.find(" LBS-IN at depth"), std::string::npos) << summary;
   EXPECT_NE(summary.find("Outcome: ANALYSIS COMPLETED"), std::string::npos) << summary;
-  EXPECT_NE(summary.find("Tie-back 1 at 5.00 FT (station 10): horizontal force/station"), std::string::npos)
-      << summary;
+  EXPECT_NE(summary.find("Tie-back 1 at 5.00 FT (station 10): horizontal force/station"), std::string::npos) << summary;
   EXPECT_NE(summary.find("Wale of Tie-back 1 (simply supported)"), std::string::npos) << summary;
 }
 

@@ -95,10 +95,10 @@ TEST_F(ProfileTest, ReportStrideOfFiftyAndFiftyOneRows) {
   pd.geometry.excavationDepth = 1.0;
   pd.soil.wall.waterDepthBackfill = pd.soil.wall.waterDepthExcavation = 100.0;
   struct Case {
-    int n;            // increments of 0.05 m
-    int rows;         // rows of the profile
-    int printed;      // rows printed
-    double lastDepth; // depth of the last printed row
+    int n;             // increments of 0.05 m
+    int rows;          // rows of the profile
+    int printed;       // rows printed
+    double lastDepth;  // depth of the last printed row
   } cases[] = {{49, 50, 50, 2.45}, {50, 51, 14, 2.5}};
   for (const Case& c : cases) {
     pd.soil.numLayers = 0;
@@ -145,8 +145,8 @@ TEST_F(ProfileTest, TheProfileStopsAtTheToeWhereverItsPointsFall) {
   struct Case {
     const char* why;
     int n;
-    double toe;             // in
-    double lowerLayerTop;   // 0: one layer
+    double toe;            // in
+    double lowerLayerTop;  // 0: one layer
     double soilBottom = 480.0;
   };
   const Case cases[] = {

@@ -13,8 +13,8 @@
 #include "pycurves/profiles.h"
 #include "pycurves/pygen.h"
 #include "pycurves/soil_model.h"
-#include "text/run_stop.h"
 #include "soil_problem_fixture.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 namespace {
@@ -32,7 +32,8 @@ struct PyGenFixture : testing::SoilProblemTest {
   std::vector<double> assignedDepths(int v) {
     std::vector<double> z;
     const PyLayer& l = pyLayer(*pd, v);
-    for (int j = 0; j < l.assignedCount; ++j) z.push_back(pd->pyGen.depths[static_cast<size_t>(l.assigned[static_cast<size_t>(j)])]);
+    for (int j = 0; j < l.assignedCount; ++j)
+      z.push_back(pd->pyGen.depths[static_cast<size_t>(l.assigned[static_cast<size_t>(j)])]);
     return z;
   }
   RunStop stopOf(const std::function<void()>& f) {
@@ -65,14 +66,17 @@ TEST_F(PyGenFixture, RuleAAndRuleBDifferOnlyAtALayerBoundary) {
   EXPECT_DOUBLE_EQ(cohesionAt(*pd, 10.0), 5.0);   // the layer below
   EXPECT_DOUBLE_EQ(frictionAt(*pd, 10.0), 0.55);  // mean of both
   EXPECT_DOUBLE_EQ(cohesionAt(*pd, 15.0), 6.0);
-  EXPECT_DOUBLE_EQ(cohesionAt(*pd, 20.0), 7.0);   // last depth, no warning
+  EXPECT_DOUBLE_EQ(cohesionAt(*pd, 20.0), 7.0);  // last depth, no warning
   EXPECT_TRUE(err.str().empty());
 
   struct Case {
     double above, below, ruleA, ruleB;
   };
-  for (const Case& c : std::vector<Case>{{0.5, 0.6, 0.6, 0.55}, {0.5, 0.0, 0.5, 0.5}, {0.0, 0.6, 0.6, 0.6},
-                                         {0.0, 0.0, 0.0, 0.0}, {0.5, 1e-21, 0.5, 0.5}}) {
+  for (const Case& c : std::vector<Case>{{0.5, 0.6, 0.6, 0.55},
+                                         {0.5, 0.0, 0.5, 0.5},
+                                         {0.0, 0.6, 0.6, 0.6},
+                                         {0.0, 0.0, 0.0, 0.0},
+                                         {0.5, 1e-21, 0.5, 0.5}}) {
     const DepthProfile p = profile({{0, 1}, {10, c.above}, {10, c.below}, {20, 2}});
     bool outside = true;
     EXPECT_DOUBLE_EQ(ruleA(p, 10.0, outside), c.ruleA);
@@ -151,8 +155,7 @@ TEST_F(PyGenFixture, TableFactorsInterpolateInsideAndReturnToOneOutside) {
   struct Case {
     double X, p, y;
   };
-  for (const Case& c :
-       std::vector<Case>{{5, 1, 1}, {10, 0.5, 0.6}, {15, 0.65, 0.75}, {20, 0.8, 0.9}, {20.001, 1, 1}}) {
+  for (const Case& c : std::vector<Case>{{5, 1, 1}, {10, 0.5, 0.6}, {15, 0.65, 0.75}, {20, 0.8, 0.9}, {20.001, 1, 1}}) {
     EXPECT_NEAR(pMultiplier(*pd, c.X), c.p, 1e-12) << c.X;
     EXPECT_NEAR(yMultiplier(*pd, c.X), c.y, 1e-12) << c.X;
   }
@@ -342,15 +345,15 @@ TEST_F(PyGenFixture, EffectiveUnitWeightProfileFollowsTheWaterTable) {
     std::vector<std::pair<double, double>> points;
   };
   // Two layers below H = 0: 0-10 (0.07), 10-30 (0.09).
-  for (const Case& c : std::vector<Case>{
-           // at the top of layer 2: its top point is submerged
-           {10, {{0, 0.07}, {10, 0.07}, {10, 0.09 - gw}, {30, 0.09 - gw}}},
-           // inside layer 1: its bottom point moves up, layer 2's top with it
-           {4, {{0, 0.07}, {4, 0.07}, {4, 0.09 - gw}, {30, 0.09 - gw}}},
-           // at the bottom of the soil: nothing submerged
-           {30, {{0, 0.07}, {10, 0.07}, {10, 0.09}, {30, 0.09}}},
-           // inside the last layer: a pair of submerged points closes the profile
-           {20, {{0, 0.07}, {10, 0.07}, {10, 0.09}, {20, 0.09}, {20, 0.09 - gw}, {30, 0.09 - gw}}}}) {
+  for (const Case& c :
+       std::vector<Case>{// at the top of layer 2: its top point is submerged
+                         {10, {{0, 0.07}, {10, 0.07}, {10, 0.09 - gw}, {30, 0.09 - gw}}},
+                         // inside layer 1: its bottom point moves up, layer 2's top with it
+                         {4, {{0, 0.07}, {4, 0.07}, {4, 0.09 - gw}, {30, 0.09 - gw}}},
+                         // at the bottom of the soil: nothing submerged
+                         {30, {{0, 0.07}, {10, 0.07}, {10, 0.09}, {30, 0.09}}},
+                         // inside the last layer: a pair of submerged points closes the profile
+                         {20, {{0, 0.07}, {10, 0.07}, {10, 0.09}, {20, 0.09}, {20, 0.09 - gw}, {30, 0.09 - gw}}}}) {
     pd = std::make_unique<ProblemData>();
     SetUp();
     wall(0);

@@ -87,9 +87,10 @@ TEST(RecordCatalogue, EveryReadOfEveryExampleMatchesItsRecord) {
     }
   }
   // The examples reach every kind of block of the deck.
-  for (const char* id : {"title", "control", "geometry", "wallSection", "crossSectionA", "elasticD", "eiTableHeader",
-                         "loadCount", "load", "restraintCount", "tieBack", "strut", "wall", "surcharge", "soilLayer",
-                         "soilTop", "soilBottom", "pyCurve", "pyPoint", "pressure", "continuation"}) {
+  for (const char* id :
+       {"title",     "control", "geometry",       "wallSection", "crossSectionA", "elasticD", "eiTableHeader",
+        "loadCount", "load",    "restraintCount", "tieBack",     "strut",         "wall",     "surcharge",
+        "soilLayer", "soilTop", "soilBottom",     "pyCurve",     "pyPoint",       "pressure", "continuation"}) {
     EXPECT_TRUE(seen.count(id)) << "no example reads " << id;
   }
 }

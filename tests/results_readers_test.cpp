@@ -124,8 +124,10 @@ TEST(IntermediateReaders, DamagedFilesSayWhatIsWrong) {
   for (const auto& c : cases) {
     std::istringstream in(c.text);
     const std::string error = c.pressure ? readPressureProfileFile(in).error : readPyCurveFile(in).error;
-    if (*c.expected == '\0') EXPECT_EQ(error, "") << c.text;
-    else EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << " -> " << error;
+    if (*c.expected == '\0')
+      EXPECT_EQ(error, "") << c.text;
+    else
+      EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << " -> " << error;
   }
   std::istringstream in("1\n 12 2\n 1 -5.0 -1.0\n 2 5.0 1.0\n");
   const PyCurveFile f = readPyCurveFile(in);
@@ -162,7 +164,7 @@ TEST(ResultsBuilder, FailedStageAfterACompletedOneHasNoResults) {
   const auto& s1 = run.problems[0];
   ASSERT_TRUE(s1.hasResults);
   ASSERT_EQ(s1.stations.size(), 3u);
-  EXPECT_DOUBLE_EQ(s1.stations[1].depth, 5.0);  // 60 in of the plot file in feet
+  EXPECT_DOUBLE_EQ(s1.stations[1].depth, 5.0);          // 60 in of the plot file in feet
   EXPECT_DOUBLE_EQ(s1.stations[1].slope, -1.234e-100);  // from the report
   EXPECT_EQ(s1.maxMoment.station, 1);
   EXPECT_DOUBLE_EQ(s1.maxSoilReaction.value, -3.0);

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <vector>
 
-#include "pylayer_fixture.h"
 #include "pycurves/rock.h"
+#include "pylayer_fixture.h"
 #include "text/run_stop.h"
 
 namespace torvek {
@@ -51,9 +51,9 @@ TEST(RockModel, WeakRockCurveFollowsItsClosedForm) {
   struct Case {
     double qur, rqd, xr, b, Eir, krm;
   } cases[] = {
-      {1000.0, 100.0, 20.0, 24.0, 50000.0, 0.0005},   // within 3 b of the rock surface
-      {1000.0, 40.0, 120.0, 24.0, 50000.0, 0.0001},   // deeper than 3 b
-      {5000.0, 0.0, 0.5, 0.9, 2.0e6, 0.00005},        // SI sizes
+      {1000.0, 100.0, 20.0, 24.0, 50000.0, 0.0005},  // within 3 b of the rock surface
+      {1000.0, 40.0, 120.0, 24.0, 50000.0, 0.0001},  // deeper than 3 b
+      {5000.0, 0.0, 0.5, 0.9, 2.0e6, 0.00005},       // SI sizes
   };
   for (const Case& c : cases) {
     WeakRockShape r;
@@ -141,22 +141,31 @@ TEST(RockModel, WeakRockCurvesOfBothSidesUseTheTrueDepthIntoRock) {
   struct Case {
     const char* name;
     std::vector<testing::FixtureLayer> layers;
-    int v;                       // the weak-rock p-y layer
-    double rockTopZ;             // rock surface below the excavation surface
-    double retainedRockAbove;    // rock above the excavation on the retained side
+    int v;                     // the weak-rock p-y layer
+    double rockTopZ;           // rock surface below the excavation surface
+    double retainedRockAbove;  // rock above the excavation on the retained side
   };
   const std::vector<Case> cases = {
       // 80 in of sand below the excavation, 100 in of retained sand above it.
-      {"SandOverWeakRock", {uniformLayer(Sand, 0.0, 180.0, sand), uniformLayer(WeakRock, 180.0, 400.0, rock)}, 2,
-       80.0, 0.0},
+      {"SandOverWeakRock",
+       {uniformLayer(Sand, 0.0, 180.0, sand), uniformLayer(WeakRock, 180.0, 400.0, rock)},
+       2,
+       80.0,
+       0.0},
       // Retained sand down to the excavation surface, weak rock from there on.
       {"WeakRockFromTheExcavationUnderRetainedSand",
-       {uniformLayer(Sand, 0.0, 100.0, sand), uniformLayer(WeakRock, 100.0, 400.0, rock)}, 1, 0.0, 0.0},
+       {uniformLayer(Sand, 0.0, 100.0, sand), uniformLayer(WeakRock, 100.0, 400.0, rock)},
+       1,
+       0.0,
+       0.0},
       // No retained soil: the soil starts at the excavation surface with weak rock.
       {"WeakRockFromTheExcavationSurface", {uniformLayer(WeakRock, 100.0, 400.0, rock)}, 1, 0.0, 0.0},
       // A cut in rock: sand on top, weak rock from 40 in down on the retained side.
-      {"WallCutIntoWeakRock", {uniformLayer(Sand, 0.0, 40.0, sand), uniformLayer(WeakRock, 40.0, 400.0, rock)}, 1,
-       0.0, 60.0},
+      {"WallCutIntoWeakRock",
+       {uniformLayer(Sand, 0.0, 40.0, sand), uniformLayer(WeakRock, 40.0, 400.0, rock)},
+       1,
+       0.0,
+       60.0},
   };
   // The closed form of the criterion at depth into rock xr, point k (0-based).
   const double f[] = {0, 0.001, 0.003, 0.006, 0.009, 0.02, 0.04, 0.06, 0.08, 0.1, 0.25, 0.5, 0.75, 1, 4, 8, 12};
@@ -193,8 +202,10 @@ TEST(RockModel, WeakRockCurvesOfBothSidesUseTheTrueDepthIntoRock) {
           file >> index >> p >> y;
           const auto [yWant, pWant] = criterion(xr, k);
           // E10.3 in the file: three significant digits.
-          EXPECT_NEAR(y, yWant, 5e-3 * yWant) << "depth " << z << (backfill ? " backfill" : " excavation") << ", point " << k + 1;
-          EXPECT_NEAR(p, pWant, 5e-3 * pWant) << "depth " << z << (backfill ? " backfill" : " excavation") << ", point " << k + 1;
+          EXPECT_NEAR(y, yWant, 5e-3 * yWant)
+              << "depth " << z << (backfill ? " backfill" : " excavation") << ", point " << k + 1;
+          EXPECT_NEAR(p, pWant, 5e-3 * pWant)
+              << "depth " << z << (backfill ? " backfill" : " excavation") << ", point " << k + 1;
         }
       }
     }
@@ -239,9 +250,10 @@ TEST(RockModel, WeakRockWithoutStrengthStopsFromTheSecondDepth) {
   } catch (const RunStop& stop) {
     EXPECT_EQ(stop.kind, RunStop::Kind::ProgramStop);
     EXPECT_EQ(stop.stopCode, "");
-    const std::string expected = "\n       --------------------WARNING----------------------\n"
-                                 "       THE COHESIVE STRENGTH IS 0 FOR ROCK ACCORING TO THE INPUT\n"
-                                 "       DATA. PLEASE ENTER THE CORRECT VALUE AND RUN IT AGAIN.\n";
+    const std::string expected =
+        "\n       --------------------WARNING----------------------\n"
+        "       THE COHESIVE STRENGTH IS 0 FOR ROCK ACCORING TO THE INPUT\n"
+        "       DATA. PLEASE ENTER THE CORRECT VALUE AND RUN IT AGAIN.\n";
     EXPECT_EQ(fx.err.str(), expected);
   }
 }

@@ -73,9 +73,7 @@ WallOutcome runDeck(const std::string& input) {
 }
 
 // The last lines of a report, for a failure message.
-std::string tail(const std::string& report) {
-  return report.substr(report.size() > 600 ? report.size() - 600 : 0);
-}
+std::string tail(const std::string& report) { return report.substr(report.size() > 600 ? report.size() - 600 : 0); }
 
 // A cantilevered sheet pile in dry sand, 15 ft free height, 400 increments
 // down to a toe at toeInches (US units).
@@ -83,8 +81,11 @@ std::string sandWall(double toeInches, int n = 400) {
   const double h = toeInches / n;
   return "CANTILEVERED SHEET PILE IN SAND, TOE OFF THE INCH GRID\n"
          "1 0 1 1 0 2 2 0 0 0 0 0 0 0 0\n" +
-         std::to_string(n) + " " + num(h) + " 12.0 0.0001 180.0 12.0 360.0 100 0 0 0\n"
-         "0 " + num(toeInches / 12.0) + " 1\n"
+         std::to_string(n) + " " + num(h) +
+         " 12.0 0.0001 180.0 12.0 360.0 100 0 0 0\n"
+         "0 " +
+         num(toeInches / 12.0) +
+         " 1\n"
          "1 1 6 0\n"
          "'PZ 27'\n"
          "0 0 18 12 0 0 0.375 0.375\n"
@@ -112,8 +113,11 @@ std::string layeredSiWall(double toe, int n = 400) {
   const double h = toe / n;
   return "SI SHEET PILE IN SAND, SILT AND WEAK ROCK, WATER INSIDE THE LAST LAYER\n"
          "2 0 1 1 0 2 2 0 0 0 0 0 0 0 0\n" +
-         std::to_string(n) + " " + num(h) + " 0.3 0.000001 4.0 1.0 10.0 100 0 0 0\n"
-         "0 " + num(toe) + " 1\n"
+         std::to_string(n) + " " + num(h) +
+         " 0.3 0.000001 4.0 1.0 10.0 100 0 0 0\n"
+         "0 " +
+         num(toe) +
+         " 1\n"
          "1 1 6 0\n"
          "'AZ 18'\n"
          "0 0 0.63 0.38 0 0 0.0095 0.0095\n"
@@ -147,7 +151,8 @@ std::string layeredSiWall(double toe, int n = 400) {
 std::string shaftInSandOverWeakRock(int n, double rockTop = 240.0) {
   return "DRILLED SHAFT IN WEAK ROCK UNDER SAND\n"
          "1 0 1 1 0 2 2 0 0 0 0 0 0 0 0\n" +
-         std::to_string(n) + " " + num(420.0 / n) + " 12.0 0.0001 180.0 96.0 420.0 100 0 0 0\n"
+         std::to_string(n) + " " + num(420.0 / n) +
+         " 12.0 0.0001 180.0 96.0 420.0 100 0 0 0\n"
          "0 35 1\n"
          "1 1 0 0\n"
          "'36 IN SHAFT'\n"
@@ -162,10 +167,14 @@ std::string shaftInSandOverWeakRock(int n, double rockTop = 240.0) {
          "0 0 0 0 0 0\n"
          "0\n"
          "2 1 0\n"
-         "4 0.0 " + num(rockTop) + "\n"
+         "4 0.0 " +
+         num(rockTop) +
+         "\n"
          "0.0694 0 34.0 0 0 0\n"
          "0.0694 0 34.0 0 0 0\n"
-         "7 " + num(rockTop) + " 600.0\n"
+         "7 " +
+         num(rockTop) +
+         " 600.0\n"
          "0.0810 500.0 0 0.0005 100000.0 50.0\n"
          "0.0810 800.0 0 0.0005 100000.0 70.0\n"
          "0\n";

@@ -89,9 +89,8 @@ TEST_F(HeaderFixture, BannerFileNamesAndDateBlock) {
   ASSERT_EQ(lines.size(), want.size() + 1);
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(lines[i], want[i]) << "line " << i + 1;
   // Date:  <Month> <dd>, <yyyy>     Time:  <hh>:<mm>:<ss>
-  EXPECT_TRUE(std::regex_match(lines.back(),
-                               std::regex("               Date:  [A-Z][a-z]+ [0-9]{2}, [0-9]{4}     "
-                                          "Time:  [0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
+  EXPECT_TRUE(std::regex_match(lines.back(), std::regex("               Date:  [A-Z][a-z]+ [0-9]{2}, [0-9]{4}     "
+                                                        "Time:  [0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
       << lines.back();
 }
 
@@ -158,8 +157,9 @@ const char* kNames = "1.0\nx\ny\n0\nin.dat\nout.txt\nplot.txt\nmon.txt\npy.txt\n
 
 TEST_F(RunFixture, MissingControlFileGivesTheMessageAndOpensNothing) {
   std::string err = run();
-  EXPECT_EQ(err, " PLEASE CREATE AN INPUT DATA FILE AND SAVE IT\n BEFORE COMPUTATION.  TRY IT AGAIN!\n"
-                 "ERROR -- NAMES.dat: THE CONTROL FILE CANNOT BE OPENED IN THE CURRENT DIRECTORY\n");
+  EXPECT_EQ(err,
+            " PLEASE CREATE AN INPUT DATA FILE AND SAVE IT\n BEFORE COMPUTATION.  TRY IT AGAIN!\n"
+            "ERROR -- NAMES.dat: THE CONTROL FILE CANNOT BE OPENED IN THE CURRENT DIRECTORY\n");
   EXPECT_EQ(status, TORVEK_CONTROL_FILE_ERROR);
   EXPECT_FALSE(pd.files.report.isOpen());
 }
@@ -226,8 +226,7 @@ namespace {
 
 // An example problem with its title, stage option and continuation code
 // replaced, so runs of several problems can be put together.
-std::string exampleProblem(const std::string& example, const std::string& title, int stageOption,
-                           int continuation) {
+std::string exampleProblem(const std::string& example, const std::string& title, int stageOption, int continuation) {
   std::ifstream in(fs::path(TORVEK_SOURCE_DIR) / "examples" / (example + ".dat"));
   std::vector<std::string> lines;
   std::string line;
@@ -329,10 +328,10 @@ TEST_F(RunFixture, WallSectionEnteredBottomFirstStopsAfterItsRangeLines) {
   const std::string report = readFile(dir / "out.txt");
   EXPECT_NE(report.find("* CROSS SECTIONS PROPERTIES *"), std::string::npos);
   // EI = 29000000 x 84.7 = 2.4563E+09 in 1P,E10.3; the other five columns zero.
-  const std::string values = " 2.456E+09" + std::string(" 0.000E+00") + " 0.000E+00" + " 0.000E+00" +
-                             " 0.000E+00" + " 0.000E+00";
+  const std::string values =
+      " 2.456E+09" + std::string(" 0.000E+00") + " 0.000E+00" + " 0.000E+00" + " 0.000E+00" + " 0.000E+00";
   const std::string fromLine = "     " + std::string("  60") + "    " + "  1" + " " + values;  // 5X,I4,4X,I3,1X
-  const std::string toLine = std::string(9, ' ') + "   0" + "  0" + " " + values;               // 9X,I4,I3,1X
+  const std::string toLine = std::string(9, ' ') + "   0" + "  0" + " " + values;              // 9X,I4,I3,1X
   const std::string stop = "\n\n\n     ERROR STOP -- STATIONS NOT IN ORDER\n";
   EXPECT_NE(report.find(fromLine + "\n" + toLine + stop), std::string::npos) << report;
   EXPECT_EQ(report.find("TIE BACK DATA"), std::string::npos);
@@ -370,8 +369,8 @@ TEST(StationOfDepth, NearestStationHalvesAwayFromZero) {
     double depth, h;
     int station;
   };
-  for (Case c : {Case{60.0, 6.0, 10}, Case{63.0, 6.0, 11}, Case{62.9, 6.0, 10}, Case{-3.0, 6.0, -1},
-                 Case{1.5, 1.0, 2}, Case{2.5, 1.0, 3}})
+  for (Case c : {Case{60.0, 6.0, 10}, Case{63.0, 6.0, 11}, Case{62.9, 6.0, 10}, Case{-3.0, 6.0, -1}, Case{1.5, 1.0, 2},
+                 Case{2.5, 1.0, 3}})
     EXPECT_EQ(stationOfDepth(c.depth, c.h), c.station) << c.depth << "/" << c.h;
 }
 

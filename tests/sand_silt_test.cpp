@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "pylayer_fixture.h"
 #include "pycurves/sand_silt.h"
+#include "pylayer_fixture.h"
 #include "text/run_stop.h"
 
 namespace torvek {
@@ -33,7 +33,8 @@ double oracleWedge(double phi, double K, double g, double x, double b) {
 
 double oracleFlow(double phi, double g, double x, double b) {
   const double bw = kPi3_1416 / 4.0 + phi / 2.0, Ka = std::pow(std::tan(kPi3_1416 / 4.0 - phi / 2.0), 2);
-  return Ka * b * g * x * (std::pow(std::tan(bw), 8) - 1.0) + 0.4 * std::tan(phi) * b * g * x * std::pow(std::tan(bw), 4);
+  return Ka * b * g * x * (std::pow(std::tan(bw), 8) - 1.0) +
+         0.4 * std::tan(phi) * b * g * x * std::pow(std::tan(bw), 4);
 }
 
 double oracleKa(double phi) { return std::pow(std::tan(kPi3_1416 / 4.0 - phi / 2.0), 2); }
@@ -52,10 +53,14 @@ struct OracleSand {
   double pu, pm, m, n, C, Es, yk, ym, yu;
   double p(double y) const {
     double v;
-    if (y <= yk && y < ym) v = Es * y;
-    else if (y < ym) v = C * std::pow(y, 1.0 / n);
-    else if (y < yu) v = pm + m * (y - ym);
-    else v = pu;
+    if (y <= yk && y < ym)
+      v = Es * y;
+    else if (y < ym)
+      v = C * std::pow(y, 1.0 / n);
+    else if (y < yu)
+      v = pm + m * (y - ym);
+    else
+      v = pu;
     return std::min(v, Es * y);
   }
 };
@@ -224,12 +229,16 @@ TEST(SandSiltModel, DefaultSiltKpyAddsClayAndFrictionParts) {
     int units;
     double k;
   } cases[] = {
-      {5.0, 25.0, 0.07, 1, 250 + 25},      {6.944445, 30.0, 0.04, 1, 500 + 20},
-      {20.0, 33.0, 0.07, 1, 1000 + 90},    {30.0, 40.0, 0.045071121, 1, 2000 + 125},
-      {40.0, 28.0, 18.0, 2, 67861.78125 + 6786.1802}, {200.0, 38.0, 12.0, 2, 542894.25 + 33930.898},
+      {5.0, 25.0, 0.07, 1, 250 + 25},
+      {6.944445, 30.0, 0.04, 1, 500 + 20},
+      {20.0, 33.0, 0.07, 1, 1000 + 90},
+      {30.0, 40.0, 0.045071121, 1, 2000 + 125},
+      {40.0, 28.0, 18.0, 2, 67861.78125 + 6786.1802},
+      {200.0, 38.0, 12.0, 2, 542894.25 + 33930.898},
       {20.0, 33.0, 0.07, 0, 2000},
   };
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(siltDefaultKpy(c.c, c.phi, c.gamma, c.units), c.k) << c.c << " " << c.phi;
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(siltDefaultKpy(c.c, c.phi, c.gamma, c.units), c.k) << c.c << " " << c.phi;
 }
 
 // Rankine and Coulomb limits of the two coefficients: no wall friction and
@@ -351,8 +360,9 @@ TEST(SandSiltModel, EquivalentDepthSteppingFollowsTheResistanceIntegral) {
       m.rate = [&, ws](double s) {
         const double tb = ws.tanBetaW, t = std::tan(phi), K0 = 0.4;
         const double wedge =
-            g * s * (s * K0 * t * ws.sinBetaW * tb / std::cos(phi / 2) + tb * tb * (b + s * tb * std::tan(phi / 2)) +
-                     s * K0 * tb * (t * ws.sinBetaW - std::tan(phi / 2)) - ws.Ka * b);
+            g * s *
+            (s * K0 * t * ws.sinBetaW * tb / std::cos(phi / 2) + tb * tb * (b + s * tb * std::tan(phi / 2)) +
+             s * K0 * tb * (t * ws.sinBetaW - std::tan(phi / 2)) - ws.Ka * b);
         return (g * b + 0.5 * c) * s + 3.0 * b * c + oracleStaticA(s / b) * wedge;
       };
     }

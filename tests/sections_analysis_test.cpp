@@ -123,7 +123,8 @@ TEST(SteelSections, YieldAtFySAndPlasticMomentAtFyZ) {
     EXPECT_LE(mc.ultimate.M, c.fy * c.Z * (1 + 1e-6)) << c.name;  // never beyond the plastic moment
     EXPECT_FALSE(mc.cracking.found) << c.name;
     // Elastic up to first yield: EI at the first point is E I.
-    EXPECT_NEAR(mc.points[1].M / mc.points[1].phi, 29e6 * c.S * (c.section.yMax()), 2e-3 * 29e6 * c.S * c.section.yMax())
+    EXPECT_NEAR(mc.points[1].M / mc.points[1].phi, 29e6 * c.S * (c.section.yMax()),
+                2e-3 * 29e6 * c.S * c.section.yMax())
         << c.name;
   }
 }
@@ -261,7 +262,13 @@ TEST(ReinforcedConcrete, NominalMomentAgainstTheEquivalentRectangularStressBlock
         M += f * 0.79 * y;
       }
     };
-    const double c = root([&](double c) { double N, M; forces(c, N, M); return N; }, 0.5, 2 * R);
+    const double c = root(
+        [&](double c) {
+          double N, M;
+          forces(c, N, M);
+          return N;
+        },
+        0.5, 2 * R);
     double N = 0.0, Mn = 0.0;
     forces(c, N, Mn);
     const MomentCurvature mc = analyse(roundShaft());
@@ -338,7 +345,7 @@ TEST(PrestressedPile, DecompressionMomentFromThePrestress) {
 
 TEST(MomentCurvatureCurve, StartsAtTheOriginRisesInCurvatureAndFitsATable) {
   std::vector<std::pair<const char*, CrossSection>> sections = {{"rectangle", rectangularPile(true)},
-                                                                 {"shaft", roundShaft()}};
+                                                                {"shaft", roundShaft()}};
   for (auto& [name, cs] : sections) {
     for (double P : {0.0, 500000.0, -50000.0}) {
       const MomentCurvature mc = analyse(cs, P);
@@ -413,8 +420,10 @@ TEST(DeckGeometry, MissingOrImpossibleValuesNameTheirField) {
     const char* message;
   };
   const Case cases[] = {
-      {"no concrete strength", [](CrossSection& c) { c.nl.concreteStrength = 0.0; }, "the concrete strength (record N3)"},
-      {"no bar yield", [](CrossSection& c) { c.nl.barYield = 0.0; }, "the yield strength of the reinforcement (record N5)"},
+      {"no concrete strength", [](CrossSection& c) { c.nl.concreteStrength = 0.0; },
+       "the concrete strength (record N3)"},
+      {"no bar yield", [](CrossSection& c) { c.nl.barYield = 0.0; },
+       "the yield strength of the reinforcement (record N5)"},
       {"no diameter", [](CrossSection& c) { c.nl.externalDiameter = -1.0; }, "the external diameter (record N2)"},
       {"hardening backwards",
        [](CrossSection& c) {

@@ -32,7 +32,11 @@ TEST(SectionsEiLookup, RuleAtAndAroundItsLimits) {
   auto interp = [](double phi, double p0, double m0, double p1, double m1) {
     return (m0 + (phi - p0) * (m1 - m0) / (p1 - p0)) / phi;
   };
-  struct Case { double phi; double expected; const char* what; };
+  struct Case {
+    double phi;
+    double expected;
+    const char* what;
+  };
   const double small = static_cast<double>(1.0e-8f);
   const Case cases[] = {
       {0.0, 100.0 / 1.0e-5, "zero curvature"},
@@ -69,11 +73,10 @@ TEST(SectionsEiLookup, NonlinearEiAtUsesSetOneOfTheNamedSection) {
                                    makeSet({0.0, 1.0e-5}, {0.0, 999.0})};
   EXPECT_DOUBLE_EQ(nonlinearEiAt(*pd, 2, 0.0), 200.0 / 2.0e-5);
   EXPECT_DOUBLE_EQ(nonlinearEiAt(*pd, 2, 3.0e-5), 250.0 / 3.0e-5);
-  EXPECT_TRUE(std::isnan(nonlinearEiAt(*pd, 1, 3.0e-5)));   // no set
+  EXPECT_TRUE(std::isnan(nonlinearEiAt(*pd, 1, 3.0e-5)));  // no set
   EXPECT_TRUE(std::isnan(nonlinearEiAt(*pd, 0, 3.0e-5)));
   EXPECT_TRUE(std::isnan(nonlinearEiAt(*pd, kMaxCrossSections + 1, 3.0e-5)));
 }
-
 
 // ---------------------------------------------------------------------------
 // Reading and echo of the section records. Each problem fragment below is the
@@ -146,62 +149,69 @@ std::string typeLine(const std::string& text) { return "      CROSS SECTION TYPE
 // of place shows in the echo. Fields named in braces are filled per case.
 struct NonlinearInput {
   std::string type = "1";
-  std::string embedded = "0 0 0";   // embedded steel type, I/H selector, AISC subtype
-  std::string casing = "32 0.5";    // casing diameter, thickness
+  std::string embedded = "0 0 0";     // embedded steel type, I/H selector, AISC subtype
+  std::string casing = "32 0.5";      // casing diameter, thickness
   std::string reinforcement = "0 0";  // layout, number of bars
   std::string confinement = "0";
-  std::string transverse = "0";     // transverse type
-  std::string bars;                 // bar records
-  std::string strands = "0 0";      // layout, number of strands
+  std::string transverse = "0";  // transverse type
+  std::string bars;              // bar records
+  std::string strands = "0 0";   // layout, number of strands
   std::string strandRecords;
   std::string eiIndexAndMarker = "0 0";
   std::string strainHardening = "0";
 
   std::string text() const {
-    return "1 1 " + type + " 1\n'NONLINEAR ONE'\n"
+    return "1 1 " + type +
+           " 1\n'NONLINEAR ONE'\n"
            "30 7 7 7 7 7 7 7 4000000\n" +
-           type + " 24 36 28 6 2 0.5 0.75 " + casing + " 12\n"
-           "0.5 4000 29000000 36000 29000000 50000 " + embedded + " 7\n"
+           type + " 24 36 28 6 2 0.5 0.75 " + casing +
+           " 12\n"
+           "0.5 4000 29000000 36000 29000000 50000 " +
+           embedded +
+           " 7\n"
            "'W12X50'\n"
-           "7 " + reinforcement.substr(0, reinforcement.find(' ')) + " 7 7" +
-           reinforcement.substr(reinforcement.find(' ')) + " 0.79 1 3 29000000 60000 " + confinement + "\n" +
-           transverse + " 7 7 4 2 3 0.2 0.5 6 60000\n" + bars +
+           "7 " +
+           reinforcement.substr(0, reinforcement.find(' ')) + " 7 7" + reinforcement.substr(reinforcement.find(' ')) +
+           " 0.79 1 3 29000000 60000 " + confinement + "\n" + transverse + " 7 7 4 2 3 0.2 0.5 6 60000\n" + bars +
            "7 7 " + strands.substr(0, strands.find(' ')) + " 7" + strands.substr(strands.find(' ')) +
            " 0.5 0.153 2 270000 31000 7 7\n" + strandRecords +
            "0 7 7 7 7\n"
-           "7 7 7 " + eiIndexAndMarker + " 7 7 7 0.02 0.12 1.5\n" +
-           strainHardening + " 7 0 0 7 7\n";
+           "7 7 7 " +
+           eiIndexAndMarker + " 7 7 7 0.02 0.12 1.5\n" + strainHardening + " 7 0 0 7 7\n";
   }
 };
 
 const std::string kEiHeading = L("   N  " + std::string(9, ' ') + " CURVATURE " + std::string(7, ' ') + " MOMENT " +
-                                  std::string(7, ' ') + "   EI   ");
-const std::string kEiUnitsUs = std::string(22, ' ') + "RAD/IN" + std::string(9, ' ') + " LBS-IN" + std::string(9, ' ') +
-                               " LBS-IN**2";
+                                 std::string(7, ' ') + "   EI   ");
+const std::string kEiUnitsUs =
+    std::string(22, ' ') + "RAD/IN" + std::string(9, ' ') + " LBS-IN" + std::string(9, ' ') + " LBS-IN**2";
 
 const char* kUsableTable = "0 1\n0.0 0.0\n0 3\n0 0\n1000 1.0E-5\n1500 3.0E-5\n";
 
 struct EchoCase {
   const char* what;
-  std::string records;      // the cross-section records (A onwards)
-  std::string table;        // its nonlinear EI record group
+  std::string records;                // the cross-section records (A onwards)
+  std::string table;                  // its nonlinear EI record group
   std::vector<std::string> expected;  // from the TYPE line on
   double referenceDiameter;
 };
 
 std::string elastic(const std::string& type, const std::string& g, const std::string& tapered = "0",
                     const std::string& bottom = "") {
-  return "1 1 " + type + " 0\n'ELASTIC ONE'\n"
+  return "1 1 " + type +
+         " 0\n'ELASTIC ONE'\n"
          "24 23 16 18 15 17 0.75 0.5\n"
-         "7 7 7 1000 7 7 7 7 29000000 7 7 " + tapered + "\n" + bottom + g + "\n'PZ22'\n";
+         "7 7 7 1000 7 7 7 7 29000000 7 7 " +
+         tapered + "\n" + bottom + g + "\n'PZ22'\n";
 }
 
 std::vector<EchoCase> echoCases() {
   const std::string eqd = " EQUIVALENT DIAMETER : ";
   const std::string youngs = " YOUNG MODULUS       : ";
   const std::string plainG = "0 7 0.375 0 7 7 0 0 7";
-  std::vector<std::string> shapeLines = {V(" EXTERNAL WIDTH      : ", "16.0000", kIn), V(" EXTERNAL DEPTH      : ", "18.0000", kIn),
-                                         V(" FLANGE THICKNESS    : ", "0.750000", kIn), V(" WEB THICKNESS       : ", "0.500000", kIn)};
+  std::vector<std::string> shapeLines = {
+      V(" EXTERNAL WIDTH      : ", "16.0000", kIn), V(" EXTERNAL DEPTH      : ", "18.0000", kIn),
+      V(" FLANGE THICKNESS    : ", "0.750000", kIn), V(" WEB THICKNESS       : ", "0.500000", kIn)};
   auto cat = [](std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -227,18 +237,25 @@ std::vector<EchoCase> echoCases() {
   // Nonlinear groups shared by several types.
   const std::vector<std::string> concrete = {V(" CONCRETE FC         : ", "4000.00", kPsi)};
   const std::vector<std::string> eqModulus = {V(" EQ. YOUNG MODULUS   : ", "4.00000E+06", kPsi)};
-  const std::vector<std::string> steel = {V(" ES STEEL            : ", "2.90000E+07", kPsi), V(" FY STEEL            : ", "50000.0", kPsi)};
-  const std::vector<std::string> pipe = {V(" DIAMETER STEEL      : ", "12.0000", kIn), V(" THICKNESS STEEL     : ", "0.500000", kIn)};
-  const std::vector<std::string> shape = {V(" EXTERNAL WIDTH      : ", "24.0000", kIn), V(" EXTERNAL DEPTH      : ", "36.0000", kIn),
-                                          V(" FLANGE THICKNESS    : ", "0.750000", kIn), V(" WEB THICKNESS       : ", "0.500000", kIn)};
-  const std::vector<std::string> casing = {V(" DIAMETER CASING     : ", "32.0000", kIn), V(" THICKNESS CASING    : ", "0.500000", kIn),
-                                           V(" ES CASING           : ", "2.90000E+07", kPsi), V(" FY CASING           : ", "36000.0", kPsi)};
-  const std::string rebarCoords = "      REINF. COORDS       : " + std::string(7, ' ') + " IN" + std::string(13, ' ') + " IN ";
+  const std::vector<std::string> steel = {V(" ES STEEL            : ", "2.90000E+07", kPsi),
+                                          V(" FY STEEL            : ", "50000.0", kPsi)};
+  const std::vector<std::string> pipe = {V(" DIAMETER STEEL      : ", "12.0000", kIn),
+                                         V(" THICKNESS STEEL     : ", "0.500000", kIn)};
+  const std::vector<std::string> shape = {
+      V(" EXTERNAL WIDTH      : ", "24.0000", kIn), V(" EXTERNAL DEPTH      : ", "36.0000", kIn),
+      V(" FLANGE THICKNESS    : ", "0.750000", kIn), V(" WEB THICKNESS       : ", "0.500000", kIn)};
+  const std::vector<std::string> casing = {
+      V(" DIAMETER CASING     : ", "32.0000", kIn), V(" THICKNESS CASING    : ", "0.500000", kIn),
+      V(" ES CASING           : ", "2.90000E+07", kPsi), V(" FY CASING           : ", "36000.0", kPsi)};
+  const std::string rebarCoords =
+      "      REINF. COORDS       : " + std::string(7, ' ') + " IN" + std::string(13, ' ') + " IN ";
   auto rebar = [](int n, const std::string& y, const std::string& z) {
-    return "      - REBAR " + rjust(std::to_string(n), 4) + "       " + " : " + rjust(y, 13) + "   " + rjust(z, 13) + " ";
+    return "      - REBAR " + rjust(std::to_string(n), 4) + "       " + " : " + rjust(y, 13) + "   " + rjust(z, 13) +
+           " ";
   };
   auto strand = [](int n, const std::string& y, const std::string& z) {
-    return "      - STRAND " + rjust(std::to_string(n), 4) + "      " + " : " + rjust(y, 13) + "   " + rjust(z, 13) + " ";
+    return "      - STRAND " + rjust(std::to_string(n), 4) + "      " + " : " + rjust(y, 13) + "   " + rjust(z, 13) +
+           " ";
   };
   auto tableRow = [](int n, const std::string& d, const std::string& a, const std::string& y, const std::string& z) {
     return "     " + rjust(std::to_string(n), 5) + "   " + rjust(d, 13) + "   " + rjust(a, 13) + "   " + rjust(y, 13) +
@@ -298,29 +315,47 @@ std::vector<EchoCase> echoCases() {
   aiscPipe.eiIndexAndMarker = "0 1";
 
   std::vector<EchoCase> cases = {
-      {"general", elastic("0", plainG), "0 0\n",
-       {elasticLine, typeLine(" GENERAL SECTION  "), V(eqd, "24.0000", kIn), modulus}, 24.0},
-      {"circular pipe", elastic("1", plainG), "0 0\n",
+      {"general",
+       elastic("0", plainG),
+       "0 0\n",
+       {elasticLine, typeLine(" GENERAL SECTION  "), V(eqd, "24.0000", kIn), modulus},
+       24.0},
+      {"circular pipe",
+       elastic("1", plainG),
+       "0 0\n",
        {elasticLine, typeLine(" CIRCULAR PIPE    "), V(" EXTERNAL DIAMETER   : ", "24.0000", kIn),
-        V(" INTERNAL DIAMETER   : ", "23.0000", kIn), modulus}, 24.0},
-      {"rectangular pipe", elastic("2", plainG), "0 0\n",
-       {elasticLine, typeLine(" RECTANGULAR PIPE "), V(eqd, "24.0000", kIn), V(" EXTERNAL WIDTH      : ", "16.0000", kIn),
-        V(" EXTERNAL DEPTH      : ", "18.0000", kIn), V(" INTERNAL WIDTH      : ", "15.0000", kIn),
-        V(" INTERNAL DEPTH      : ", "17.0000", kIn), modulus}, 24.0},
+        V(" INTERNAL DIAMETER   : ", "23.0000", kIn), modulus},
+       24.0},
+      {"rectangular pipe",
+       elastic("2", plainG),
+       "0 0\n",
+       {elasticLine, typeLine(" RECTANGULAR PIPE "), V(eqd, "24.0000", kIn),
+        V(" EXTERNAL WIDTH      : ", "16.0000", kIn), V(" EXTERNAL DEPTH      : ", "18.0000", kIn),
+        V(" INTERNAL WIDTH      : ", "15.0000", kIn), V(" INTERNAL DEPTH      : ", "17.0000", kIn), modulus},
+       24.0},
       {"I section", elastic("3", plainG), "0 0\n",
        cat(cat({elasticLine, typeLine(" I SECTION        "), V(eqd, "24.0000", kIn)}, shapeLines), {modulus}), 24.0},
       {"H section", elastic("4", plainG), "0 0\n",
        cat(cat({elasticLine, typeLine(" H SECTION        "), V(eqd, "24.0000", kIn)}, shapeLines), {modulus}), 24.0},
       {"AISC W, equivalent diameter", elastic("5", "0 7 0.375 0 7 7 0 0 7"), "0 0\n",
-       cat(cat({elasticLine, typeLine(" AISC SECTION (W) "), L(" AISC SECTION NAME   : PZ22                            "),
-                V(eqd, "24.0000", kIn)}, shapeLines), {modulus}), 24.0},
+       cat(cat({elasticLine, typeLine(" AISC SECTION (W) "),
+                L(" AISC SECTION NAME   : PZ22                            "), V(eqd, "24.0000", kIn)},
+               shapeLines),
+           {modulus}),
+       24.0},
       {"AISC HP", elastic("5", "3 7 0.375 0 7 7 0 0 7"), "0 0\n",
-       cat(cat({elasticLine, typeLine(" AISC SECTION (HP)"), L(" AISC SECTION NAME   : PZ22                            "),
-                V(eqd, "24.0000", kIn)}, shapeLines), {modulus}), 24.0},
-      {"AISC pipe, external diameter (G's third integer)", elastic("5", "12 7 0.375 1 7 7 0 0 7"), "0 0\n",
+       cat(cat({elasticLine, typeLine(" AISC SECTION (HP)"),
+                L(" AISC SECTION NAME   : PZ22                            "), V(eqd, "24.0000", kIn)},
+               shapeLines),
+           {modulus}),
+       24.0},
+      {"AISC pipe, external diameter (G's third integer)",
+       elastic("5", "12 7 0.375 1 7 7 0 0 7"),
+       "0 0\n",
        {elasticLine, typeLine(" AISC SECTION (PIPE)"), L(" AISC SECTION NAME   : PZ22                            "),
         V(" EXTERNAL DIAMETER   : ", "24.0000", kIn), V(" INTERNAL DIAMETER   : ", "23.0000", kIn),
-        V(" THICKNESS           : ", "0.375000", kIn), modulus}, 24.0},
+        V(" THICKNESS           : ", "0.375000", kIn), modulus},
+       24.0},
       {"sheet piling USS", elastic("6", "0 7 0.375 0 7 7 0 1 7"), "0 0\n", sheet({L(src + "USS")}, false), 16.0},
       {"sheet piling NUCOR AZ", elastic("6", "0 7 0.375 0 7 7 1 1 7"), "0 0\n",
        sheet({L(src + "NUCOR"), L(typ + "AZ")}, true), 16.0},
@@ -332,16 +367,25 @@ std::vector<EchoCase> echoCases() {
        sheet({L(src + "USER DEFINED"), L(typ + "FLAT")}, false), 16.0},
       {"sheet piling user Z", elastic("6", "0 7 0.375 0 7 7 5 1 7"), "0 0\n",
        sheet({L(src + "USER DEFINED"), L(typ + " Z")}, true), 16.0},
-      {"tapered pipe", elastic("1", plainG, "1", "20 19 7 7 7 7 7 7\n7 7 7 800 7 7 7 7 30000000 7 7\n"), "0 0\n",
-       {elasticLine, L(" TAPERED SECTION       " "         TOP                  BOTTOM"),
-        T(" EXTERNAL DIAMETER   : ", "24.0000", "20.0000"), T(" INTERNAL DIAMETER   : ", "23.0000", "19.0000"),
-        T(youngs, "2.90000E+07", "3.00000E+07")}, 24.0},
-      {"tapered sheet piling shows as H", elastic("6", plainG, "2", "20 7 12 14 7 7 0.5 0.25\n7 7 7 800 7 7 7 7 30000000 7 7\n"),
+      {"tapered pipe",
+       elastic("1", plainG, "1", "20 19 7 7 7 7 7 7\n7 7 7 800 7 7 7 7 30000000 7 7\n"),
        "0 0\n",
-       {elasticLine, L(" TAPERED SECTION       " "         TOP                  BOTTOM"),
+       {elasticLine,
+        L(" TAPERED SECTION       "
+          "         TOP                  BOTTOM"),
+        T(" EXTERNAL DIAMETER   : ", "24.0000", "20.0000"), T(" INTERNAL DIAMETER   : ", "23.0000", "19.0000"),
+        T(youngs, "2.90000E+07", "3.00000E+07")},
+       24.0},
+      {"tapered sheet piling shows as H",
+       elastic("6", plainG, "2", "20 7 12 14 7 7 0.5 0.25\n7 7 7 800 7 7 7 7 30000000 7 7\n"),
+       "0 0\n",
+       {elasticLine,
+        L(" TAPERED SECTION       "
+          "         TOP                  BOTTOM"),
         T(eqd, "24.0000", "20.0000"), T(" EXTERNAL WIDTH      : ", "16.0000", "12.0000"),
         T(" EXTERNAL DEPTH      : ", "18.0000", "14.0000"), T(" FLANGE THICKNESS    : ", "0.750000", "0.500000"),
-        T(" WEB THICKNESS       : ", "0.500000", "0.250000"), T(youngs, "2.90000E+07", "3.00000E+07")}, 16.0},
+        T(" WEB THICKNESS       : ", "0.500000", "0.250000"), T(youngs, "2.90000E+07", "3.00000E+07")},
+       16.0},
 
       {"rectangular concrete, rectangular bars, confined, strain hardening", rect.text(), kUsableTable,
        cat(cat(cat({nonlinearLine, typeLine(" RECTANGULAR CONCRETE PILE  "), V(eqd, "30.0000", kIn),
@@ -361,7 +405,8 @@ std::vector<EchoCase> echoCases() {
                 V(" FU/FY               : ", "1.50000", kNoUnit)})),
        30.0},
       {"round shaft, manual bars, spiral", round.text(), kUsableTable,
-       cat(cat(cat({nonlinearLine, typeLine(" ROUND CONCRETE SHAFT       "), V(" EXTERNAL DIAMETER   : ", "28.0000", kIn)},
+       cat(cat(cat({nonlinearLine, typeLine(" ROUND CONCRETE SHAFT       "),
+                    V(" EXTERNAL DIAMETER   : ", "28.0000", kIn)},
                    concrete),
                cat({C(" NUMBER REBARS       : ", "2"), V(" ES REINFORCEMENT    : ", "2.90000E+07", kPsi),
                     V(" FY REINFORCEMENT    : ", "60000.0", kPsi), "      REINF. LAYOUT       :       MANUAL      ",
@@ -375,7 +420,8 @@ std::vector<EchoCase> echoCases() {
                 V(" FY TRANSV. REINF.   : ", "60000.0", kPsi)})),
        28.0},
       {"round shaft, circular bars, hoops", hoop.text(), kUsableTable,
-       cat(cat(cat({nonlinearLine, typeLine(" ROUND CONCRETE SHAFT       "), V(" EXTERNAL DIAMETER   : ", "28.0000", kIn)},
+       cat(cat(cat({nonlinearLine, typeLine(" ROUND CONCRETE SHAFT       "),
+                    V(" EXTERNAL DIAMETER   : ", "28.0000", kIn)},
                    concrete),
                {C(" NUMBER REBARS       : ", "1"), V(" DIAMETER REINF.     : ", "1.00000", kIn),
                 V(" AREA REINFORCEMENT  : ", "0.790000", kSqIn), V(" ES REINFORCEMENT    : ", "2.90000E+07", kPsi),
@@ -408,7 +454,8 @@ std::vector<EchoCase> echoCases() {
                         V(" CONCRETE DIAMETER   : ", "28.0000", kIn)},
                        concrete),
                    casing),
-               cat(cat({L(" EMBEDDED STEEL SECT : AISC"), L(" AISC SECTION NAME   : W12X50                          ")}, pipe),
+               cat(cat({L(" EMBEDDED STEEL SECT : AISC"), L(" AISC SECTION NAME   : W12X50                          ")},
+                       pipe),
                    steel)),
            eqModulus),
        12.0},
@@ -417,13 +464,14 @@ std::vector<EchoCase> echoCases() {
                         V(" CONCRETE DIAMETER   : ", "28.0000", kIn)},
                        concrete),
                    {L(" DIAMETER CASING     : NO CASING")}),
-               cat(cat({L(" EMBEDDED STEEL SECT : AISC"), L(" AISC SECTION NAME   : W12X50                          ")}, shape),
+               cat(cat({L(" EMBEDDED STEEL SECT : AISC"), L(" AISC SECTION NAME   : W12X50                          ")},
+                       shape),
                    steel)),
            eqModulus),
        24.0},
       {"round prestressed, circular strands", prestressed.text(), kUsableTable,
-       cat(cat(cat({nonlinearLine, typeLine(" ROUND PRESTRESSED PILE     "), V(" EXTERNAL DIAMETER   : ", "28.0000", kIn),
-                    V(" VOID DIAMETER       : ", "6.00000", kIn)},
+       cat(cat(cat({nonlinearLine, typeLine(" ROUND PRESTRESSED PILE     "),
+                    V(" EXTERNAL DIAMETER   : ", "28.0000", kIn), V(" VOID DIAMETER       : ", "6.00000", kIn)},
                    concrete),
                {C(" NUMBER STRANDS      : ", "2"), V(" DIAMETER STRAND     : ", "0.500000", kIn),
                 V(" AREA STRAND         : ", "0.153000", kSqIn), V(" FU STRAND           : ", "2.70000E+05", kPsi),
@@ -446,7 +494,8 @@ std::vector<EchoCase> echoCases() {
                    concrete),
                {C(" NUMBER STRANDS      : ", "1"), V(" FU STRAND           : ", "2.70000E+05", kPsi),
                 V(" INITIAL PRESS. FORCE: ", "31000.0", kLbs), "      STRAND LAYOUT       :       MANUAL      ",
-                "       STRAND  " + tableHead[0], tableHead[1], tableRow(1, "0.600000", "0.217000", "0.00000", "8.00000")}),
+                "       STRAND  " + tableHead[0], tableHead[1],
+                tableRow(1, "0.600000", "0.217000", "0.00000", "8.00000")}),
            eqModulus),
        30.0},
       {"steel pipe", steelPipe.text(), kUsableTable,
@@ -491,7 +540,6 @@ TEST(SectionsEcho, EveryTypeAndVariantPrintsItsBlock) {
     EXPECT_DOUBLE_EQ(r.pd->sections.crossSections[0].referenceDiameter, c.referenceDiameter);
   }
 }
-
 
 TEST(SectionsEcho, WallSectionTableAndSiPropertiesTable) {
   // SI: two elastic sections (the second tapered) and a nonlinear one.
@@ -610,8 +658,10 @@ TEST(SectionsRecords, CarriedValuesAreReadInPlace) {
       kEiHeading,
       kEiUnitsUs,
       "         1    " + rjust("0.00000", 14) + "    " + rjust("0.00000", 14) + " ",
-      "         2    " + rjust("1.00000E-05", 14) + "    " + rjust("1000.00", 14) + "    " + rjust("1.00000E+08", 14) + " ",
-      "         3    " + rjust("3.00000E-05", 14) + "    " + rjust("1500.00", 14) + "    " + rjust("5.00000E+07", 14) + " ",
+      "         2    " + rjust("1.00000E-05", 14) + "    " + rjust("1000.00", 14) + "    " + rjust("1.00000E+08", 14) +
+          " ",
+      "         3    " + rjust("3.00000E-05", 14) + "    " + rjust("1500.00", 14) + "    " + rjust("5.00000E+07", 14) +
+          " ",
       "",
   };
   ASSERT_LE(block + expected.size(), r.lines.size());
@@ -653,7 +703,8 @@ TEST(SectionsRecords, UserDefinedSetIsCopiedIntoTypeTenSections) {
       kEiHeading,
       kEiUnitsUs,
       "         1    " + rjust("0.00000", 14) + "    " + rjust("0.00000", 14) + " ",
-      "         2    " + rjust("2.00000E-05", 14) + "    " + rjust("2000.00", 14) + "    " + rjust("1.00000E+08", 14) + " ",
+      "         2    " + rjust("2.00000E-05", 14) + "    " + rjust("2000.00", 14) + "    " + rjust("1.00000E+08", 14) +
+          " ",
       "",
   };
   ASSERT_LE(block + expected.size(), r.lines.size());
@@ -685,7 +736,7 @@ TEST(SectionsRecords, BadInputEndsTheRunWithAMessage) {
     const char* what;
     std::string input;
     int numWall, numCross, userSets;
-    bool tooMuch;             // the storage message, else a message naming:
+    bool tooMuch;  // the storage message, else a message naming:
     const char* messagePart;
   };
   const Case cases[] = {
@@ -695,7 +746,14 @@ TEST(SectionsRecords, BadInputEndsTheRunWithAMessage) {
       {"wall section names cross section 0", "0 20 0\n" + plain + "0 0\n", 1, 1, 0, false, "CROSS SECTION 0"},
       {"wall section of no length", "20 20 1\n" + plain + "0 0\n", 1, 1, 0, false, "BOTTOM DEPTH"},
       {"elastic type 7", "0 20 1\n" + elastic("7", "0 0 0 0 0 0 0 0 0") + "0 0\n", 1, 1, 0, false, "RECORD A"},
-      {"nonlinear type 11", "0 20 1\n" + [] { NonlinearInput n; n.type = "11"; return n.text(); }() + kUsableTable,
+      {"nonlinear type 11",
+       "0 20 1\n" +
+           [] {
+             NonlinearInput n;
+             n.type = "11";
+             return n.text();
+           }() +
+           kUsableTable,
        1, 1, 0, false, "RECORD N2"},
       {"101 sets", "0 20 1\n" + plain + "0 101\n", 1, 1, 0, true, ""},
       {"201 points", "0 20 1\n" + NonlinearInput{}.text() + "0 1\n0 0\n0 201\n", 1, 1, 0, true, ""},
@@ -710,13 +768,16 @@ TEST(SectionsRecords, BadInputEndsTheRunWithAMessage) {
       {"type 10 names set 3 of 1", "0 20 1\n" + user.text() + "0\n0\n0 2\n0 0\n1 1.0E-5\n0 0\n", 1, 1, 1, false,
        "NONLINEAR EI INDEX 3"},
       {"file ends inside record D", "0 20 1\n1 1 0 0\n'CUT'\n1 2 3 4 5 6 7 8\n1 2 3\n", 1, 1, 0, false, "RECORD D"},
-      {"file ends inside the bar records", "0 20 1\n" + [] {
-         NonlinearInput n;
-         n.reinforcement = "0 3";
-         n.bars = "7 1 0.79 1 1\n";
-         std::string t = n.text();
-         return t.substr(0, t.find("7 1 0.79 1 1\n") + 13);
-       }(), 1, 1, 0, false, "BAR"},
+      {"file ends inside the bar records",
+       "0 20 1\n" +
+           [] {
+             NonlinearInput n;
+             n.reinforcement = "0 3";
+             n.bars = "7 1 0.79 1 1\n";
+             std::string t = n.text();
+             return t.substr(0, t.find("7 1 0.79 1 1\n") + 13);
+           }(),
+       1, 1, 0, false, "BAR"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -256,8 +256,7 @@ TEST(BeamColumnSolver, SpecifiedValuesAreImposedExactly) {
          const auto& w = pd.solution.deflection;
          EXPECT_NEAR((w[1] - w[-1]) / (2.0 * h), 0.002, 1e-12);
        }},
-      {"DeflectionAndSlopeAtToe",
-       [](ProblemData& pd, int n) { fixBoth(pd, n, 0.5, -0.001); },
+      {"DeflectionAndSlopeAtToe", [](ProblemData& pd, int n) { fixBoth(pd, n, 0.5, -0.001); },
        [](const ProblemData& pd, int n, double h) {
          const auto& w = pd.solution.deflection;
          EXPECT_EQ(w[n], 0.5);
@@ -367,7 +366,8 @@ TEST(BeamColumnSolver, UniformWallGivesTheBendingPattern) {
   solveWall(*pd, nullptr);
   const auto& w = pd->solution.deflection;
   for (int j = 2; j <= n - 2; ++j) {
-    double lhs = kEI * (w[j - 2] - 4.0 * w[j - 1] + 6.0 * w[j] - 4.0 * w[j + 1] + w[j + 2]) + h * h * h * pd->S[j] * w[j];
+    double lhs =
+        kEI * (w[j - 2] - 4.0 * w[j - 1] + 6.0 * w[j] - 4.0 * w[j + 1] + w[j + 2]) + h * h * h * pd->S[j] * w[j];
     EXPECT_NEAR(lhs, h * h * h * pd->Q[j], 1e-6 * h * h * h * 400.0) << "station " << j;
   }
 }

@@ -23,18 +23,18 @@
 #include <vector>
 
 #include "run/run_driver.h"
-#include "torvek.h"
 #include "test_files.h"
+#include "torvek.h"
 
 namespace fs = std::filesystem;
 
 namespace torvek {
 namespace {
 
-using torvek::testing_support::readFile;
-using torvek::testing_support::writeFile;
 using torvek::testing_support::example;
 using torvek::testing_support::maskDate;
+using torvek::testing_support::readFile;
+using torvek::testing_support::writeFile;
 
 // An example's input with one line (1-based) replaced.
 std::string exampleWithLine(const std::string& name, size_t line, const std::string& replacement) {
@@ -50,8 +50,8 @@ std::vector<std::string> exampleNames() {
 }
 
 std::string namesFor(const std::string& base) {
-  return "entry\nsound runs\nsound runs\n0\n" + base + ".dat\n" + base + ".out\n" + base + ".plt\n" + base +
-         ".mon\n" + base + ".pyc\n" + base + ".prs\n";
+  return "entry\nsound runs\nsound runs\n0\n" + base + ".dat\n" + base + ".out\n" + base + ".plt\n" + base + ".mon\n" +
+         base + ".pyc\n" + base + ".prs\n";
 }
 
 // The whole error stream of what `f` does.
@@ -202,8 +202,8 @@ TEST_F(ScratchDir, ControlFileThatCannotBeUsedOpensNothing) {
     const auto before = snapshot();
     std::string err;
     EXPECT_EQ(run(&err), TORVEK_CONTROL_FILE_ERROR);
-    EXPECT_EQ(err, " PLEASE CREATE AN INPUT DATA FILE AND SAVE IT\n BEFORE COMPUTATION.  TRY IT AGAIN!\n" +
-                       c.message + "\n");
+    EXPECT_EQ(
+        err, " PLEASE CREATE AN INPUT DATA FILE AND SAVE IT\n BEFORE COMPUTATION.  TRY IT AGAIN!\n" + c.message + "\n");
     EXPECT_EQ(snapshot(), before);
   }
 }
@@ -324,50 +324,68 @@ TEST_F(ScratchDir, InvalidInputIsRefusedWithItsRecordAndLine) {
     std::vector<std::string> report;  // consecutive report lines that must stand before END OF ANALYSIS
   };
   const Case cases[] = {
-      {"zero modulus", exampleWithLine("demo", 8, "0 0 0 84.7 0 0 0 0 0 0 0 0"),
+      {"zero modulus",
+       exampleWithLine("demo", 8, "0 0 0 84.7 0 0 0 0 0 0 0 0"),
        {"     ERROR -- CROSS SECTION 1 RECORD D, LINE 8: YOUNG MODULUS 0 MUST BE GREATER THAN ZERO"}},
-      {"negative inertia", exampleWithLine("demo", 8, "0 0 0 -84.7 0 0 0 0 29000000 0 0 0"),
+      {"negative inertia",
+       exampleWithLine("demo", 8, "0 0 0 -84.7 0 0 0 0 29000000 0 0 0"),
        {"     ERROR -- CROSS SECTION 1 RECORD D, LINE 8: MOMENT OF INERTIA -84.7 MUST BE GREATER THAN ZERO"}},
-      {"negative unit weight", exampleWithLine("sheet_pile_sand_static", 19, "-0.0694 0 35.0 0 0 0"),
+      {"negative unit weight",
+       exampleWithLine("sheet_pile_sand_static", 19, "-0.0694 0 35.0 0 0 0"),
        {"     ERROR -- SOIL PROPERTIES AT LAYER TOP (LAYER 1), LINE 19: UNIT WEIGHT -0.0694 IS NEGATIVE"}},
-      {"friction angle of 100 degrees", exampleWithLine("sheet_pile_sand_static", 20, "0.0694 0 100 0 0 0"),
+      {"friction angle of 100 degrees",
+       exampleWithLine("sheet_pile_sand_static", 20, "0.0694 0 100 0 0 0"),
        {"     ERROR -- SOIL PROPERTIES AT LAYER BOTTOM (LAYER 1), LINE 20: FRICTION ANGLE 100 DEGREES IS OUTSIDE 0 "
         "TO 90 DEGREES"}},
-      {"friction angle of 1e300", exampleWithLine("sheet_pile_sand_static", 19, "0.0694 0 1e300 0 0 0"),
+      {"friction angle of 1e300",
+       exampleWithLine("sheet_pile_sand_static", 19, "0.0694 0 1e300 0 0 0"),
        {"     ERROR -- SOIL PROPERTIES AT LAYER TOP (LAYER 1), LINE 19: FRICTION ANGLE 1E+300 DEGREES IS OUTSIDE 0 "
         "TO 90 DEGREES"}},
-      {"negative friction angle", exampleWithLine("sheet_pile_sand_static", 19, "0.0694 0 -10 0 0 0"),
+      {"negative friction angle",
+       exampleWithLine("sheet_pile_sand_static", 19, "0.0694 0 -10 0 0 0"),
        {"     ERROR -- SOIL PROPERTIES AT LAYER TOP (LAYER 1), LINE 19: FRICTION ANGLE -10 DEGREES IS OUTSIDE 0 TO "
         "90 DEGREES"}},
-      {"p-y option 3", exampleWithLine("demo", 2, "1 0 1 1 0 0 3 5 0 0 1 0 1 1 0"),
+      {"p-y option 3",
+       exampleWithLine("demo", 2, "1 0 1 1 0 0 3 5 0 0 1 0 1 1 0"),
        {"     ERROR -- PROGRAM CONTROL RECORD, LINE 2: P-Y CURVE OPTION 3 IS NOT ONE OF 0, 1 AND 2"}},
-      {"earth pressure option 7", exampleWithLine("demo", 2, "1 0 1 1 0 7 0 5 0 0 1 0 1 1 0"),
+      {"earth pressure option 7",
+       exampleWithLine("demo", 2, "1 0 1 1 0 7 0 5 0 0 1 0 1 1 0"),
        {"     ERROR -- PROGRAM CONTROL RECORD, LINE 2: EARTH PRESSURE OPTION 7 IS NOT ONE OF 0 TO 6"}},
-      {"negative user p-y curve count", exampleWithLine("demo", 2, "1 0 1 1 0 0 0 -1 0 0 1 0 1 1 0"),
+      {"negative user p-y curve count",
+       exampleWithLine("demo", 2, "1 0 1 1 0 0 0 -1 0 0 1 0 1 1 0"),
        {"     ERROR -- PROGRAM CONTROL RECORD, LINE 2: NUMBER OF USER P-Y CURVES -1 IS NEGATIVE"}},
-      {"negative tie-back count", exampleWithLine("demo", 2, "1 0 1 1 0 0 0 5 0 0 -1 0 1 1 0"),
+      {"negative tie-back count",
+       exampleWithLine("demo", 2, "1 0 1 1 0 0 0 5 0 0 -1 0 1 1 0"),
        {"     ERROR -- PROGRAM CONTROL RECORD, LINE 2: NUMBER OF TIE BACKS -1 IS NEGATIVE"}},
-      {"negative specified point count", exampleWithLine("demo", 2, "1 -1 1 1 0 0 0 5 0 0 1 0 1 1 0"),
+      {"negative specified point count",
+       exampleWithLine("demo", 2, "1 -1 1 1 0 0 0 5 0 0 1 0 1 1 0"),
        {"     ERROR -- PROGRAM CONTROL RECORD, LINE 2: NUMBER OF SPECIFIED DEFLECTIONS AND SLOPES -1 IS NEGATIVE"}},
-      {"negative iteration limit", exampleWithLine("demo", 3, "60 6.0 12.0 0.0001 180.0 12.0 360.0 -1 0 0 0"),
+      {"negative iteration limit",
+       exampleWithLine("demo", 3, "60 6.0 12.0 0.0001 180.0 12.0 360.0 -1 0 0 0"),
        {"     ERROR -- WALL GEOMETRY RECORD, LINE 3: MAXIMUM NUMBER OF ITERATIONS -1 IS NEGATIVE, SO NO ANALYSIS IS "
         "MADE"}},
-      {"surcharge kind 4", exampleWithLine("sheet_pile_sand_static", 16, "1\n4 100 24 0 0 1"),
+      {"surcharge kind 4",
+       exampleWithLine("sheet_pile_sand_static", 16, "1\n4 100 24 0 0 1"),
        {"     ERROR -- SURCHARGE RECORD 1, LINE 17: SURCHARGE KIND 4 IS NOT 1 (POINT LOAD), 2 (LINE LOAD) OR 3 "
         "(STRIP LOAD)"}},
-      {"p-y curve pushing the wall", userCurveRising,
+      {"p-y curve pushing the wall",
+       userCurveRising,
        {"     ERROR -- USER P-Y CURVE 1 AT STATION 20 (in.dat, LINE 21): THE RESISTANCE RISES FROM -5 AT POINT 4 TO "
         "4 AT POINT 5 -- IT MUST OPPOSE THE DEFLECTION (P FALLING AS Y RISES)"}},
-      {"zero p-multiplier", exampleWithLine("cantilever_sand", 21, "20 5 0 1.0"),
+      {"zero p-multiplier",
+       exampleWithLine("cantilever_sand", 21, "20 5 0 1.0"),
        {"     ERROR -- USER P-Y CURVE 1 AT STATION 20 (in.dat, LINE 21): THE P-MULTIPLIER 0 AND THE Y-MULTIPLIER 1 "
         "MUST BE GREATER THAN ZERO"}},
-      {"load range out of order", exampleWithLine("demo", 15, "1 0 20 297 0 0"),
+      {"load range out of order",
+       exampleWithLine("demo", 15, "1 0 20 297 0 0"),
        {"     ERROR STOP -- STATIONS NOT IN ORDER",
         "     ERROR -- LOAD RECORD 3, LINE 15: THE RANGE ENDS AT STATION 20, ABOVE ITS START AT STATION 30"}},
-      {"more specified points than the table holds", twentyOnePoints,
+      {"more specified points than the table holds",
+       twentyOnePoints,
        {"     TOO MUCH DATA FOR AVAILABLE STORAGE",
         "     ERROR -- PROGRAM CONTROL RECORD, LINE 2: 21 SPECIFIED DEFLECTIONS AND SLOPES GIVEN; THE TABLE HOLDS 20"}},
-      {"a line without end", "TITLE\n" + std::string(70000, '1'),
+      {"a line without end",
+       "TITLE\n" + std::string(70000, '1'),
        {"     ERROR -- FILE 'in.dat', LINE 2: THE LINE IS LONGER THAN 65536 CHARACTERS"}},
   };
   writeFile(dir / "NAMES.dat", "1.0\nx\ny\n0\nin.dat\nout.txt\nplot.txt\nmon.txt\npy.txt\nprs.txt\n");

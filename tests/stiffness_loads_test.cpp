@@ -10,8 +10,8 @@
 
 #include "input/problem_data.h"
 #include "input/range_spreading.h"
-#include "input/supports_input.h"
 #include "input/stiffness_loads.h"
+#include "input/supports_input.h"
 #include "text/run_stop.h"
 #include "text/unit_labels.h"
 
@@ -38,8 +38,8 @@ struct Rec {
 struct SpreadCase {
   const char* name;
   std::vector<Rec> records;
-  std::vector<int> lineTypes;        // expected line type of each record
-  std::map<int, double> expected;    // station -> value; every other station 0
+  std::vector<int> lineTypes;      // expected line type of each record
+  std::map<int, double> expected;  // station -> value; every other station 0
 };
 
 // Hand-worked tables: the edge cases of ranges, chains and meeting ranges.
@@ -50,14 +50,29 @@ const std::vector<SpreadCase>& spreadCases() {
       {"LinearChainOfTwo",
        {{2, 0, 0, 0.0}, {1, 0, 10, 100.0}},
        {2, 3},
-       {{1, 10.0}, {2, 20.0}, {3, 30.0}, {4, 40.0}, {5, 50.0}, {6, 60.0}, {7, 70.0}, {8, 80.0}, {9, 90.0},
-        {10, 50.0}}},
+       {{1, 10.0}, {2, 20.0}, {3, 30.0}, {4, 40.0}, {5, 50.0}, {6, 60.0}, {7, 70.0}, {8, 80.0}, {9, 90.0}, {10, 50.0}}},
       {"ChainOfThreeMeetsAtFullValue",
        {{2, 0, 0, 0.0}, {2, 99, 10, 100.0}, {1, 99, 20, 0.0}},
        {2, 4, 3},
-       {{1, 10.0}, {2, 20.0}, {3, 30.0}, {4, 40.0}, {5, 50.0}, {6, 60.0}, {7, 70.0}, {8, 80.0}, {9, 90.0},
-        {10, 100.0}, {11, 90.0}, {12, 80.0}, {13, 70.0}, {14, 60.0}, {15, 50.0}, {16, 40.0}, {17, 30.0},
-        {18, 20.0}, {19, 10.0}}},
+       {{1, 10.0},
+        {2, 20.0},
+        {3, 30.0},
+        {4, 40.0},
+        {5, 50.0},
+        {6, 60.0},
+        {7, 70.0},
+        {8, 80.0},
+        {9, 90.0},
+        {10, 100.0},
+        {11, 90.0},
+        {12, 80.0},
+        {13, 70.0},
+        {14, 60.0},
+        {15, 50.0},
+        {16, 40.0},
+        {17, 30.0},
+        {18, 20.0},
+        {19, 10.0}}},
       {"TwoRangesMeetingGiveFullValueAtTheShared",
        {{1, 0, 2, 4.0}, {1, 2, 4, 6.0}},
        {1, 1},
@@ -146,7 +161,8 @@ TEST(StiffnessLoadRanges, BadStationsEndTheRunBeforeAnythingIsSpread) {
     RangeChain chain;
     bool stopped = false;
     try {
-      for (const Rec& r : c.records) chain.apply(*pd, r.K, r.from, r.to, RangeValues{0, r.value}, kRangeQ, "LOAD RECORD 1, LINE 9");
+      for (const Rec& r : c.records)
+        chain.apply(*pd, r.K, r.from, r.to, RangeValues{0, r.value}, kRangeQ, "LOAD RECORD 1, LINE 9");
     } catch (const RunStop& stop) {
       stopped = true;
       EXPECT_EQ(stop.kind, RunStop::Kind::EndRun);
@@ -154,9 +170,11 @@ TEST(StiffnessLoadRanges, BadStationsEndTheRunBeforeAnythingIsSpread) {
         // The system's own message on the report, with the record and the
         // two stations on the next line.
         EXPECT_TRUE(stop.onReport);
-        EXPECT_EQ(stop.message.rfind("ERROR -- LOAD RECORD 1, LINE 9: THE RANGE ENDS AT STATION ", 0), 0u) << stop.message;
-        EXPECT_NE(pd->files.report.memory().find("     ERROR STOP -- STATIONS NOT IN ORDER\n     " + stop.message + "\n"),
-                  std::string::npos);
+        EXPECT_EQ(stop.message.rfind("ERROR -- LOAD RECORD 1, LINE 9: THE RANGE ENDS AT STATION ", 0), 0u)
+            << stop.message;
+        EXPECT_NE(
+            pd->files.report.memory().find("     ERROR STOP -- STATIONS NOT IN ORDER\n     " + stop.message + "\n"),
+            std::string::npos);
       } else {
         EXPECT_NE(stop.message.find("LOAD RECORD 1, LINE 9"), std::string::npos) << stop.message;
         EXPECT_NE(stop.message.find("OUTSIDE THE WALL"), std::string::npos) << stop.message;
@@ -332,8 +350,7 @@ TEST(StiffnessLoadReader, UsWallEchoLines) {
   const std::string stars = "      " + std::string(50, '*') + "\n";
   const std::string zeros5 = " 0.000E+00 0.000E+00 0.000E+00 0.000E+00 0.000E+00";
   const std::string expected =
-      "\n\n\n" + stars +
-      "      *        STIFFNESS AND LOAD DATA                 *\n" + stars +
+      "\n\n\n" + stars + "      *        STIFFNESS AND LOAD DATA                 *\n" + stars +
       "\n"
       "      EI - FLEXURAL RIGIDITY,  Q - TRANSVERSE LOAD,\n"
       "      S - STIFFNESS OF TRANSVERSE RESISTANCE,\n"
@@ -344,23 +361,26 @@ TEST(StiffnessLoadReader, UsWallEchoLines) {
       std::string(18, ' ') + " LBS-IN**2" + "    " + " LBS" + "    " + " LBS/IN" + "   " + " IN-LBS" + "  " +
       " IN-LBS" + "    " + " LBS\n" +
       // the wall section: from-line at station 0, to-line at station 60
-      "     " + "   0" + "    " + "  1" + " " + " 2.900E+09" + zeros5 + "\n" +
-      "         " + "  60" + "  0" + " " + " 2.900E+09" + zeros5 + "\n" +
+      "     " + "   0" + "    " + "  1" + " " + " 2.900E+09" + zeros5 + "\n" + "         " + "  60" + "  0" + " " +
+      " 2.900E+09" + zeros5 + "\n" +
       // load records: EI as built at the from-station
-      "     " + "   0" + "   0" + "  0" + " " + " 1.450E+09" + " 1.000E+03" + " 0.000E+00 0.000E+00 0.000E+00 0.000E+00\n" +
-      "     " + "  10" + "  12" + "  0" + " " + " 2.900E+09" + " 5.000E+02" + " 0.000E+00" + " 2.500E+04" + " 0.000E+00" + " 1.000E+03\n" +
+      "     " + "   0" + "   0" + "  0" + " " + " 1.450E+09" + " 1.000E+03" +
+      " 0.000E+00 0.000E+00 0.000E+00 0.000E+00\n" + "     " + "  10" + "  12" + "  0" + " " + " 2.900E+09" +
+      " 5.000E+02" + " 0.000E+00" + " 2.500E+04" + " 0.000E+00" + " 1.000E+03\n" +
       // restraint, tie-back (Q -6.037E+03, S 2.918E+04), strut (S 2.900E+04)
-      "     " + "   5" + "   5" + "  0" + " " + " 2.900E+09" + " 0.000E+00" + " 2.000E+02" + " 0.000E+00 0.000E+00 0.000E+00\n" +
-      "     " + "  20" + "  20" + "  0" + " " + " 2.900E+09" + "-6.037E+03" + " 2.918E+04" + " 0.000E+00 0.000E+00 0.000E+00\n" +
-      "     " + "  10" + "  10" + "  0" + " " + " 2.900E+09" + " 0.000E+00" + " 2.900E+04" + " 0.000E+00 0.000E+00 0.000E+00\n" +
-      "\n\n\n" + stars + "      *                  TIE BACK DATA                 *\n" + stars + "\n" +
+      "     " + "   5" + "   5" + "  0" + " " + " 2.900E+09" + " 0.000E+00" + " 2.000E+02" +
+      " 0.000E+00 0.000E+00 0.000E+00\n" + "     " + "  20" + "  20" + "  0" + " " + " 2.900E+09" + "-6.037E+03" +
+      " 2.918E+04" + " 0.000E+00 0.000E+00 0.000E+00\n" + "     " + "  10" + "  10" + "  0" + " " + " 2.900E+09" +
+      " 0.000E+00" + " 2.900E+04" + " 0.000E+00 0.000E+00 0.000E+00\n" + "\n\n\n" + stars +
+      "      *                  TIE BACK DATA                 *\n" + stars + "\n" +
       "         DEPTH      AREA    ELASTIC   UNBONDED   HORIZ.    ANCHOR  PRESTRESS.\n"
       "                            MODULUS    LENGTH    ANGLE    SPACING    FORCE\n"
       "          FT       IN**2   LBS/IN**2     FT       DEG       FT       LBS\n"
       "       1.000E+01 2.000E+00 2.900E+07 2.000E+01 1.500E+01 8.000E+00 5.000E+04\n"
       "\n"
       "      * CONSIDER WALES AS SIMPLY SUPPORTED\n"
-      "\n\n\n" + stars + "      *               STRUT/RAKER DATA                 *\n" + stars + "\n" +
+      "\n\n\n" +
+      stars + "      *               STRUT/RAKER DATA                 *\n" + stars + "\n" +
       "         DEPTH      AREA    ELASTIC   UNBONDED   HORIZ.    ANCHOR  \n"
       "                            MODULUS    LENGTH    ANGLE    SPACING  \n"
       "          FT       IN**2   LBS/IN**2     FT       DEG       FT\n"
@@ -422,13 +442,18 @@ struct ReaderErrorCase {
 TEST(StiffnessLoadReader, BadInputEndsTheRunWithAMessageNamingTheRecord) {
   const std::vector<ReaderErrorCase> cases = {
       {"ContinuationCodeThree", "1\n3 0 0 1. 0. 0.\n0\n", 0, 0, "LOAD RECORD 1, LINE 2: CONTINUATION CODE 3"},
-      {"ContinuationCodeZeroInRestraint", "0\n1\n0 5 0 1. 0.\n", 0, 0, "RESTRAINT RECORD 1, LINE 3: CONTINUATION CODE 0"},
-      {"LoadChainLeftOpen", "2\n1 0 0 1. 0. 0.\n2 3 3 1. 0. 0.\n0\n", 0, 0, "LOAD RECORD 2, LINE 3: CONTINUATION CODE 2 ON THE LAST"},
-      {"RestraintChainLeftOpen", "0\n1\n0 0 2 1. 0.\n", 0, 0, "RESTRAINT RECORD 1, LINE 3: CONTINUATION CODE 2 ON THE LAST"},
+      {"ContinuationCodeZeroInRestraint", "0\n1\n0 5 0 1. 0.\n", 0, 0,
+       "RESTRAINT RECORD 1, LINE 3: CONTINUATION CODE 0"},
+      {"LoadChainLeftOpen", "2\n1 0 0 1. 0. 0.\n2 3 3 1. 0. 0.\n0\n", 0, 0,
+       "LOAD RECORD 2, LINE 3: CONTINUATION CODE 2 ON THE LAST"},
+      {"RestraintChainLeftOpen", "0\n1\n0 0 2 1. 0.\n", 0, 0,
+       "RESTRAINT RECORD 1, LINE 3: CONTINUATION CODE 2 ON THE LAST"},
       {"RestraintChainRunsIntoATieBack", "0\n1\n0 0 2 1. 0.\n10 2 29E6 20 0 8 100\n", 1, 0,
        "TIE BACK RECORD 1, LINE 4: THE LAST RESTRAINT RECORD HAS CONTINUATION CODE 2"},
-      {"LoadStationBelowTheToe", "1\n1 58 61 1. 0. 0.\n0\n", 0, 0, "LOAD RECORD 1, LINE 2: STATION 61 IS OUTSIDE THE WALL"},
-      {"TieBackBelowTheToe", "0\n0\n31 2 29E6 20 0 8 100\n", 1, 0, "TIE BACK RECORD 1, LINE 3: STATION 62 IS OUTSIDE THE WALL"},
+      {"LoadStationBelowTheToe", "1\n1 58 61 1. 0. 0.\n0\n", 0, 0,
+       "LOAD RECORD 1, LINE 2: STATION 61 IS OUTSIDE THE WALL"},
+      {"TieBackBelowTheToe", "0\n0\n31 2 29E6 20 0 8 100\n", 1, 0,
+       "TIE BACK RECORD 1, LINE 3: STATION 62 IS OUTSIDE THE WALL"},
       {"StationsOutOfOrder", "1\n1 12 10 1. 0. 0.\n0\n", 0, 0,
        "     ERROR STOP -- STATIONS NOT IN ORDER\n     ERROR -- LOAD RECORD 1, LINE 2: THE RANGE ENDS AT STATION 10, ABOVE "
        "ITS START AT STATION 12\n"},

@@ -87,21 +87,16 @@ TEST(NumberOutput, FixedOrExponentFormAsTheReportShowsThem) {
     const char* want;
   };
   const Row rows[] = {
-      {13, 5, 123.456, "      123.456"},
-      {13, 5, 0.05, "    0.0500000"},
-      {13, 5, -0.05, "   -0.0500000"},
-      {13, 5, 0.005, "  5.00000E-03"},
-      {13, 5, 0.0, "      0.00000"},
-      {13, 5, -0.0, "      0.00000"},     // zero never shows a sign
-      {13, 5, -1.0e-60, "      0.00000"},  // below 1E-50 prints as zero
-      {13, 5, 99999.0, "      99999.0"},    // fixed with 1 decimal
-      {13, 5, 100000.0, "  1.00000E+05"},   // from 10**digits on: exponent form
-      {13, 5, 123456.0, "  1.23456E+05"},
-      {14, 5, 1.5e200, "   1.50000+200"},  // three-digit exponent drops the E
-      {13, 5, 5.0e-50, "  5.00000E-50"},
-      {5, 5, 123.456, "*****"},           // too narrow: asterisks across the width
-      {13, 5, 0.5, "     0.500000"},      // below 1 the leading digit's exponent is -1
-      {13, 5, 0.1, "    0.1000000"},      // log10 exactly -1: truncated -1, less one
+      {13, 5, 123.456, "      123.456"},  {13, 5, 0.05, "    0.0500000"},
+      {13, 5, -0.05, "   -0.0500000"},    {13, 5, 0.005, "  5.00000E-03"},
+      {13, 5, 0.0, "      0.00000"},      {13, 5, -0.0, "      0.00000"},      // zero never shows a sign
+      {13, 5, -1.0e-60, "      0.00000"},                                      // below 1E-50 prints as zero
+      {13, 5, 99999.0, "      99999.0"},                                       // fixed with 1 decimal
+      {13, 5, 100000.0, "  1.00000E+05"},                                      // from 10**digits on: exponent form
+      {13, 5, 123456.0, "  1.23456E+05"}, {14, 5, 1.5e200, "   1.50000+200"},  // three-digit exponent drops the E
+      {13, 5, 5.0e-50, "  5.00000E-50"},  {5, 5, 123.456, "*****"},            // too narrow: asterisks across the width
+      {13, 5, 0.5, "     0.500000"},  // below 1 the leading digit's exponent is -1
+      {13, 5, 0.1, "    0.1000000"},  // log10 exactly -1: truncated -1, less one
   };
   for (const Row& r : rows) {
     EXPECT_EQ(number(r.width, r.digits, r.value), std::string(r.want) + "\n")
@@ -133,15 +128,54 @@ TEST(NumberOutput, AgreesWithGfortranOverTheValueSweep) {
   std::string error;
   auto blocks = testing::layoutOracleBlocks(error);
   ASSERT_FALSE(blocks.empty()) << error;
-  const std::vector<double> values = {
-      0.0, -0.0, 1.0e-300, -1.0e-100, 1.0e-50, 3.14159e-7,
-      4.9999e-4, 5.0e-4, -5.0e-4, 1.5e-3, 2.5e-3, 0.0125,
-      0.1, 0.2, -0.3, 0.5, 0.9999995, 0.99999, 1.0, -1.0,
-      2.5, 3.5, -4.5, 9.99995, 9.9999, 12.345, 123.456,
-      -123.456, 999.9995, 1000.0, 12345.678, 99999.95, 99999.0,
-      100000.0, -999999.5, 1234567.891, 1.0e15, -2.0e20, 1.0e99,
-      9.99999e99, 1.0e100, -5.0e-100, 1.23456789e200, 1.7e308,
-      2.2250738585072014e-308, 1.0e-310, 0.45, 0.55};
+  const std::vector<double> values = {0.0,
+                                      -0.0,
+                                      1.0e-300,
+                                      -1.0e-100,
+                                      1.0e-50,
+                                      3.14159e-7,
+                                      4.9999e-4,
+                                      5.0e-4,
+                                      -5.0e-4,
+                                      1.5e-3,
+                                      2.5e-3,
+                                      0.0125,
+                                      0.1,
+                                      0.2,
+                                      -0.3,
+                                      0.5,
+                                      0.9999995,
+                                      0.99999,
+                                      1.0,
+                                      -1.0,
+                                      2.5,
+                                      3.5,
+                                      -4.5,
+                                      9.99995,
+                                      9.9999,
+                                      12.345,
+                                      123.456,
+                                      -123.456,
+                                      999.9995,
+                                      1000.0,
+                                      12345.678,
+                                      99999.95,
+                                      99999.0,
+                                      100000.0,
+                                      -999999.5,
+                                      1234567.891,
+                                      1.0e15,
+                                      -2.0e20,
+                                      1.0e99,
+                                      9.99999e99,
+                                      1.0e100,
+                                      -5.0e-100,
+                                      1.23456789e200,
+                                      1.7e308,
+                                      2.2250738585072014e-308,
+                                      1.0e-310,
+                                      0.45,
+                                      0.55};
   const int widths[] = {13, 14, 10, 8, 16};
   const int digits[] = {5, 5, 3, 0, 7};
   for (int j = 0; j < 5; ++j) {

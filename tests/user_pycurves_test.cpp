@@ -13,8 +13,8 @@
 
 #include "input/problem_data.h"
 #include "input/user_pycurves.h"
-#include "text/run_stop.h"
 #include "solver/linearisation.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 namespace {

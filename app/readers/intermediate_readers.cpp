@@ -50,7 +50,8 @@ PressureProfileFile readPressureProfileFile(std::istream& in) {
       return f;
     }
     if (v.size() != 13) {
-      f.error = "line " + std::to_string(lineNo) + ": a profile row holds 13 values, this one " + std::to_string(v.size());
+      f.error =
+          "line " + std::to_string(lineNo) + ": a profile row holds 13 values, this one " + std::to_string(v.size());
       return f;
     }
     ProfileFileRow row;
@@ -76,7 +77,8 @@ PyCurveFile readPyCurveFile(std::istream& in) {
   f.count = static_cast<int>(v[0]);
   for (int k = 0; k < f.count; ++k) {
     if (!nextRecord(in, v, lineNo, f.error)) {
-      if (f.error.empty()) f.error = "the file ends after " + std::to_string(k) + " of " + std::to_string(f.count) + " curves";
+      if (f.error.empty())
+        f.error = "the file ends after " + std::to_string(k) + " of " + std::to_string(f.count) + " curves";
       return f;
     }
     if (v.size() != 2 || v[1] < 0) {

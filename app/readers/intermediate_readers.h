@@ -18,7 +18,7 @@ struct PressureProfileFile {
 PressureProfileFile readPressureProfileFile(std::istream& in);
 
 struct PyFileCurve {
-  double position = 0.0;  // station (user curve) or depth X (generated curve)
+  double position = 0.0;     // station (user curve) or depth X (generated curve)
   std::vector<double> p, y;  // as written: a generated curve has 34 points, two sides of 17
 };
 struct PyCurveFile {

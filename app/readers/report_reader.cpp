@@ -81,7 +81,15 @@ bool keyValue(const std::string& t, std::string& key, double& value) {
 }
 
 enum class Table {
-  None, SoilInfo, Coefficients, EarthResultants, WaterResultants, Strength, Stations, Restraints, NodeReactions
+  None,
+  SoilInfo,
+  Coefficients,
+  EarthResultants,
+  WaterResultants,
+  Strength,
+  Stations,
+  Restraints,
+  NodeReactions
 };
 
 }  // namespace
@@ -92,8 +100,8 @@ ReportContents readReportFile(std::istream& in) {
   bool afterDate = false, wantHeading = false;
   Table table = Table::None;
   bool tableStarted = false;
-  int pendingPyLayer = 0;          // "LAYER n" seen in the p-y layer list
-  bool pyLayerList = false;        // inside SOIL LAYERS AND STRENGTH DATA
+  int pendingPyLayer = 0;    // "LAYER n" seen in the p-y layer list
+  bool pyLayerList = false;  // inside SOIL LAYERS AND STRENGTH DATA
   std::vector<double> strengthDepths;
   int strengthPoints = 0;
   Surcharge* surcharge = nullptr;
@@ -166,9 +174,12 @@ ReportContents readReportFile(std::istream& in) {
       while (!s.empty() && s.back() == '*') s = trim(s.substr(0, s.size() - 1));
       auto& p = problem();
       p.outcomeMessages.push_back(s);
-      if (contains(s, "ANALYSIS COMPLETED")) p.outcome = "completed";
-      else if (contains(s, "DEFLECTION EXCEEDED")) p.outcome = "deflectionExceeded";
-      else if (p.outcome.empty()) p.outcome = "notClosed";
+      if (contains(s, "ANALYSIS COMPLETED"))
+        p.outcome = "completed";
+      else if (contains(s, "DEFLECTION EXCEEDED"))
+        p.outcome = "deflectionExceeded";
+      else if (p.outcome.empty())
+        p.outcome = "notClosed";
       continue;
     }
     if (startsWith(t, "ERROR") || startsWith(t, "TOO MUCH DATA") || startsWith(t, "RUN STOPPED") ||
@@ -188,16 +199,55 @@ ReportContents readReportFile(std::istream& in) {
     }
 
     // Section headings switch the table being read.
-    if (contains(t, "SOIL INFORMATION") && startsWith(t, "*")) { table = Table::SoilInfo; tableStarted = false; continue; }
-    if (contains(t, "ACTIVE AND PASSIVE EARTH PRESSURE COEFFICIENT")) { table = Table::Coefficients; tableStarted = false; continue; }
-    if (contains(t, "ACTIVE EARTH PRESSURE OF EACH LAYER")) { table = Table::EarthResultants; tableStarted = false; continue; }
-    if (contains(t, "ACTIVE WATER PRESSURE OF EACH LAYER")) { table = Table::WaterResultants; tableStarted = false; continue; }
+    if (contains(t, "SOIL INFORMATION") && startsWith(t, "*")) {
+      table = Table::SoilInfo;
+      tableStarted = false;
+      continue;
+    }
+    if (contains(t, "ACTIVE AND PASSIVE EARTH PRESSURE COEFFICIENT")) {
+      table = Table::Coefficients;
+      tableStarted = false;
+      continue;
+    }
+    if (contains(t, "ACTIVE EARTH PRESSURE OF EACH LAYER")) {
+      table = Table::EarthResultants;
+      tableStarted = false;
+      continue;
+    }
+    if (contains(t, "ACTIVE WATER PRESSURE OF EACH LAYER")) {
+      table = Table::WaterResultants;
+      tableStarted = false;
+      continue;
+    }
     if (contains(t, "EARTH PRESSURE GENERATED") && contains(t, "BASED ON SOIL MOVEMENT")) problem().soilMovement = true;
-    if (contains(t, "SOIL LAYERS AND STRENGTH DATA")) { pyLayerList = true; table = Table::None; continue; }
-    if (startsWith(t, "DISTRIBUTION OF STRENGTH PARAMETERS")) { table = Table::Strength; tableStarted = false; strengthPoints = 0; strengthDepths.clear(); continue; }
-    if (startsWith(t, "STA I") && contains(t, "DEFL.")) { table = Table::Stations; tableStarted = false; problem().stations.clear(); continue; }
-    if (t == "LATERAL AND ROTATIONAL RESTRAINT RESULTS") { table = Table::Restraints; tableStarted = false; continue; }
-    if (t == "NODE REACTIONS") { table = Table::NodeReactions; tableStarted = false; continue; }
+    if (contains(t, "SOIL LAYERS AND STRENGTH DATA")) {
+      pyLayerList = true;
+      table = Table::None;
+      continue;
+    }
+    if (startsWith(t, "DISTRIBUTION OF STRENGTH PARAMETERS")) {
+      table = Table::Strength;
+      tableStarted = false;
+      strengthPoints = 0;
+      strengthDepths.clear();
+      continue;
+    }
+    if (startsWith(t, "STA I") && contains(t, "DEFL.")) {
+      table = Table::Stations;
+      tableStarted = false;
+      problem().stations.clear();
+      continue;
+    }
+    if (t == "LATERAL AND ROTATIONAL RESTRAINT RESULTS") {
+      table = Table::Restraints;
+      tableStarted = false;
+      continue;
+    }
+    if (t == "NODE REACTIONS") {
+      table = Table::NodeReactions;
+      tableStarted = false;
+      continue;
+    }
     if (startsWith(t, "NUMBER OF ITERATIONS :") && tk.size() >= 5 && isInteger(tk.back())) {
       problem().iterations = std::atoi(tk.back().c_str());
       continue;
@@ -218,8 +268,8 @@ ReportContents readReportFile(std::istream& in) {
         problem().pyLayers.push_back(layer);
         continue;
       }
-      if (pendingPyLayer > 0 && !problem().pyLayers.empty() && (t == "CYCLIC MODEL" || t == "STATIC MODEL" ||
-                                                                 contains(t, "STRAIN HARDENING"))) {
+      if (pendingPyLayer > 0 && !problem().pyLayers.empty() &&
+          (t == "CYCLIC MODEL" || t == "STATIC MODEL" || contains(t, "STRAIN HARDENING"))) {
         auto& m = problem().pyLayers.back().model;
         m += t == "CYCLIC MODEL" ? ", cyclic" : t == "STATIC MODEL" ? ", static" : ", strain hardening";
         continue;
@@ -263,30 +313,50 @@ ReportContents readReportFile(std::istream& in) {
     double value = 0.0;
     if (table == Table::None && keyValue(t, key, value)) {
       auto& p = problem();
-      if (key == "HEIGHT OF WALL") p.wallHeight = value;
-      else if (key == "NUMBER OF INCREMENTS") p.numIncrements = static_cast<int>(value);
-      else if (key == "GENERATE SOIL RESISTANCE (P-Y) CURVES INTERNALLY") p.generatesPyCurves = value > 0;
-      else if (key == "NO OF USER-SPECIFIED SOIL RESISTANCE (P-Y) CURVES") p.numUserPyCurves = static_cast<int>(value);
-      else if (key == "INCREMENT LENGTH") p.incrementLength = value;
-      else if (key == "FREE HEIGHT OF WALL") p.excavationDepth = value;
-      else if (key == "WIDTH FOR EARTH PRESSURE, WA") p.widthActive = value;
-      else if (key == "WIDTH FOR SOIL RESISTANCE, WP") p.widthResistance = value;
-      else if (key == "DEPTH TO THE WATER TABLE AT BACKFILL") p.waterBackfill = value;
-      else if (key == "DEPTH TO THE WATER TABLE AT EXCAVATION") p.waterExcavation = value;
-      else if (key == "SLOPE OF THE BACKFILL (deg.)") p.backfillSlope = value;
-      else if (key == "SLOPE OF THE EXCAVATION GROUND (deg.)") p.excavationSlope = value;
-      else if (key == "UNIFORM SURFACE PRESSURE") p.uniformSurcharge = value;
+      if (key == "HEIGHT OF WALL")
+        p.wallHeight = value;
+      else if (key == "NUMBER OF INCREMENTS")
+        p.numIncrements = static_cast<int>(value);
+      else if (key == "GENERATE SOIL RESISTANCE (P-Y) CURVES INTERNALLY")
+        p.generatesPyCurves = value > 0;
+      else if (key == "NO OF USER-SPECIFIED SOIL RESISTANCE (P-Y) CURVES")
+        p.numUserPyCurves = static_cast<int>(value);
+      else if (key == "INCREMENT LENGTH")
+        p.incrementLength = value;
+      else if (key == "FREE HEIGHT OF WALL")
+        p.excavationDepth = value;
+      else if (key == "WIDTH FOR EARTH PRESSURE, WA")
+        p.widthActive = value;
+      else if (key == "WIDTH FOR SOIL RESISTANCE, WP")
+        p.widthResistance = value;
+      else if (key == "DEPTH TO THE WATER TABLE AT BACKFILL")
+        p.waterBackfill = value;
+      else if (key == "DEPTH TO THE WATER TABLE AT EXCAVATION")
+        p.waterExcavation = value;
+      else if (key == "SLOPE OF THE BACKFILL (deg.)")
+        p.backfillSlope = value;
+      else if (key == "SLOPE OF THE EXCAVATION GROUND (deg.)")
+        p.excavationSlope = value;
+      else if (key == "UNIFORM SURFACE PRESSURE")
+        p.uniformSurcharge = value;
       else if (key == "SURCHARGE LOADING NO.") {
         p.surcharges.emplace_back();
         surcharge = &p.surcharges.back();
       } else if (surcharge) {
-        if (key == "POINT LOAD") surcharge->kind = "point", surcharge->load = value;
-        else if (key == "LINE LOAD") surcharge->kind = "line", surcharge->load = value;
-        else if (key == "STRIP LOAD") surcharge->kind = "strip", surcharge->load = value;
-        else if (key == "WIDTH OF THE STRIP LOAD") surcharge->stripWidth = value;
-        else if (key == "HORIZONTAL DISTANCE BETWEEN") surcharge->horizontalDistance = value;
-        else if (key == "VERTICAL DISTANCE BETWEEN") surcharge->verticalDistance = value;
-        else if (key == "FACTOR FOR SURCHARGE LOAD") surcharge->factor = value, surcharge = nullptr;
+        if (key == "POINT LOAD")
+          surcharge->kind = "point", surcharge->load = value;
+        else if (key == "LINE LOAD")
+          surcharge->kind = "line", surcharge->load = value;
+        else if (key == "STRIP LOAD")
+          surcharge->kind = "strip", surcharge->load = value;
+        else if (key == "WIDTH OF THE STRIP LOAD")
+          surcharge->stripWidth = value;
+        else if (key == "HORIZONTAL DISTANCE BETWEEN")
+          surcharge->horizontalDistance = value;
+        else if (key == "VERTICAL DISTANCE BETWEEN")
+          surcharge->verticalDistance = value;
+        else if (key == "FACTOR FOR SURCHARGE LOAD")
+          surcharge->factor = value, surcharge = nullptr;
       }
       continue;
     }
@@ -365,8 +435,7 @@ ReportContents readReportFile(std::istream& in) {
           row = true;
         }
         break;
-      case Table::None:
-        break;
+      case Table::None: break;
     }
     if (row) {
       tableStarted = true;

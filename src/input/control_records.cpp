@@ -71,7 +71,8 @@ void checkControlRecord(ProblemData& pd) {
       {c.numStruts, "NUMBER OF STRUTS/RAKERS"},
   };
   for (const auto& [count, name] : counts) {
-    if (count < 0) inputError("PROGRAM CONTROL RECORD", line, std::string(name) + " " + std::to_string(count) + " IS NEGATIVE");
+    if (count < 0)
+      inputError("PROGRAM CONTROL RECORD", line, std::string(name) + " " + std::to_string(count) + " IS NEGATIVE");
   }
   if (c.earthPressureOption < 0 || c.earthPressureOption > 6) {
     inputError("PROGRAM CONTROL RECORD", line,
@@ -92,9 +93,8 @@ void checkControlRecord(ProblemData& pd) {
 bool readGeometryRecord(ProblemData& pd) {
   WallGeometry& g = pd.geometry;
   readFree(pd.files.input, "WALL GEOMETRY RECORD",
-           {&g.numIncrements, &g.incrementLength, &g.maxAllowableDeflection, &g.closureTolerance,
-            &g.excavationDepth, &g.analysisWidth, &g.wallHeight, &g.maxIterations, &g.ignored9, &g.ignored10,
-            &g.adjustSectionOption});
+           {&g.numIncrements, &g.incrementLength, &g.maxAllowableDeflection, &g.closureTolerance, &g.excavationDepth,
+            &g.analysisWidth, &g.wallHeight, &g.maxIterations, &g.ignored9, &g.ignored10, &g.adjustSectionOption});
   const int line = pd.files.input.lineNumber();
 
   const UnitLabels& L = pd.labels;
@@ -104,8 +104,7 @@ bool readGeometryRecord(ProblemData& pd) {
     out.write("(/6X,'HEIGHT OF WALL                                     = ',F10.3,A3)",
               {g.wallHeight / 12.0, L.depthLabel});
   } else {
-    out.write("(/6X,'HEIGHT OF WALL                                     = ',F10.3,A3)",
-              {g.wallHeight, L.lengthLabel3});
+    out.write("(/6X,'HEIGHT OF WALL                                     = ',F10.3,A3)", {g.wallHeight, L.lengthLabel3});
   }
   out.write("(6X,'NUMBER OF INCREMENTS                               = ',I10)", {g.numIncrements});
   out.write("(6X,'INCREMENT LENGTH                                   = ',F10.3,A3)",
@@ -144,9 +143,9 @@ bool readGeometryRecord(ProblemData& pd) {
   // A negative limit ends the run after this echo; it is said so, so that the
   // run is never taken for one that was analysed.
   if (g.maxIterations < 0) {
-    inputError("WALL GEOMETRY RECORD", line,
-               "MAXIMUM NUMBER OF ITERATIONS " + std::to_string(g.maxIterations) +
-                   " IS NEGATIVE, SO NO ANALYSIS IS MADE");
+    inputError(
+        "WALL GEOMETRY RECORD", line,
+        "MAXIMUM NUMBER OF ITERATIONS " + std::to_string(g.maxIterations) + " IS NEGATIVE, SO NO ANALYSIS IS MADE");
   }
   return false;
 }

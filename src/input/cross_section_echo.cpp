@@ -11,9 +11,7 @@ namespace {
 enum class Unit { Length, Modulus, Area, Force, None };
 
 // Which steel a concrete shaft shows, and so which width it is measured by.
-bool showsCasing(const NonlinearSectionRecords& nl) {
-  return nl.casingDiameter > 0.0 && nl.casingThickness > 0.0;
-}
+bool showsCasing(const NonlinearSectionRecords& nl) { return nl.casingDiameter > 0.0 && nl.casingThickness > 0.0; }
 bool isSteelPipeSubtype(int32_t aiscSubtype) { return aiscSubtype > 11; }
 
 struct Echo {
@@ -158,15 +156,12 @@ void writeElasticConstant(Echo& e, const CrossSection& cs) {
       e.value("(5X,' FLANGE THICKNESS    : ',\\)", d[6], Unit::Length);
       e.value("(5X,' WEB THICKNESS       : ',\\)", d[7], Unit::Length);
       break;
-    case 5:
-      writeAiscElastic(e, cs);
-      break;
+    case 5: writeAiscElastic(e, cs); break;
     case 6:
       rep.write("(5X,' CROSS SECTION TYPE  :',' SHEET PILING     ')");
       writeSheetPiling(e, cs);
       break;
-    default:
-      break;
+    default: break;
   }
   e.value("(5X,' YOUNG MODULUS       : ',\\)", cs.propTop[8], Unit::Modulus);
 }
@@ -178,9 +173,7 @@ void writeElasticTapered(Echo& e, const CrossSection& cs) {
   const auto& t = cs.dimTop;
   const auto& b = cs.dimBottom;
   switch (cs.sectionType) {
-    case 0:
-      e.tapered("(5X,' EQUIVALENT DIAMETER : ',\\)", t[0], b[0]);
-      break;
+    case 0: e.tapered("(5X,' EQUIVALENT DIAMETER : ',\\)", t[0], b[0]); break;
     case 1:
       e.tapered("(5X,' EXTERNAL DIAMETER   : ',\\)", t[0], b[0]);
       e.tapered("(5X,' INTERNAL DIAMETER   : ',\\)", t[1], b[1]);
@@ -257,9 +250,7 @@ void aiscGroup(Echo& e, const CrossSection& cs, bool withEquivalentDiameter) {
 void embeddedSteelGroup(Echo& e, const CrossSection& cs) {
   const NonlinearSectionRecords& nl = cs.nl;
   switch (nl.embeddedSteelType) {
-    case 0:
-      e.rep.write("(5X,' EMBEDDED STEEL SECT : NONE')");
-      break;
+    case 0: e.rep.write("(5X,' EMBEDDED STEEL SECT : NONE')"); break;
     case 1:
       e.rep.write("(5X,' EMBEDDED STEEL SECT : PIPE')");
       pipeGroup(e, nl);
@@ -273,8 +264,7 @@ void embeddedSteelGroup(Echo& e, const CrossSection& cs) {
       e.rep.write("(5X,' EMBEDDED STEEL SECT : AISC')");
       aiscGroup(e, cs, false);
       break;
-    default:
-      break;
+    default: break;
   }
   if (nl.embeddedSteelType > 0) steelGroup(e, nl);
 }
@@ -495,8 +485,7 @@ void writeNonlinear(Echo& e, const CrossSection& cs) {
       rep.write("(5X,' NONLINEAR EI INDEX  : ',\\)");
       rep.write("(I5)", {cs.nonlinearEiIndex});
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -508,8 +497,7 @@ double referenceDiameterOf(const CrossSection& cs) {
   switch (cs.sectionType) {
     case 2:
     case 4:
-    case 5:
-      return nl.externalDiameter;
+    case 5: return nl.externalDiameter;
     case 3: {
       double width = nl.externalDiameter;
       if (showsCasing(nl)) width = nl.casingDiameter;
@@ -517,12 +505,9 @@ double referenceDiameterOf(const CrossSection& cs) {
       if (nl.embeddedSteelType == 3) width = isSteelPipeSubtype(nl.aiscSubtype) ? nl.steelDiameter : nl.externalWidth;
       return width;
     }
-    case 7:
-      return nl.steelDiameter;
-    case 8:
-      return nl.externalWidth;
-    case 9:
-      return isSteelPipeSubtype(nl.aiscSubtype) ? nl.steelDiameter : nl.externalWidth;
+    case 7: return nl.steelDiameter;
+    case 8: return nl.externalWidth;
+    case 9: return isSteelPipeSubtype(nl.aiscSubtype) ? nl.steelDiameter : nl.externalWidth;
     default:  // 1, 6, 10
       return nl.n1[0];
   }
@@ -556,7 +541,8 @@ void writeSectionProperties(ProblemData& pd) {
   const int32_t numCross = pd.control.numCrossSections;
   rep.write("(//5X,'* CROSS SECTIONS PROPERTIES *')");
   rep.write("(/5X,'         ELASTIC SECTIONS         ')");
-  rep.write("(/5X,'  SECT',11X,'DIAM,',A2,5X,'  I,',A2,A2,A1)", {u.lengthLabel2, u.lengthLabel2, u.powerLabel, u.fourLabel});
+  rep.write("(/5X,'  SECT',11X,'DIAM,',A2,5X,'  I,',A2,A2,A1)",
+            {u.lengthLabel2, u.lengthLabel2, u.powerLabel, u.fourLabel});
   bool anyNonlinear = false;
   for (int32_t i = 1; i <= numCross; ++i) {
     const CrossSection& cs = pd.sections.crossSections[i - 1];

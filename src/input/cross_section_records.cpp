@@ -78,16 +78,14 @@ void readElastic(Reader& r, CrossSection& cs) {
   auto& d = cs.dimTop;
   auto& p = cs.propTop;
   r.read("C", {&d[0], &d[1], &d[2], &d[3], &d[4], &d[5], &d[6], &d[7]});
-  r.read("D", {&p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7], &p[8], &p[9], &cs.furtherTop,
-               &cs.isTapered});
+  r.read("D", {&p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7], &p[8], &p[9], &cs.furtherTop, &cs.isTapered});
   r.requirePositive("D", "MOMENT OF INERTIA", p[3]);
   r.requirePositive("D", "YOUNG MODULUS", p[8]);
   if (cs.isTapered >= 1) {
     auto& db = cs.dimBottom;
     auto& pb = cs.propBottom;
     r.read("E", {&db[0], &db[1], &db[2], &db[3], &db[4], &db[5], &db[6], &db[7]});
-    r.read("F", {&pb[0], &pb[1], &pb[2], &pb[3], &pb[4], &pb[5], &pb[6], &pb[7], &pb[8], &pb[9],
-                 &cs.furtherBottom});
+    r.read("F", {&pb[0], &pb[1], &pb[2], &pb[3], &pb[4], &pb[5], &pb[6], &pb[7], &pb[8], &pb[9], &cs.furtherBottom});
     r.requirePositive("F", "MOMENT OF INERTIA", pb[3]);
     r.requirePositive("F", "YOUNG MODULUS", pb[8]);
   } else {
@@ -95,8 +93,8 @@ void readElastic(Reader& r, CrossSection& cs) {
     cs.propBottom = cs.propTop;
     cs.furtherBottom = cs.furtherTop;
   }
-  r.read("G", {&cs.aiscSubtype, &cs.gCarried2, &cs.pipeThickness, &cs.aiscDiameterMarker, &cs.gCarried4,
-               &cs.gCarried5, &cs.sheetPileSource, &cs.sheetPileType, &cs.gCarried8});
+  r.read("G", {&cs.aiscSubtype, &cs.gCarried2, &cs.pipeThickness, &cs.aiscDiameterMarker, &cs.gCarried4, &cs.gCarried5,
+               &cs.sheetPileSource, &cs.sheetPileType, &cs.gCarried8});
   r.readName("H", cs.secondName);
 
   cs.sectionType = cs.recordTypeCode;
@@ -119,25 +117,23 @@ void readNonlinear(Reader& r, CrossSection& cs) {
   // diameter, void diameter, corner chamfer, web thickness, flange thickness,
   // casing diameter, casing thickness, steel diameter.
   int32_t type = cs.recordTypeCode;
-  r.read("N2", {&type, &nl.externalWidth, &nl.externalDepth, &nl.externalDiameter, &nl.voidDiameter,
-                &nl.cornerChamfer, &nl.webThickness, &nl.flangeThickness, &nl.casingDiameter,
-                &nl.casingThickness, &nl.steelDiameter});
+  r.read("N2", {&type, &nl.externalWidth, &nl.externalDepth, &nl.externalDiameter, &nl.voidDiameter, &nl.cornerChamfer,
+                &nl.webThickness, &nl.flangeThickness, &nl.casingDiameter, &nl.casingThickness, &nl.steelDiameter});
   if (type < 1 || type > 10) r.bad("N2", "NONLINEAR SECTION TYPE " + std::to_string(type) + " IS NOT 1 TO 10");
   cs.sectionType = type;
   // N3: steel pipe wall thickness, concrete strength, casing modulus, casing
   // yield strength, steel modulus, steel yield strength; embedded steel
   // section type, I/H selector, AISC subtype, one carried integer.
-  r.read("N3", {&nl.steelThickness, &nl.concreteStrength, &nl.casingModulus, &nl.casingYield,
-                &nl.steelModulus, &nl.steelYield, &nl.embeddedSteelType, &nl.ihSelector, &nl.aiscSubtype,
-                &nl.n3Carried});
+  r.read("N3", {&nl.steelThickness, &nl.concreteStrength, &nl.casingModulus, &nl.casingYield, &nl.steelModulus,
+                &nl.steelYield, &nl.embeddedSteelType, &nl.ihSelector, &nl.aiscSubtype, &nl.n3Carried});
   // N4: the section name of an AISC or embedded section.
   r.readName("N4", cs.secondName);
   // N5: five integers (the second the reinforcement layout, the fifth the
   // number of bars), bar area, bar diameter, cover, bar modulus, bar yield
   // strength, the confinement marker.
   auto& i5 = nl.n5Ints;
-  r.read("N5", {&i5[0], &i5[1], &i5[2], &i5[3], &i5[4], &nl.barArea, &nl.barDiameter, &nl.barCover,
-                &nl.barModulus, &nl.barYield, &nl.confinementMarker});
+  r.read("N5", {&i5[0], &i5[1], &i5[2], &i5[3], &i5[4], &nl.barArea, &nl.barDiameter, &nl.barCover, &nl.barModulus,
+                &nl.barYield, &nl.confinementMarker});
   // N6: transverse type, two carried, number of transverse bars, legs in y,
   // legs in z; transverse bar area, diameter, spacing, yield strength.
   auto& i6 = nl.n6Ints;

@@ -22,9 +22,7 @@ constexpr const char* kTableSet = "NONLINEAR EI SET RECORD";
 constexpr const char* kTableCount = "NONLINEAR EI POINT COUNT RECORD";
 constexpr const char* kTablePoint = "NONLINEAR EI POINT RECORD";
 
-std::string atLine(const ProblemData& pd) {
-  return ", LINE " + std::to_string(pd.files.input.lineNumber());
-}
+std::string atLine(const ProblemData& pd) { return ", LINE " + std::to_string(pd.files.input.lineNumber()); }
 
 bool isUserDefined(const CrossSection& cs) { return cs.isNonlinear != 0 && cs.sectionType == 10; }
 
@@ -170,8 +168,10 @@ void writeTables(ProblemData& pd) {
   bool anyUser = false, anyGenerated = false;
   for (int32_t i = 0; i < numCross; ++i) {
     const CrossSection& cs = pd.sections.crossSections[i];
-    if (isUserDefined(cs)) anyUser = true;
-    else if (cs.isNonlinear != 0) anyGenerated = true;
+    if (isUserDefined(cs))
+      anyUser = true;
+    else if (cs.isNonlinear != 0)
+      anyGenerated = true;
   }
   if (anyUser) {
     rep.write("(/5X,'* USER DEFINED NONLINEAR EI *')");

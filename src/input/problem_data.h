@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "text/free_format.h"
 #include "input/loads.h"
 #include "input/pycurve_store.h"
 #include "input/sections.h"
@@ -20,21 +19,22 @@
 #include "pressure/earth_pressure_data.h"
 #include "pycurves/pygen_data.h"
 #include "results/results_data.h"
+#include "solver/solution_data.h"
+#include "text/free_format.h"
 #include "text/layout_writer.h"
 #include "text/unit_labels.h"
-#include "solver/solution_data.h"
 
 namespace torvek {
 
 // The program control record: 15 integers in record order.
 struct ProblemControl {
-  int32_t unitsCode = 0;            // 1 = US customary, 2 = SI
+  int32_t unitsCode = 0;  // 1 = US customary, 2 = SI
   int32_t numSpecifiedPoints = 0;
   int32_t numWallSections = 0;
   int32_t numCrossSections = 0;
   int32_t numPyModFactors = 0;
   int32_t earthPressureOption = 0;
-  int32_t pyCurveOption = 0;        // 2 = generate from soil data
+  int32_t pyCurveOption = 0;  // 2 = generate from soil data
   int32_t numUserPyCurves = 0;
   int32_t stageOption = 0;
   int32_t nonlinearEiCount = 0;
@@ -53,14 +53,14 @@ struct ProblemControl {
 
 // The wall geometry and solution-control record: 11 values in record order.
 struct WallGeometry {
-  int32_t numIncrements = 0;           // n
-  double incrementLength = 0.0;        // h (inches in US units, metres in SI)
+  int32_t numIncrements = 0;     // n
+  double incrementLength = 0.0;  // h (inches in US units, metres in SI)
   double maxAllowableDeflection = 0.0;
   double closureTolerance = 0.0;
   double excavationDepth = 0.0;
   double analysisWidth = 0.0;
-  double wallHeight = 0.0;             // for the echo only
-  int32_t maxIterations = 0;           // 0 = single solve, negative = end the run
+  double wallHeight = 0.0;    // for the echo only
+  int32_t maxIterations = 0;  // 0 = single solve, negative = end the run
   int32_t ignored9 = 0;
   int32_t ignored10 = 0;
   int32_t adjustSectionOption = 0;
@@ -125,10 +125,10 @@ struct RunFiles {
   const std::string& pyCurveFileName() const { return names[4]; }
   const std::string& pressureFileName() const { return names[5]; }
 
-  LineSource input;        // channel 5
-  OutputChannel report;    // channel 6
-  OutputChannel plot;      // channel 3
-  OutputChannel monitor;   // channel 4
+  LineSource input;                     // channel 5
+  OutputChannel report;                 // channel 6
+  OutputChannel plot;                   // channel 3
+  OutputChannel monitor;                // channel 4
   std::ostream* errorStream = nullptr;  // the standard error stream (tests may redirect it)
   std::ostream& err();
 };
@@ -146,14 +146,14 @@ struct ProblemData {
 
   std::array<SpecifiedPoint, kMaxSpecifiedPoints> specifiedPoints{};
 
-  SectionData sections;          // wall sections, cross sections, nonlinear EI tables
-  LoadData loads;                // restraints, supports, wales, couples, input copies of Q and S
-  PyCurveStore pyCurves;         // user and generated p-y curves
-  SoilData soil;                 // reduction factors, wall information, surcharges, soil layers
+  SectionData sections;   // wall sections, cross sections, nonlinear EI tables
+  LoadData loads;         // restraints, supports, wales, couples, input copies of Q and S
+  PyCurveStore pyCurves;  // user and generated p-y curves
+  SoilData soil;          // reduction factors, wall information, surcharges, soil layers
   EarthPressureData earthPressure;
   PyGenData pyGen;
-  SolutionData solution;         // deflections, recursion coefficients, iteration history
-  ResultsData results;           // station and support results kept for the plot file
+  SolutionData solution;  // deflections, recursion coefficients, iteration history
+  ResultsData results;    // station and support results kept for the plot file
 
   WorkingStorage work;
 };

@@ -14,8 +14,8 @@ inline constexpr int kPyCurveCountLimit = 400;
 
 struct PyCurve {
   int32_t pointCount = 0;
-  int32_t continued = 0;     // 0 = acts at its own station only
-  int32_t fromStation = 0;   // the iteration may overwrite it while walking ranges
+  int32_t continued = 0;    // 0 = acts at its own station only
+  int32_t fromStation = 0;  // the iteration may overwrite it while walking ranges
   int32_t toStation = 0;
   // Points in order of increasing y; p is force per station (resistance per
   // unit length times h).

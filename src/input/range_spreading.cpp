@@ -21,9 +21,9 @@ double along(double u, double v, int offset, int span) { return u + (v - u) * of
 
 void spreadRange(ProblemData& pd, int a, int b, const RangeValues& u, const RangeValues& v, unsigned arrays) {
   if (b < a) {
-    stationsNotInOrder(pd, "STATION RANGE", 0,
-                       "THE RANGE ENDS AT STATION " + std::to_string(b) + ", ABOVE ITS START AT STATION " +
-                           std::to_string(a));
+    stationsNotInOrder(
+        pd, "STATION RANGE", 0,
+        "THE RANGE ENDS AT STATION " + std::to_string(b) + ", ABOVE ITS START AT STATION " + std::to_string(a));
   }
   const int d = b - a;
   const int span = d > 0 ? d : 1;
@@ -49,9 +49,9 @@ void RangeChain::apply(ProblemData& pd, int K, int fromStation, int toStation, c
   const int first = type <= 2 ? fromStation : heldStation_;
   const int last = type == 2 ? fromStation : toStation;
   if (type != 2 && last < first) {
-    stationsNotInOrder(pd, record, 0,
-                       "THE RANGE ENDS AT STATION " + std::to_string(last) + ", ABOVE ITS START AT STATION " +
-                           std::to_string(first));
+    stationsNotInOrder(
+        pd, record, 0,
+        "THE RANGE ENDS AT STATION " + std::to_string(last) + ", ABOVE ITS START AT STATION " + std::to_string(first));
   }
   auto onTheWall = [&](int s) {
     if (s < 0 || s > n) {
@@ -66,9 +66,7 @@ void RangeChain::apply(ProblemData& pd, int K, int fromStation, int toStation, c
     onTheWall(last);
   }
   switch (type) {
-    case 1:
-      spreadRange(pd, fromStation, toStation, values, values, arrays);
-      break;
+    case 1: spreadRange(pd, fromStation, toStation, values, values, arrays); break;
     case 2:
       heldStation_ = fromStation;
       held_ = values;
@@ -86,13 +84,9 @@ void writeRangeEcho(ProblemData& pd, int lineType, int fromStation, int toStatio
                     const RangeValues& v) {
   OutputChannel& out = pd.files.report;
   switch (lineType) {
-    case 2:
-      out.write("(5X,I4,4X,I3,1X,1P,6E10.3)", {fromStation, K - 1, EIshown, v.Q, v.S, v.T, v.R, v.P});
-      break;
+    case 2: out.write("(5X,I4,4X,I3,1X,1P,6E10.3)", {fromStation, K - 1, EIshown, v.Q, v.S, v.T, v.R, v.P}); break;
     case 3:
-    case 4:
-      out.write("(9X,I4,I3,1X,1P,6E10.3)", {toStation, K - 1, EIshown, v.Q, v.S, v.T, v.R, v.P});
-      break;
+    case 4: out.write("(9X,I4,I3,1X,1P,6E10.3)", {toStation, K - 1, EIshown, v.Q, v.S, v.T, v.R, v.P}); break;
     default:
       out.write("(5X,2I4,I3,1X,1P,6E10.3)", {fromStation, toStation, K - 1, EIshown, v.Q, v.S, v.T, v.R, v.P});
       break;

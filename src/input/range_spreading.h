@@ -44,8 +44,8 @@ class RangeChain {
   // Applies a record of the line type `lineType(K)` returned. `record` names
   // the record for the messages. A used station outside 0..n ends the run
   // with a message; a range out of order with the system's error stop.
-  void apply(ProblemData& pd, int K, int fromStation, int toStation, const RangeValues& values,
-             unsigned arrays, const std::string& record);
+  void apply(ProblemData& pd, int K, int fromStation, int toStation, const RangeValues& values, unsigned arrays,
+             const std::string& record);
   // A K = 2 record still waits for the record that completes it.
   bool isOpen() const { return previousK_ == 2; }
 

@@ -20,9 +20,9 @@ namespace torvek {
 enum class FieldKind { Integer, Real, Text };
 
 struct CatalogueField {
-  std::string_view name;     // the engine's name for the value (lowerCamel)
+  std::string_view name;  // the engine's name for the value (lowerCamel)
   FieldKind kind;
-  std::string_view unitUS;   // "" for a count, code or pure number
+  std::string_view unitUS;  // "" for a count, code or pure number
   std::string_view unitSI;
   std::string_view meaning;  // one sentence for an engineer
   std::string_view allowed;  // allowed values or codes; "" when any value of its kind
@@ -37,7 +37,7 @@ struct CatalogueRecord {
   std::string_view appears;  // when the record is in the deck
   std::string_view repeats;  // how many of it: "once", or the count that sets it
   std::vector<CatalogueField> fields;
-  std::string_view notes;    // more for the reference ("" for none)
+  std::string_view notes;  // more for the reference ("" for none)
 };
 
 // Every record of a problem, in input order.

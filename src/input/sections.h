@@ -99,9 +99,9 @@ struct NonlinearSectionRecords {
 };
 
 struct CrossSection {
-  int32_t sectionType = 0;   // elastic 0..6; nonlinear 1..10 (the type of record N2)
-  int32_t isNonlinear = 0;   // 0 = elastic
-  int32_t isTapered = 0;     // elastic only
+  int32_t sectionType = 0;  // elastic 0..6; nonlinear 1..10 (the type of record N2)
+  int32_t isNonlinear = 0;  // 0 = elastic
+  int32_t isTapered = 0;    // elastic only
   std::string name, secondName;
   double inertiaTop = 0.0, modulusTop = 0.0;
   double inertiaBottom = 0.0, modulusBottom = 0.0;
@@ -135,8 +135,8 @@ struct CrossSection {
 // One moment-curvature set: points in increasing curvature.
 struct MomentCurvatureSet {
   double axialThrust = 0.0;
-  double secondValue = 0.0;        // carried
-  std::vector<double> M, phi;      // moment, curvature of each point
+  double secondValue = 0.0;    // carried
+  std::vector<double> M, phi;  // moment, curvature of each point
   int32_t pointCount() const { return static_cast<int32_t>(M.size()); }
 };
 

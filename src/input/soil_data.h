@@ -52,9 +52,9 @@ struct ReductionFactorTable {
 struct Surcharge {
   int32_t kind = 0;
   double load = 0.0;
-  double x = 0.0;        // horizontal distance from the wall (strip: to its middle)
-  double width = 0.0;    // strip width bs
-  double zv = 0.0;       // the loaded surface lies zv above the top of the wall
+  double x = 0.0;      // horizontal distance from the wall (strip: to its middle)
+  double width = 0.0;  // strip width bs
+  double zv = 0.0;     // the loaded surface lies zv above the top of the wall
   double factor = 0.0;
 };
 
@@ -64,15 +64,15 @@ struct SurfaceSurcharge {
 };
 
 struct WallInformation {
-  double freeHeight = 0.0;            // H
-  double widthActive = 0.0;           // WA
-  double widthPassive = 0.0;          // WP, also the diameter b of the p-y models
+  double freeHeight = 0.0;    // H
+  double widthActive = 0.0;   // WA
+  double widthPassive = 0.0;  // WP, also the diameter b of the p-y models
   double waterDepthBackfill = 0.0;
   double waterDepthExcavation = 0.0;
   double activeModifier = 0.0;
   int32_t waterPressureMode = 0;
-  double backfillSlope = 0.0;         // degrees
-  double excavationSlope = 0.0;       // degrees
+  double backfillSlope = 0.0;    // degrees
+  double excavationSlope = 0.0;  // degrees
   double uniformSurfacePressure = 0.0;
   SurfaceSurcharge surfaceSurcharge;
 };
@@ -86,9 +86,9 @@ struct SoilData {
   int32_t loadingType = 0;  // 1 static, 0 cyclic
   double cycleCount = 0.0;
   std::array<SoilLayer, kMaxSoilLayers> layers{};
-  double currentPressureWidth = 0.0;  // set to WA after the wall record
-  bool wallInformationRead = false;   // a wall record has been read in this run
-  int32_t wallInformationProblem = 0; // problem number whose wall-information group was read last
+  double currentPressureWidth = 0.0;   // set to WA after the wall record
+  bool wallInformationRead = false;    // a wall record has been read in this run
+  int32_t wallInformationProblem = 0;  // problem number whose wall-information group was read last
 };
 
 }  // namespace torvek

@@ -22,8 +22,8 @@ std::string shortValue(double v) {
 // read, so nothing is ever stored outside the table.
 void checkCount(const char* record, const char* what, int32_t count, int32_t capacity) {
   if (count < 0 || count > capacity) {
-    inputError(std::string(record) + ": " + std::to_string(count) + " " + what +
-               " GIVEN; THE TABLE HOLDS 0 TO " + std::to_string(capacity));
+    inputError(std::string(record) + ": " + std::to_string(count) + " " + what + " GIVEN; THE TABLE HOLDS 0 TO " +
+               std::to_string(capacity));
   }
 }
 
@@ -33,12 +33,25 @@ void checkCount(const char* record, const char* what, int32_t count, int32_t cap
 void zeroUnusedValues(SoilLayer& layer) {
   for (SoilValues* v : {&layer.top, &layer.bottom}) {
     switch (layer.soilType) {
-      case SoftClay: v->PHI = 0.0; v->KPY = 0.0; break;
+      case SoftClay:
+        v->PHI = 0.0;
+        v->KPY = 0.0;
+        break;
       case StiffClayFreeWater: v->PHI = 0.0; break;
-      case StiffClayNoFreeWater: v->PHI = 0.0; v->KPY = 0.0; break;
-      case Sand: v->C = 0.0; v->E50 = 0.0; break;
+      case StiffClayNoFreeWater:
+        v->PHI = 0.0;
+        v->KPY = 0.0;
+        break;
+      case Sand:
+        v->C = 0.0;
+        v->E50 = 0.0;
+        break;
       case Silt: break;
-      case Rock: v->PHI = 0.0; v->E50 = 0.0; v->KPY = 0.0; break;
+      case Rock:
+        v->PHI = 0.0;
+        v->E50 = 0.0;
+        v->KPY = 0.0;
+        break;
       case WeakRock: v->PHI = 0.0; break;
       default: break;  // generated as soft clay by the p-y generator, nothing zeroed
     }
@@ -109,8 +122,9 @@ void readWallInformation(ProblemData& pd) {
     // A kind off the list would load the wall as a point load that the
     // surcharge echo never shows.
     if (s.kind < 1 || s.kind > 3) {
-      inputError("SURCHARGE RECORD " + std::to_string(i + 1), in.lineNumber(),
-                 "SURCHARGE KIND " + std::to_string(s.kind) + " IS NOT 1 (POINT LOAD), 2 (LINE LOAD) OR 3 (STRIP LOAD)");
+      inputError(
+          "SURCHARGE RECORD " + std::to_string(i + 1), in.lineNumber(),
+          "SURCHARGE KIND " + std::to_string(s.kind) + " IS NOT 1 (POINT LOAD), 2 (LINE LOAD) OR 3 (STRIP LOAD)");
     }
     if (pd.control.unitsCode == 2) {
       // SI surcharge distances are entered in millimetres and held in metres.
@@ -141,8 +155,8 @@ void readWallInformation(ProblemData& pd) {
     if (!(layer.thickness > 0.0)) {
       // A layer of no or negative thickness would end (or corrupt) the layer
       // walk of the earth-pressure and p-y generators without a word.
-      inputError("SOIL LAYER RECORD, LINE " + std::to_string(layerLine) + ": LAYER " +
-                 std::to_string(l + 1) + " HAS A BOTTOM DEPTH NOT BELOW ITS TOP DEPTH");
+      inputError("SOIL LAYER RECORD, LINE " + std::to_string(layerLine) + ": LAYER " + std::to_string(l + 1) +
+                 " HAS A BOTTOM DEPTH NOT BELOW ITS TOP DEPTH");
     }
     if (l > 0) {
       // The layers lie one on another: the earth pressure walks them by their

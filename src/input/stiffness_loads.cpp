@@ -14,19 +14,20 @@ namespace {
 void writeStiffnessHeader(ProblemData& pd) {
   OutputChannel& out = pd.files.report;
   const UnitLabels& L = pd.labels;
-  out.write("(///6X,50('*')/6X,'*        STIFFNESS AND LOAD DATA                 *'/6X,50('*')/"
-            "/6X,'EI - FLEXURAL RIGIDITY,  Q - TRANSVERSE LOAD,'"
-            "/6X,'S - STIFFNESS OF TRANSVERSE RESISTANCE,'"
-            "/6X,'T - TORQUE,              P - AXIAL LOAD,'"
-            "/6X,'R - STIFFNESS OF TORSIONAL RESISTANCE.'//"
-            "/'     FROM TO CONTD     EI         Q        S','        T         R         P')");
+  out.write(
+      "(///6X,50('*')/6X,'*        STIFFNESS AND LOAD DATA                 *'/6X,50('*')/"
+      "/6X,'EI - FLEXURAL RIGIDITY,  Q - TRANSVERSE LOAD,'"
+      "/6X,'S - STIFFNESS OF TRANSVERSE RESISTANCE,'"
+      "/6X,'T - TORQUE,              P - AXIAL LOAD,'"
+      "/6X,'R - STIFFNESS OF TORSIONAL RESISTANCE.'//"
+      "/'     FROM TO CONTD     EI         Q        S','        T         R         P')");
   out.write("(18X,A4,A1,A2,A2,A1,4X,A4,4X,A4,A1,A2,3X,A3,A1,A3,2X,A3,A1,A3,4X,A4)",
             {L.forceLabel4, L.dashLabel, L.lengthLabel2, L.powerLabel, L.twoLabel,  // EI
-             L.forceLabel4,                                                        // Q
-             L.forceLabel4, L.slashLabel, L.lengthLabel2,                          // S
-             L.lengthLabel3, L.dashLabel, L.forceLabel3,                           // T
-             L.lengthLabel3, L.dashLabel, L.forceLabel3,                           // R
-             L.forceLabel4});                                                      // P
+             L.forceLabel4,                                                         // Q
+             L.forceLabel4, L.slashLabel, L.lengthLabel2,                           // S
+             L.lengthLabel3, L.dashLabel, L.forceLabel3,                            // T
+             L.lengthLabel3, L.dashLabel, L.forceLabel3,                            // R
+             L.forceLabel4});                                                       // P
 }
 
 // EI already built at a station, for the echo (zero off the station arrays).
@@ -50,9 +51,9 @@ void buildRigidity(ProblemData& pd) {
   const int numSections = pd.control.numWallSections;
   const int numCross = std::min<int>(pd.control.numCrossSections, kMaxCrossSections);
   if (numSections < 0 || numSections > kMaxWallSections) {
-    inputError("PROGRAM CONTROL RECORD", pd.run.controlRecordLine,
-               std::to_string(numSections) + " WALL SECTIONS GIVEN; THE TABLE HOLDS 0 TO " +
-                   std::to_string(kMaxWallSections));
+    inputError(
+        "PROGRAM CONTROL RECORD", pd.run.controlRecordLine,
+        std::to_string(numSections) + " WALL SECTIONS GIVEN; THE TABLE HOLDS 0 TO " + std::to_string(kMaxWallSections));
   }
   for (int k = 0; k < numSections; ++k) {
     const WallSection& ws = pd.sections.wallSections[static_cast<size_t>(k)];

@@ -74,27 +74,28 @@ void writeSupportTables(ProblemData& pd) {
   const int numStruts = pd.control.numStruts;
 
   if (numTieBacks > 0) {
-    out.write("(///6X,50('*')/6X,'*                  TIE BACK DATA                 *'/6X,50('*')/"
-              "/6X,'   DEPTH      AREA    ELASTIC   UNBONDED   HORIZ.  ','  ANCHOR  PRESTRESS.'"
-              "/6X,'                      MODULUS    LENGTH    ANGLE   ',' SPACING    FORCE')");
+    out.write(
+        "(///6X,50('*')/6X,'*                  TIE BACK DATA                 *'/6X,50('*')/"
+        "/6X,'   DEPTH      AREA    ELASTIC   UNBONDED   HORIZ.  ','  ANCHOR  PRESTRESS.'"
+        "/6X,'                      MODULUS    LENGTH    ANGLE   ',' SPACING    FORCE')");
     out.write("(6X,4X,A2,7X,A2,A2,A1,2X,A4,A1,A2,A2,A1,5X,A2,7X,'DEG',7X,A2,6X,A4)",
-              {L.depthLabel2, L.lengthLabel2, L.powerLabel, L.twoLabel, L.forceLabel4, L.slashLabel,
-               L.lengthLabel2, L.powerLabel, L.twoLabel, L.depthLabel2, L.depthLabel2, L.forceLabel4});
+              {L.depthLabel2, L.lengthLabel2, L.powerLabel, L.twoLabel, L.forceLabel4, L.slashLabel, L.lengthLabel2,
+               L.powerLabel, L.twoLabel, L.depthLabel2, L.depthLabel2, L.forceLabel4});
     for (int i = 0; i < numTieBacks; ++i) {
       const Support& s = pd.loads.supports[static_cast<size_t>(i)];
-      out.write("(6X,1P,7E10.3)",
-                {s.depth, s.area, s.modulus, s.unbondedLength, s.angle, s.spacing, s.prestressForce});
+      out.write("(6X,1P,7E10.3)", {s.depth, s.area, s.modulus, s.unbondedLength, s.angle, s.spacing, s.prestressForce});
     }
     writeWalesLine(pd);
   }
 
   if (numStruts > 0) {
-    out.write("(///6X,50('*')/6X,'*               STRUT/RAKER DATA                 *'/6X,50('*')/"
-              "/6X,'   DEPTH      AREA    ELASTIC   UNBONDED   HORIZ.  ','  ANCHOR  '"
-              "/6X,'                      MODULUS    LENGTH    ANGLE   ',' SPACING  ')");
+    out.write(
+        "(///6X,50('*')/6X,'*               STRUT/RAKER DATA                 *'/6X,50('*')/"
+        "/6X,'   DEPTH      AREA    ELASTIC   UNBONDED   HORIZ.  ','  ANCHOR  '"
+        "/6X,'                      MODULUS    LENGTH    ANGLE   ',' SPACING  ')");
     out.write("(6X,4X,A2,7X,A2,A2,A1,2X,A4,A1,A2,A2,A1,5X,A2,7X,'DEG',7X,A2)",
-              {L.depthLabel2, L.lengthLabel2, L.powerLabel, L.twoLabel, L.forceLabel4, L.slashLabel,
-               L.lengthLabel2, L.powerLabel, L.twoLabel, L.depthLabel2, L.depthLabel2});
+              {L.depthLabel2, L.lengthLabel2, L.powerLabel, L.twoLabel, L.forceLabel4, L.slashLabel, L.lengthLabel2,
+               L.powerLabel, L.twoLabel, L.depthLabel2, L.depthLabel2});
     for (int i = numTieBacks; i < numTieBacks + numStruts; ++i) {
       const Support& s = pd.loads.supports[static_cast<size_t>(i)];
       out.write("(6X,1P,7E10.3)", {s.depth, s.area, s.modulus, s.unbondedLength, s.angle, s.spacing});

@@ -39,11 +39,11 @@ void readWallSectionRecords(ProblemData& pd) {
     writeInteger(rep, 5, ws.crossSectionNumber);
     endLine(rep);
 
-    const std::string where = "ERROR -- WALL SECTION " + std::to_string(i) + ", LINE " +
-                              std::to_string(pd.files.input.lineNumber());
+    const std::string where =
+        "ERROR -- WALL SECTION " + std::to_string(i) + ", LINE " + std::to_string(pd.files.input.lineNumber());
     if (ws.crossSectionNumber < 1 || ws.crossSectionNumber > pd.control.numCrossSections) {
-      inputError(where + ": CROSS SECTION " + std::to_string(ws.crossSectionNumber) +
-                 " IS NOT ONE OF THE " + std::to_string(pd.control.numCrossSections) + " CROSS SECTIONS");
+      inputError(where + ": CROSS SECTION " + std::to_string(ws.crossSectionNumber) + " IS NOT ONE OF THE " +
+                 std::to_string(pd.control.numCrossSections) + " CROSS SECTIONS");
     }
     // EI is interpolated over the depth range: it must have a length. A
     // section whose bottom lies above its top is echoed in full and stops at

@@ -35,7 +35,8 @@ void computeOverburden(ProblemData& pd) {
   const UnitLabels& lb = pd.labels;
   OutputChannel& rep = pd.files.report;
   const double depthScale = pd.control.unitsCode == 1 ? 12.0 : 1.0;
-  rep.write("(//6X,'**************************************************'/6X,'*            EFFECTIVE OVERBURDEN STRESS         *'/6X,'**************************************************'//6X,'          DEPTH                     STRESS       ')");
+  rep.write(
+      "(//6X,'**************************************************'/6X,'*            EFFECTIVE OVERBURDEN STRESS         *'/6X,'**************************************************'//6X,'          DEPTH                     STRESS       ')");
   rep.write("(16X,A3,22X,A4,A1,A2,A2,A1)",
             {lb.depthLabel2, lb.forceLabel4, lb.slashLabel, lb.lengthLabel2, lb.powerLabel, lb.twoLabel});
   for (int i = 1; i <= nl; ++i) {
@@ -51,7 +52,8 @@ void computeCoefficients(ProblemData& pd) {
   const double beta = pd.soil.wall.backfillSlope;
   const double betaRad = beta / kDegreesPerRadian;
 
-  rep.write("(//6X,'**************************************************'/6X,'* ACTIVE AND PASSIVE EARTH PRESSURE COEFFICIENT  *'/6X,'**************************************************'//6X,'  LAYER         ACTIVE EARTH     PASSIVE EARTH(*)','  OPTIONAL EARTH(**)'/6X,'   NO.          COEFFICIENT       COEFFICIENT    ','   COEFFICIENT  ')");
+  rep.write(
+      "(//6X,'**************************************************'/6X,'* ACTIVE AND PASSIVE EARTH PRESSURE COEFFICIENT  *'/6X,'**************************************************'//6X,'  LAYER         ACTIVE EARTH     PASSIVE EARTH(*)','  OPTIONAL EARTH(**)'/6X,'   NO.          COEFFICIENT       COEFFICIENT    ','   COEFFICIENT  ')");
   for (int i = 1; i <= ep.numLayers; ++i) {
     EarthPressureLayer& l = ep.layers[static_cast<size_t>(i)];
     const double phiRad = l.phi / kDegreesPerRadian;
@@ -88,7 +90,8 @@ void computeCoefficients(ProblemData& pd) {
       l.Ka = l.Kopt;  // the uniform-clay diagram takes the coefficient as given, even zero
     }
   }
-  rep.write("(/6X,'NOTES:'/6X,'(*)  PASSIVE EARTH COEFFICIENT IS PRINTED ONLY FOR ','REFERENCE, '/6X,'     IT IS NOT USED FOR ANALYSIS'/6X,'(**) OPTIONAL EARTH COEFFICIENT IS USED TO ESTIMATE',' ACTIVE PRESSURE '/6X,'     IF IT IS DIFFERENT THAN ZERO')");
+  rep.write(
+      "(/6X,'NOTES:'/6X,'(*)  PASSIVE EARTH COEFFICIENT IS PRINTED ONLY FOR ','REFERENCE, '/6X,'     IT IS NOT USED FOR ANALYSIS'/6X,'(**) OPTIONAL EARTH COEFFICIENT IS USED TO ESTIMATE',' ACTIVE PRESSURE '/6X,'     IF IT IS DIFFERENT THAN ZERO')");
 }
 
 }  // namespace torvek

@@ -41,7 +41,8 @@ void computeLayerResultants(ProblemData& pd) {
   const int i0 = ep.excavationLayer;
   auto layer = [&](int i) -> EarthPressureLayer& { return ep.layers[static_cast<size_t>(i)]; };
 
-  rep.write("(//6X,'**************************************************'/6X,'*      ACTIVE EARTH PRESSURE OF EACH LAYER       *'/6X,'**************************************************'//6X,' LAYER     PA1     Z1        PA2     Z2        PA3     Z3','        PA4')");
+  rep.write(
+      "(//6X,'**************************************************'/6X,'*      ACTIVE EARTH PRESSURE OF EACH LAYER       *'/6X,'**************************************************'//6X,' LAYER     PA1     Z1        PA2     Z2        PA3     Z3','        PA4')");
   rep.write("(6X,'  NO',4X,A4,A1,A2,1X,3X,A3,4X,A4,A1,A2,1X,3X,A3,4X,A4,A1,A2,1X,3X,A3,4X,A4,A1,A2)",
             {lb.forceLabel4, lb.slashLabel, lb.lengthLabel2, lb.depthLabel2, lb.forceLabel4, lb.slashLabel,
              lb.lengthLabel2, lb.depthLabel2, lb.forceLabel4, lb.slashLabel, lb.lengthLabel2, lb.depthLabel2,
@@ -82,9 +83,10 @@ void computeLayerResultants(ProblemData& pd) {
   // (iw = 0): the retained soil is dry.
   const int iw = ep.waterLayer;
   if (iw >= 1 && iw < i0) {
-    rep.write("(//6X,'**************************************************'/6X,'*      ACTIVE WATER PRESSURE OF EACH LAYER       *'/6X,'**************************************************'//6X,' LAYER    PW1     Z1       PW2      Z2                '/6X,'  NO',4X,A4,A1,A2,1X,1X,A3,5X,A4,A1,A2,1X,2X,A3/)",
-              {lb.forceLabel4, lb.slashLabel, lb.lengthLabel2, lb.depthLabel2, lb.forceLabel4, lb.slashLabel,
-               lb.lengthLabel2, lb.depthLabel2});
+    rep.write(
+        "(//6X,'**************************************************'/6X,'*      ACTIVE WATER PRESSURE OF EACH LAYER       *'/6X,'**************************************************'//6X,' LAYER    PW1     Z1       PW2      Z2                '/6X,'  NO',4X,A4,A1,A2,1X,1X,A3,5X,A4,A1,A2,1X,2X,A3/)",
+        {lb.forceLabel4, lb.slashLabel, lb.lengthLabel2, lb.depthLabel2, lb.forceLabel4, lb.slashLabel, lb.lengthLabel2,
+         lb.depthLabel2});
     for (int j = iw; j <= i0 - 1; ++j) {
       EarthPressureLayer& l = layer(j);
       ep.waterPressureMode = 1;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "pressure/earth_pressure_steps.h"
 #include "input/constants.h"
+#include "pressure/earth_pressure_steps.h"
 #include "text/run_stop.h"
 
 namespace torvek {
@@ -16,22 +16,25 @@ namespace {
 void checkWallAndLayers(const ProblemData& pd) {
   const WallInformation& w = pd.soil.wall;
   if (!(w.freeHeight > 0.0)) {
-    inputError("WALL INFORMATION RECORD: THE FREE HEIGHT OF THE WALL MUST BE GREATER THAN ZERO "
-               "(THE SURCHARGE PRESSURES ARE SCALED BY IT)");
+    inputError(
+        "WALL INFORMATION RECORD: THE FREE HEIGHT OF THE WALL MUST BE GREATER THAN ZERO "
+        "(THE SURCHARGE PRESSURES ARE SCALED BY IT)");
   }
   if (pd.soil.numLayers < 1) {
     inputError("SOIL LAYER COUNT RECORD: EARTH PRESSURE CANNOT BE GENERATED WITHOUT SOIL LAYERS");
   }
   const double firstTop = pd.soil.layers[0].xTop;
   if (w.freeHeight < firstTop - kDepthTolerance) {
-    inputError("WALL INFORMATION RECORD: THE EXCAVATION LEVEL (FREE HEIGHT) LIES ABOVE THE TOP OF "
-               "THE FIRST SOIL LAYER");
+    inputError(
+        "WALL INFORMATION RECORD: THE EXCAVATION LEVEL (FREE HEIGHT) LIES ABOVE THE TOP OF "
+        "THE FIRST SOIL LAYER");
   }
   if (w.waterDepthBackfill < firstTop - kDepthTolerance) {
     // The overburden subtracts the water pressure from stresses that carry no
     // weight of free water, which would give negative effective stresses.
-    inputError("WALL INFORMATION RECORD: THE WATER TABLE AT THE BACKFILL LIES ABOVE THE TOP OF "
-               "THE FIRST SOIL LAYER");
+    inputError(
+        "WALL INFORMATION RECORD: THE WATER TABLE AT THE BACKFILL LIES ABOVE THE TOP OF "
+        "THE FIRST SOIL LAYER");
   }
 }
 

@@ -75,14 +75,15 @@ void generatePressureProfile(ProblemData& pd) {
     if (n > 0) announcedD += n;
   }
   if (announcedD > points) {
-    inputError("SOIL LAYER RECORDS: THE SOIL LAYERS END ABOVE THE BOTTOM OF THE WALL; THE EARTH PRESSURE "
-               "PROFILE MUST REACH THE WALL BOTTOM");
+    inputError(
+        "SOIL LAYER RECORDS: THE SOIL LAYERS END ABOVE THE BOTTOM OF THE WALL; THE EARTH PRESSURE "
+        "PROFILE MUST REACH THE WALL BOTTOM");
   }
   const int announced = std::max(1, static_cast<int>(announcedD));
   if (points > pd.work.count) {
     tooMuchData(pd, "SOIL LAYER RECORDS", 0,
-                "THE EARTH PRESSURE PROFILE NEEDS " + std::to_string(points) +
-                    " POINTS; THE WORKING STORAGE HOLDS " + std::to_string(pd.work.count));
+                "THE EARTH PRESSURE PROFILE NEEDS " + std::to_string(points) + " POINTS; THE WORKING STORAGE HOLDS " +
+                    std::to_string(pd.work.count));
   }
 
   std::vector<double>* col[kSoilPressureArray + 1];

@@ -20,8 +20,9 @@ namespace {
 
 void writeColumnHeading(ProblemData& pd) {
   const UnitLabels& lb = pd.labels;
-  pd.files.report.write("(/8X,' DEPTH         ACTIVE EARTH PRESSURE'/8X,1X,A3,17X,A4,A1,A2/8X,'--------       ------------------------')",
-                        {lb.depthLabel2, lb.forceLabel4, lb.slashLabel, lb.lengthLabel2});
+  pd.files.report.write(
+      "(/8X,' DEPTH         ACTIVE EARTH PRESSURE'/8X,1X,A3,17X,A4,A1,A2/8X,'--------       ------------------------')",
+      {lb.depthLabel2, lb.forceLabel4, lb.slashLabel, lb.lengthLabel2});
 }
 
 // Rows printed (and plotted) from a table of n rows: every s-th from the
@@ -29,8 +30,10 @@ void writeColumnHeading(ProblemData& pd) {
 std::vector<int> printedRows(const ProblemData& pd, int n, bool everyRow) {
   int s = 1;
   if (!everyRow && n > 50) {
-    if (pd.control.unitsCode == 1) s = 6;
-    else if (pd.control.unitsCode == 2) s = 4;
+    if (pd.control.unitsCode == 1)
+      s = 6;
+    else if (pd.control.unitsCode == 2)
+      s = 4;
   }
   std::vector<int> rows;
   for (int r = 1; r <= n; r += s) rows.push_back(r);
@@ -44,8 +47,9 @@ void addSurchargesToSpecifiedTable(ProblemData& pd) {
   const SoilData& soil = pd.soil;
   if (soil.wallInformationProblem != pd.run.problemCounter || soil.numSurcharges <= 0) return;
   if (!(soil.wall.freeHeight > 0.0)) {
-    inputError("WALL INFORMATION RECORD: THE FREE HEIGHT OF THE WALL MUST BE GREATER THAN ZERO "
-               "(THE SURCHARGE PRESSURES ARE SCALED BY IT)");
+    inputError(
+        "WALL INFORMATION RECORD: THE FREE HEIGHT OF THE WALL MUST BE GREATER THAN ZERO "
+        "(THE SURCHARGE PRESSURES ARE SCALED BY IT)");
   }
   const double h = pd.geometry.incrementLength;
   std::vector<double>& c1 = tableColumn(pd, 1);
@@ -67,8 +71,13 @@ void readGeneratedProfile(ProblemData& pd) {
     case 2: rep.write("(//5X,'* GENERATED TRIANGULAR-DISTRIBUTION ','EARTH PRESSURE')"); break;
     case 3: rep.write("(//5X,'* GENERATED TRAPEZOIDAL-DISTRIBUTION ','EARTH PRESSURE (ANCHORED WALLS, FHWA)')"); break;
     case 4: rep.write("(//5X,'* EARTH PRESSURE GENERATED ',' BASED ON SOIL MOVEMENT')"); break;
-    case 5: rep.write("(//5X,'* GENERATED TRAPEZOIDAL-DISTRIBUTION ','EARTH PRESSURE (ANCHORED WALLS IN UNIFORM CLAY LAYER)')"); break;
-    default: rep.write("(//5X,'* GENERATED TRAPEZOIDAL-DISTRIBUTION ','EARTH PRESSURE (ANCHORED WALLS, TERZAGHI AND PECK)')"); break;
+    case 5:
+      rep.write(
+          "(//5X,'* GENERATED TRAPEZOIDAL-DISTRIBUTION ','EARTH PRESSURE (ANCHORED WALLS IN UNIFORM CLAY LAYER)')");
+      break;
+    default:
+      rep.write("(//5X,'* GENERATED TRAPEZOIDAL-DISTRIBUTION ','EARTH PRESSURE (ANCHORED WALLS, TERZAGHI AND PECK)')");
+      break;
   }
   writeColumnHeading(pd);
 
@@ -140,7 +149,8 @@ void writePressurePlotBlock(ProblemData& pd, bool specified) {
 
 void readSpecifiedPressureTable(ProblemData& pd) {
   OutputChannel& rep = pd.files.report;
-  rep.write("(//6X,'**************************************************'/6X,'*        SPECIFIED ACTIVE EARTH PRESSURE         *'/6X,'**************************************************'/)");
+  rep.write(
+      "(//6X,'**************************************************'/6X,'*        SPECIFIED ACTIVE EARTH PRESSURE         *'/6X,'**************************************************'/)");
   writeColumnHeading(pd);
   // Count record n, then n records: depth, load intensity (force per unit
   // length of wall per unit depth).
@@ -203,7 +213,8 @@ bool addPressureToStations(ProblemData& pd, int firstLoadedStation) {
       // Loads this deep lie outside the station arrays: only whether any is
       // non-zero matters (it is an error beyond the toe).
       for (int k = 0; k < n; ++k) {
-        if (z[static_cast<size_t>(k)] > (N + 1) * h && pd.work.arrays[1][static_cast<size_t>(k)] != 0.0) beyondEnd = true;
+        if (z[static_cast<size_t>(k)] > (N + 1) * h && pd.work.arrays[1][static_cast<size_t>(k)] != 0.0)
+          beyondEnd = true;
       }
       break;
     }
@@ -222,8 +233,9 @@ void applyEarthPressure(ProblemData& pd) {
     inputError("PROGRAM CONTROL RECORD: EARTH PRESSURE OPTION " + std::to_string(option) + " IS NOT ONE OF 0 TO 6");
   }
   if (option >= 1 && !(pd.geometry.incrementLength > 0.0)) {
-    inputError("WALL GEOMETRY RECORD: THE INCREMENT LENGTH MUST BE GREATER THAN ZERO TO LOAD THE WALL "
-               "WITH EARTH PRESSURE");
+    inputError(
+        "WALL GEOMETRY RECORD: THE INCREMENT LENGTH MUST BE GREATER THAN ZERO TO LOAD THE WALL "
+        "WITH EARTH PRESSURE");
   }
   if (option == 0) {
     // No earth pressure: the plot block says so, and no table of another
@@ -251,8 +263,8 @@ void applyEarthPressure(ProblemData& pd) {
   }
 
   const int N = pd.geometry.numIncrements;
-  const double sum = pd.EI[N + 1] + pd.Q[N + 1] + pd.S[N + 1] + pd.T[N + 1] + pd.R[N + 1] + pd.P[N + 1] +
-                     pd.EI[N + 2] + pd.T[N + 2] + pd.R[N + 2] + pd.P[N + 2];
+  const double sum = pd.EI[N + 1] + pd.Q[N + 1] + pd.S[N + 1] + pd.T[N + 1] + pd.R[N + 1] + pd.P[N + 1] + pd.EI[N + 2] +
+                     pd.T[N + 2] + pd.R[N + 2] + pd.P[N + 2];
   if (sum != 0.0 || beyondEnd) {
     pd.files.report.write("(//'     ERROR -- NON-ZERO TABLE 4 DATA BEYOND END')");
     endRun();

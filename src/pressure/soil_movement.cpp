@@ -33,17 +33,19 @@ void buildSoilMovementSprings(ProblemData& pd, int na) {
   const int N = pd.geometry.numIncrements;
   if (count < 0) {
     // A negative count would shift the store's first free place above its start.
-    inputError("WALL GEOMETRY RECORD: THE EXCAVATION DEPTH LIES ABOVE THE TOP OF THE WALL; "
-               "SOIL-MOVEMENT SPRINGS CANNOT BE PLACED");
+    inputError(
+        "WALL GEOMETRY RECORD: THE EXCAVATION DEPTH LIES ABOVE THE TOP OF THE WALL; "
+        "SOIL-MOVEMENT SPRINGS CANNOT BE PLACED");
   }
   if (count > kMaxPyCurves) {
     tooMuchData(pd, "WALL GEOMETRY RECORD", 0,
-                "SOIL MOVEMENT NEEDS " + std::to_string(count) + " SPRINGS ABOVE THE EXCAVATION; THE CURVE STORE HOLDS " +
-                    std::to_string(kMaxPyCurves));
+                "SOIL MOVEMENT NEEDS " + std::to_string(count) +
+                    " SPRINGS ABOVE THE EXCAVATION; THE CURVE STORE HOLDS " + std::to_string(kMaxPyCurves));
   }
   if (count > N) {
-    inputError("WALL GEOMETRY RECORD: THE EXCAVATION DEPTH LIES BELOW THE BOTTOM OF THE WALL; "
-               "SOIL-MOVEMENT SPRINGS CANNOT BE PLACED");
+    inputError(
+        "WALL GEOMETRY RECORD: THE EXCAVATION DEPTH LIES BELOW THE BOTTOM OF THE WALL; "
+        "SOIL-MOVEMENT SPRINGS CANNOT BE PLACED");
   }
   const WallInformation& w = pd.soil.wall;
   if (w.widthPassive > 0.0) pd.pyGen.widthRatio = std::fmax(1.0, w.widthActive / w.widthPassive);

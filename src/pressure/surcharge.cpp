@@ -88,15 +88,18 @@ void echoWallSurchargeSoil(ProblemData& pd) {
   const double depthScale = english ? 12.0 : 1.0;
   const std::string& depthLab = english ? lb.depthLabel : lb.lengthLabel3;
 
-  rep.write("(///6X,'**************************************************'/6X,'*                WALL INFORMATION                *'/6X,'**************************************************'/)");
-  rep.write("(/6X,'FREE HEIGHT OF WALL                    = ',1P,E10.3,A3/6X,'WIDTH FOR EARTH PRESSURE, WA           = ',1P,E10.3,A3/6X,'WIDTH FOR SOIL RESISTANCE, WP          = ',1P,E10.3,A3/6X,'DEPTH TO THE WATER TABLE AT BACKFILL   = ',1P,E10.3,A3/6X,'DEPTH TO THE WATER TABLE AT EXCAVATION = ',1P,E10.3,A3/6X,'UNIT WEIGHT OF WATER                   = ',1P,E10.3,A4,A1,A2,A2,A1/6X,'SLOPE OF THE BACKFILL (deg.)           = ',1P,E10.3/6X,'SLOPE OF THE EXCAVATION GROUND (deg.)  = ',1P,E10.3/6X,'MODIFICATION FOR ACTIVE EARTH PRESSURE = ',1P,E10.3/)",
-            {w.freeHeight / depthScale, depthLab, w.widthActive, lb.lengthLabel3, w.widthPassive, lb.lengthLabel3,
-             w.waterDepthBackfill / depthScale, depthLab, w.waterDepthExcavation / depthScale, depthLab, ep.gammaW,
-             lb.forceLabel4, lb.slashLabel, lb.lengthLabel2, lb.powerLabel, lb.threeLabel, w.backfillSlope,
-             w.excavationSlope, w.activeModifier});
+  rep.write(
+      "(///6X,'**************************************************'/6X,'*                WALL INFORMATION                *'/6X,'**************************************************'/)");
+  rep.write(
+      "(/6X,'FREE HEIGHT OF WALL                    = ',1P,E10.3,A3/6X,'WIDTH FOR EARTH PRESSURE, WA           = ',1P,E10.3,A3/6X,'WIDTH FOR SOIL RESISTANCE, WP          = ',1P,E10.3,A3/6X,'DEPTH TO THE WATER TABLE AT BACKFILL   = ',1P,E10.3,A3/6X,'DEPTH TO THE WATER TABLE AT EXCAVATION = ',1P,E10.3,A3/6X,'UNIT WEIGHT OF WATER                   = ',1P,E10.3,A4,A1,A2,A2,A1/6X,'SLOPE OF THE BACKFILL (deg.)           = ',1P,E10.3/6X,'SLOPE OF THE EXCAVATION GROUND (deg.)  = ',1P,E10.3/6X,'MODIFICATION FOR ACTIVE EARTH PRESSURE = ',1P,E10.3/)",
+      {w.freeHeight / depthScale, depthLab, w.widthActive, lb.lengthLabel3, w.widthPassive, lb.lengthLabel3,
+       w.waterDepthBackfill / depthScale, depthLab, w.waterDepthExcavation / depthScale, depthLab, ep.gammaW,
+       lb.forceLabel4, lb.slashLabel, lb.lengthLabel2, lb.powerLabel, lb.threeLabel, w.backfillSlope, w.excavationSlope,
+       w.activeModifier});
   if (pd.geometry.adjustSectionOption > 0) rep.write("(6X,'* ADJUST SECTION PROPERTIES BASED ON WA=WP')");
 
-  rep.write("(//6X,'**************************************************'/6X,'*              SURCHARGE INFORMATION             *'/6X,'**************************************************'/)");
+  rep.write(
+      "(//6X,'**************************************************'/6X,'*              SURCHARGE INFORMATION             *'/6X,'**************************************************'/)");
   rep.write("(/6X,'UNIFORM SURFACE PRESSURE     =',1P,E10.3,A4,A1,A2,A2,A1)",
             {w.uniformSurfacePressure, lb.forceLabel4, lb.slashLabel, lb.lengthLabel2, lb.powerLabel, lb.twoLabel});
 
@@ -110,9 +113,9 @@ void echoWallSurchargeSoil(ProblemData& pd) {
     ep.equivalentSlopePressure = std::tan(beta / kDegreesPerRadian) * l1.gamma *
                                  std::sin((45.0 - l1.phi / 2.0) / kDegreesPerRadian) * (ep.H - z1) /
                                  std::sin((45.0 - beta + l1.phi / 2.0) / kDegreesPerRadian);
-    rep.write("(/6X,'EQUIVALENT SURFACE PRESSURE  =',1P,E10.3,A4,A1,A2,A2,A1/6X,'DUE TO SLOPE OF BACKFILL'/6X,'STARTS AT EXCAVATION LINE')",
-              {ep.equivalentSlopePressure, lb.forceLabel4, lb.slashLabel, lb.lengthLabel2, lb.powerLabel,
-               lb.twoLabel});
+    rep.write(
+        "(/6X,'EQUIVALENT SURFACE PRESSURE  =',1P,E10.3,A4,A1,A2,A2,A1/6X,'DUE TO SLOPE OF BACKFILL'/6X,'STARTS AT EXCAVATION LINE')",
+        {ep.equivalentSlopePressure, lb.forceLabel4, lb.slashLabel, lb.lengthLabel2, lb.powerLabel, lb.twoLabel});
   }
 
   for (int i = 0; i < soil.numSurcharges; ++i) {
@@ -120,24 +123,27 @@ void echoWallSurchargeSoil(ProblemData& pd) {
     CurrentSurcharge& cs = ep.currentSurcharge;
     const int number = i + 1;
     if (s.kind == 1) {
-      rep.write("(/6X,'SURCHARGE LOADING NO.        = ',I10/6X,'POINT LOAD                   = ',E10.3,A4/6X,'HORIZONTAL DISTANCE BETWEEN  = ',E10.3,A3/6X,'THE WALL AND SURCHARGE         '/6X,'VERTICAL DISTANCE BETWEEN    = ',E10.3,A3/6X,'THE WALL AND SURCHARGE         '/6X,'FACTOR FOR SURCHARGE LOAD    = ',E10.3/)",
-                {number, s.load, lb.forceLabel4, s.x, lb.lengthLabel3, s.zv, lb.lengthLabel3, s.factor});
+      rep.write(
+          "(/6X,'SURCHARGE LOADING NO.        = ',I10/6X,'POINT LOAD                   = ',E10.3,A4/6X,'HORIZONTAL DISTANCE BETWEEN  = ',E10.3,A3/6X,'THE WALL AND SURCHARGE         '/6X,'VERTICAL DISTANCE BETWEEN    = ',E10.3,A3/6X,'THE WALL AND SURCHARGE         '/6X,'FACTOR FOR SURCHARGE LOAD    = ',E10.3/)",
+          {number, s.load, lb.forceLabel4, s.x, lb.lengthLabel3, s.zv, lb.lengthLabel3, s.factor});
       cs.QP = s.load;
       cs.QL = 0.0;
       cs.qs = 0.0;
       cs.x = s.x;
     } else if (s.kind == 2) {
-      rep.write("(/6X,'SURCHARGE LOADING NO.        = ',I10/6X,'LINE LOAD                    = ',E10.3,A4,A1,A2/6X,'HORIZONTAL DISTANCE BETWEEN  = ',E10.3,A3/6X,'THE WALL AND SURCHARGE         '/6X,'VERTICAL DISTANCE BETWEEN    = ',E10.3,A3/6X,'THE WALL AND SURCHARGE         '/6X,'FACTOR FOR SURCHARGE LOAD    = ',E10.3/)",
-                {number, s.load, lb.forceLabel4, lb.slashLabel, lb.lengthLabel2, s.x, lb.lengthLabel3, s.zv,
-                 lb.lengthLabel3, s.factor});
+      rep.write(
+          "(/6X,'SURCHARGE LOADING NO.        = ',I10/6X,'LINE LOAD                    = ',E10.3,A4,A1,A2/6X,'HORIZONTAL DISTANCE BETWEEN  = ',E10.3,A3/6X,'THE WALL AND SURCHARGE         '/6X,'VERTICAL DISTANCE BETWEEN    = ',E10.3,A3/6X,'THE WALL AND SURCHARGE         '/6X,'FACTOR FOR SURCHARGE LOAD    = ',E10.3/)",
+          {number, s.load, lb.forceLabel4, lb.slashLabel, lb.lengthLabel2, s.x, lb.lengthLabel3, s.zv, lb.lengthLabel3,
+           s.factor});
       cs.QP = 0.0;
       cs.QL = s.load;
       cs.qs = 0.0;
       cs.x = s.x;
     } else if (s.kind == 3) {
-      rep.write("(/6X,'SURCHARGE LOADING NO.        = ',I10/6X,'STRIP LOAD                   = ',E10.3,A4,A1,A2,A2,A1/6X,'WIDTH OF THE STRIP LOAD      = ',E10.3,A3/6X,'HORIZONTAL DISTANCE BETWEEN  = ',E10.3,A3/6X,'WALL AND MIDDLE OF STRIP WIDTH          '/6X,'VERTICAL DISTANCE BETWEEN    = ',E10.3,A3/6X,'THE WALL AND SURCHARGE         '/6X,'FACTOR FOR SURCHARGE LOAD    = ',E10.3/)",
-                {number, s.load, lb.forceLabel4, lb.slashLabel, lb.lengthLabel2, lb.powerLabel, lb.twoLabel, s.width,
-                 lb.lengthLabel3, s.x, lb.lengthLabel3, s.zv, lb.lengthLabel3, s.factor});
+      rep.write(
+          "(/6X,'SURCHARGE LOADING NO.        = ',I10/6X,'STRIP LOAD                   = ',E10.3,A4,A1,A2,A2,A1/6X,'WIDTH OF THE STRIP LOAD      = ',E10.3,A3/6X,'HORIZONTAL DISTANCE BETWEEN  = ',E10.3,A3/6X,'WALL AND MIDDLE OF STRIP WIDTH          '/6X,'VERTICAL DISTANCE BETWEEN    = ',E10.3,A3/6X,'THE WALL AND SURCHARGE         '/6X,'FACTOR FOR SURCHARGE LOAD    = ',E10.3/)",
+          {number, s.load, lb.forceLabel4, lb.slashLabel, lb.lengthLabel2, lb.powerLabel, lb.twoLabel, s.width,
+           lb.lengthLabel3, s.x, lb.lengthLabel3, s.zv, lb.lengthLabel3, s.factor});
       cs.QP = 0.0;
       cs.QL = 0.0;
       cs.qs = s.load;
@@ -146,12 +152,15 @@ void echoWallSurchargeSoil(ProblemData& pd) {
     }
   }
 
-  rep.write("(//6X,'**************************************************'/6X,'*                SOIL INFORMATION                *'/6X,'**************************************************'/)");
+  rep.write(
+      "(//6X,'**************************************************'/6X,'*                SOIL INFORMATION                *'/6X,'**************************************************'/)");
   if (pd.control.unitsUS() || pd.control.unitsCode == 2) {
     if (pd.control.unitsCode == 2) {
-      rep.write("(/7X,'         TOTAL   COHESION/       TOTAL UNIT'/7X,'LAYER  THICKNESS STRENGTH    PHI   WEIGHT   DRAINED  ZTOP'/7X,'NO.',6X,' M',8X,'kPa',7X,'DEG',3X,'kN/M^3',4X,'T OR F',3X,' M')");
+      rep.write(
+          "(/7X,'         TOTAL   COHESION/       TOTAL UNIT'/7X,'LAYER  THICKNESS STRENGTH    PHI   WEIGHT   DRAINED  ZTOP'/7X,'NO.',6X,' M',8X,'kPa',7X,'DEG',3X,'kN/M^3',4X,'T OR F',3X,' M')");
     } else {
-      rep.write("(/7X,'         TOTAL   COHESION/       TOTAL UNIT'/7X,'LAYER  THICKNESS STRENGTH    PHI   WEIGHT   DRAINED  ZTOP'/7X,'NO.',6X,'FT',8X,'PSI',7X,'DEG',5X,'PCI',5X,'T OR F',3X,'FT')");
+      rep.write(
+          "(/7X,'         TOTAL   COHESION/       TOTAL UNIT'/7X,'LAYER  THICKNESS STRENGTH    PHI   WEIGHT   DRAINED  ZTOP'/7X,'NO.',6X,'FT',8X,'PSI',7X,'DEG',5X,'PCI',5X,'T OR F',3X,'FT')");
     }
     std::vector<FieldValue> rows;
     rows.reserve(static_cast<size_t>(ep.numLayers) * 7);
@@ -169,12 +178,14 @@ void echoWallSurchargeSoil(ProblemData& pd) {
   }
 
   if (ep.excavationLayer < 1) {
-    programStop("1", "NO SOIL LAYER STARTS AT THE EXCAVATION LEVEL: THE SOIL LAYERS MUST REACH BELOW "
-                     "THE FREE HEIGHT OF THE WALL");
+    programStop("1",
+                "NO SOIL LAYER STARTS AT THE EXCAVATION LEVEL: THE SOIL LAYERS MUST REACH BELOW "
+                "THE FREE HEIGHT OF THE WALL");
   }
   if (ep.layerOverflow) {
-    programStop("2", "THE SOIL LAYERS SPLIT AT THE EXCAVATION LEVEL AND THE WATER TABLE NEED MORE THAN "
-                     "21 COMPUTATIONAL LAYERS");
+    programStop("2",
+                "THE SOIL LAYERS SPLIT AT THE EXCAVATION LEVEL AND THE WATER TABLE NEED MORE THAN "
+                "21 COMPUTATIONAL LAYERS");
   }
 }
 

@@ -129,9 +129,8 @@ ClayCurve softClayCurve(const ClaySideValues& s) {
     if (y <= 15.0 * y50) return plateau + (y - 3.0 * y50) * (residual - plateau) / (12.0 * y50);
     return residual;
   };
-  static constexpr std::array<double, kPointsPerSide> f{0.0,  0.00025, 0.0025, 0.0075, 0.02, 0.04,
-                                                        0.06, 0.1,     0.15,   0.225,  0.3,  0.4,
-                                                        0.5,  0.65,    0.8,    1.0,    1.2};
+  static constexpr std::array<double, kPointsPerSide> f{0.0,   0.00025, 0.0025, 0.0075, 0.02, 0.04, 0.06, 0.1, 0.15,
+                                                        0.225, 0.3,     0.4,    0.5,    0.65, 0.8,  1.0,  1.2};
   for (size_t k = 0; k < f.size(); ++k) {
     cv.points.y[k] = 8.0 * y50 * f[k];
     cv.points.p[k] = p(cv.points.y[k]);
@@ -149,8 +148,8 @@ double softClayEquivalentDepth(double F, double b, double c, double gammaAvg, bo
   const double a = 0.5 * gammaAvg * b + 0.25 * c;  // half the slope of Pu(s)
   // Integral of the residual resistance down to xr: static Pu(s); cyclic
   // 0.72 Pu(s) s / xr.
-  const double I = cyclic ? 0.72 * (b * xr * xr * gammaAvg / 3.0 + 1.5 * xr * b * c + xr * xr * c / 6.0)
-                          : (k + a * xr) * xr;
+  const double I =
+      cyclic ? 0.72 * (b * xr * xr * gammaAvg / 3.0 + 1.5 * xr * b * c + xr * xr * c / 6.0) : (k + a * xr) * xr;
   // Within xr the depth is taken from the static integral in both loading
   // cases; beyond xr the full (or cyclic 0.72) strength carries the rest.
   if (F <= I) return quadraticDepth(a, k, F);
@@ -269,9 +268,7 @@ double stiffClayFreeWaterEquivalentDepth(double F, double b, double c, double ca
   if (!(F > 0.0) || !(c > 0.0) || !(b > 0.0)) return 0.0;
   const double slope = gammaAvg * b + 2.83 * ca;
   const double xt = slope > 0.0 ? std::max(0.0, (11.0 * c - 2.0 * ca) * b / slope) : 0.0;
-  const auto rate = [&](double si) {
-    return (2.0 * ca * b + slope * si) * stiffClayResidualFactor(si / b, cyclic);
-  };
+  const auto rate = [&](double si) { return (2.0 * ca * b + slope * si) * stiffClayResidualFactor(si / b, cyclic); };
   const double tail = 11.0 * c * b * stiffClayResidualFactor(xt / b, cyclic);
   if (!(tail > 0.0)) return xt;
   return steppedEquivalentDepth(F, xt, 40, rate, tail);
@@ -317,34 +314,58 @@ void writeParameterBlock(ProblemData& pd, Clay model, const SideFrame& f, const 
   const double depth = reportDepth(pd, f.sideDepth);
   switch (model) {
     case Clay::Soft:
-      rep.write("(/9X,'DEPTH BELOW GS',7X,'DIAM',8X,'C',7X,'GAMMA AVG',6X,'E50'/15X,A2,13X,A2,5X,A3,A1,A2,A2,A1,2X,"
-                "A3,A1,A2,A2,A1)",
-                {lb.depthLabel2, lb.lengthLabel2, lb.forceLabel3, lb.slashLabel, lb.lengthLabel2, lb.powerLabel,
-                 lb.twoLabel, lb.forceLabel3, lb.slashLabel, lb.lengthLabel2, lb.powerLabel, lb.threeLabel});
+      rep.write(
+          "(/9X,'DEPTH BELOW GS',7X,'DIAM',8X,'C',7X,'GAMMA AVG',6X,'E50'/15X,A2,13X,A2,5X,A3,A1,A2,A2,A1,2X,"
+          "A3,A1,A2,A2,A1)",
+          {lb.depthLabel2, lb.lengthLabel2, lb.forceLabel3, lb.slashLabel, lb.lengthLabel2, lb.powerLabel, lb.twoLabel,
+           lb.forceLabel3, lb.slashLabel, lb.lengthLabel2, lb.powerLabel, lb.threeLabel});
       rep.write("(8X,F10.2,6X,F10.3,1X,1P,E11.4,1X,1P,E11.4,1X,1P,E12.4)", {depth, s.b, s.c, s.gammaAvg, s.e50});
       rep.write("(/37X,'Y,',A2,13X,'P,',A3,A1,A2)", {lb.lengthLabel2, lb.forceLabel3, lb.slashLabel, lb.lengthLabel2});
       break;
     case Clay::StiffNoFreeWater:
-      rep.write("(//10X,'DEPTH BELOW GS',5X,'DIAM',8X,'C',7X,'CAVG',4X,'GAMMA AVG',5X,'E50'/16X,A2,12X,A2,5X,"
-                "3(A3,A1,A2,A2,A1,1X)/10X,F10.2,5X,F10.3,1P,3E10.2,1P,E12.4//38X,'Y',19X,'P'/38X,A2,15X,A3,A1,A2)",
-                {lb.depthLabel2, lb.lengthLabel2,
-                 lb.forceLabel3, lb.slashLabel, lb.lengthLabel2, lb.powerLabel, lb.twoLabel,
-                 lb.forceLabel3, lb.slashLabel, lb.lengthLabel2, lb.powerLabel, lb.twoLabel,
-                 lb.forceLabel3, lb.slashLabel, lb.lengthLabel2, lb.powerLabel, lb.threeLabel,
-                 depth, s.b, s.c, s.ca, s.gammaAvg, s.e50,
-                 lb.lengthLabel2, lb.forceLabel3, lb.slashLabel, lb.lengthLabel2});
+      rep.write(
+          "(//10X,'DEPTH BELOW GS',5X,'DIAM',8X,'C',7X,'CAVG',4X,'GAMMA AVG',5X,'E50'/16X,A2,12X,A2,5X,"
+          "3(A3,A1,A2,A2,A1,1X)/10X,F10.2,5X,F10.3,1P,3E10.2,1P,E12.4//38X,'Y',19X,'P'/38X,A2,15X,A3,A1,A2)",
+          {lb.depthLabel2,
+           lb.lengthLabel2,
+           lb.forceLabel3,
+           lb.slashLabel,
+           lb.lengthLabel2,
+           lb.powerLabel,
+           lb.twoLabel,
+           lb.forceLabel3,
+           lb.slashLabel,
+           lb.lengthLabel2,
+           lb.powerLabel,
+           lb.twoLabel,
+           lb.forceLabel3,
+           lb.slashLabel,
+           lb.lengthLabel2,
+           lb.powerLabel,
+           lb.threeLabel,
+           depth,
+           s.b,
+           s.c,
+           s.ca,
+           s.gammaAvg,
+           s.e50,
+           lb.lengthLabel2,
+           lb.forceLabel3,
+           lb.slashLabel,
+           lb.lengthLabel2});
       break;
     case Clay::StiffFreeWater:
-      rep.write("(//9X,'DEPTH BELOW GS',6X,'DIAM',8X,'C',9X,'CAVG',4X,'GAMMA AVG',6X,'E50',9X,'KPY'/15X,A2,13X,A2,"
-                "5X,2(A3,A1,2A2,A1,2X),A3,A1,2A2,A1,12X,2X,A3,A1,2A2,A1/9X,F10.2,5X,F10.3,3(1X,1P,E10.2),1P,E12.4,"
-                "1P,E12.5//38X,'Y',19X,'P'/38X,A2,15X,A3,A1,A2)",
-                {lb.depthLabel2, lb.lengthLabel2,
-                 lb.forceLabel3, lb.slashLabel, lb.lengthLabel2, lb.powerLabel, lb.twoLabel,
-                 lb.forceLabel3, lb.slashLabel, lb.lengthLabel2, lb.powerLabel, lb.twoLabel,
-                 lb.forceLabel3, lb.slashLabel, lb.lengthLabel2, lb.powerLabel, lb.threeLabel,
-                 lb.forceLabel3, lb.slashLabel, lb.lengthLabel2, lb.powerLabel, lb.threeLabel,
-                 depth, s.b, s.c, s.ca, s.gammaAvg, s.e50, s.ks,
-                 lb.lengthLabel2, lb.forceLabel3, lb.slashLabel, lb.lengthLabel2});
+      rep.write(
+          "(//9X,'DEPTH BELOW GS',6X,'DIAM',8X,'C',9X,'CAVG',4X,'GAMMA AVG',6X,'E50',9X,'KPY'/15X,A2,13X,A2,"
+          "5X,2(A3,A1,2A2,A1,2X),A3,A1,2A2,A1,12X,2X,A3,A1,2A2,A1/9X,F10.2,5X,F10.3,3(1X,1P,E10.2),1P,E12.4,"
+          "1P,E12.5//38X,'Y',19X,'P'/38X,A2,15X,A3,A1,A2)",
+          {lb.depthLabel2, lb.lengthLabel2, lb.forceLabel3, lb.slashLabel, lb.lengthLabel2,
+           lb.powerLabel,  lb.twoLabel,     lb.forceLabel3, lb.slashLabel, lb.lengthLabel2,
+           lb.powerLabel,  lb.twoLabel,     lb.forceLabel3, lb.slashLabel, lb.lengthLabel2,
+           lb.powerLabel,  lb.threeLabel,   lb.forceLabel3, lb.slashLabel, lb.lengthLabel2,
+           lb.powerLabel,  lb.threeLabel,   depth,          s.b,           s.c,
+           s.ca,           s.gammaAvg,      s.e50,          s.ks,          lb.lengthLabel2,
+           lb.forceLabel3, lb.slashLabel,   lb.lengthLabel2});
       break;
   }
 }
@@ -421,9 +442,7 @@ void clayLayerCurves(ProblemData& pd, int v, Clay model) {
           // layer is its cohesion there.
           const double F = resistanceAbove(pd, v);
           switch (model) {
-            case Clay::Soft:
-              layer.equivalentDepth = softClayEquivalentDepth(F, s.b, c, s.gammaAvg, cyclic);
-              break;
+            case Clay::Soft: layer.equivalentDepth = softClayEquivalentDepth(F, s.b, c, s.gammaAvg, cyclic); break;
             case Clay::StiffNoFreeWater:
               layer.equivalentDepth = stiffClayNoFreeWaterEquivalentDepth(F, s.b, c, c, s.gammaAvg);
               break;
@@ -446,9 +465,7 @@ void clayLayerCurves(ProblemData& pd, int v, Clay model) {
         if (!f.firstDepth) {
           switch (model) {
             case Clay::Soft: layer.resistanceIntegral += cv.residual * f.dz; break;
-            case Clay::StiffNoFreeWater:
-              layer.resistanceIntegral += (previousPu + cv.Pu) / 2.0 * f.dz;
-              break;
+            case Clay::StiffNoFreeWater: layer.resistanceIntegral += (previousPu + cv.Pu) / 2.0 * f.dz; break;
             case Clay::StiffFreeWater:
               layer.resistanceIntegral +=
                   (previousPu + cv.Pu) / 2.0 * stiffClayResidualFactor(s.x / s.b, cyclic) * f.dz;

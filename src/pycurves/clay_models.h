@@ -36,12 +36,12 @@ struct ClaySideValues {
 
 // The curve of one side, without multipliers.
 struct ClayCurve {
-  double Pu = 0.0;        // ultimate resistance (Pc of the stiff clay with free water)
+  double Pu = 0.0;  // ultimate resistance (Pc of the stiff clay with free water)
   double y50 = 0.0;
-  double residual = 0.0;  // residual resistance added to the layer's resistance integral
-  double xr = 0.0;        // soft clay: depth of the flow-around wedge transition
+  double residual = 0.0;      // residual resistance added to the layer's resistance integral
+  double xr = 0.0;            // soft clay: depth of the flow-around wedge transition
   double As = 0.0, Ac = 0.0;  // stiff clay with free water
-  double Ei = 0.0;        // soft clay: modulus used below a deflection of 1e-14
+  double Ei = 0.0;            // soft clay: modulus used below a deflection of 1e-14
   SidePoints points;
 };
 

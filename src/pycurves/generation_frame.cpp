@@ -18,13 +18,10 @@ std::string_view pointRecordLayout(int soilType) {
   switch (soilType) {
     case StiffClayFreeWater:
     case StiffClayNoFreeWater:
-    case Sand:
-      return "(I5,1X,1P,E10.3,1X,1P,E10.3)";
+    case Sand: return "(I5,1X,1P,E10.3,1X,1P,E10.3)";
     case Silt:
-    case WeakRock:
-      return "(I5,2(2X,E10.3))";
-    case Rock:
-      return "(I5,1X,1P,2E10.3)";
+    case WeakRock: return "(I5,2(2X,E10.3))";
+    case Rock: return "(I5,1X,1P,2E10.3)";
     default:  // soft clay and unknown codes, which are generated as soft clay
       return "(I5,2(1X,1P,E10.3))";
   }

@@ -33,7 +33,8 @@ void clearAbove(OverburdenTable& table, double level, Clear what) {
     return;
   }
   int k = 0;
-  while (k < n && !(table.rows[static_cast<size_t>(k)].xTop == level || table.rows[static_cast<size_t>(k)].xBottom > level))
+  while (k < n &&
+         !(table.rows[static_cast<size_t>(k)].xTop == level || table.rows[static_cast<size_t>(k)].xBottom > level))
     ++k;
   if (table.rows[static_cast<size_t>(k)].xTop == level) {
     for (int i = 0; i < k; ++i) clearRow(table.rows[static_cast<size_t>(i)], what);
@@ -53,8 +54,8 @@ void clearAbove(OverburdenTable& table, double level, Clear what) {
 // Integral of the effective unit weight of `table` from its origin down to
 // X = origin + d, and the length of the rows reached. Returns false when X
 // is not below the soil of the table (every result is then 0).
-bool integrateTable(ProblemData& pd, const OverburdenTable& table, double d, bool excavationSide,
-                    double& integral, double& length) {
+bool integrateTable(ProblemData& pd, const OverburdenTable& table, double d, bool excavationSide, double& integral,
+                    double& length) {
   integral = 0.0;
   length = 0.0;
   const double X0 = table.origin;

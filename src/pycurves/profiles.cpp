@@ -49,9 +49,7 @@ void warnTwice(ProblemData& pd, std::string_view layout, double z) {
   pd.files.err() << text << text;
 }
 
-int reductionRows(const ProblemData& pd) {
-  return std::clamp(pd.control.numPyModFactors, 0, kMaxReductionFactors);
-}
+int reductionRows(const ProblemData& pd) { return std::clamp(pd.control.numPyModFactors, 0, kMaxReductionFactors); }
 
 // The table factor of the reduction-factor rows at X; 1 outside the table.
 template <typename Column>

@@ -275,19 +275,20 @@ void writeEcho(ProblemData& pd) {
     }
   }
 
-  rep.write("(//9X,'DISTRIBUTION OF EFFECTIVE UNIT WEIGHT WITH DEPTH'/27X,I2,' POINTS'//16X,'X,',A2,3X,"
-            "'WEIGHT,',A3,A1,A2,A2,A1)",
-            {g.weight.count, lb.depthLabel2, lb.forceLabel3, lb.slashLabel, lb.lengthLabel2, lb.powerLabel,
-             lb.threeLabel});
+  rep.write(
+      "(//9X,'DISTRIBUTION OF EFFECTIVE UNIT WEIGHT WITH DEPTH'/27X,I2,' POINTS'//16X,'X,',A2,3X,"
+      "'WEIGHT,',A3,A1,A2,A2,A1)",
+      {g.weight.count, lb.depthLabel2, lb.forceLabel3, lb.slashLabel, lb.lengthLabel2, lb.powerLabel, lb.threeLabel});
   for (int k = 0; k < g.weight.count; ++k) {
     rep.write("(5X,F15.4,1P,E15.4)",
               {reportDepth(pd, H + g.weight.z[static_cast<size_t>(k)]), g.weight.value[static_cast<size_t>(k)]});
   }
 
-  rep.write("(//9X,'DISTRIBUTION OF STRENGTH PARAMETERS WITH DEPTH'/27X,I2,' POINTS'//16X,'X,',A2,5X,'C,',"
-            "A3,A1,A2,A2,A1,6X,'PHI,DEGREE ',6X,'E50',3X,3X,'KPY,',A3,A1,A2,A2,A1,2X)",
-            {g.C.count, lb.depthLabel2, lb.forceLabel3, lb.slashLabel, lb.lengthLabel2, lb.powerLabel,
-             lb.twoLabel, lb.forceLabel3, lb.slashLabel, lb.lengthLabel2, lb.powerLabel, lb.threeLabel});
+  rep.write(
+      "(//9X,'DISTRIBUTION OF STRENGTH PARAMETERS WITH DEPTH'/27X,I2,' POINTS'//16X,'X,',A2,5X,'C,',"
+      "A3,A1,A2,A2,A1,6X,'PHI,DEGREE ',6X,'E50',3X,3X,'KPY,',A3,A1,A2,A2,A1,2X)",
+      {g.C.count, lb.depthLabel2, lb.forceLabel3, lb.slashLabel, lb.lengthLabel2, lb.powerLabel, lb.twoLabel,
+       lb.forceLabel3, lb.slashLabel, lb.lengthLabel2, lb.powerLabel, lb.threeLabel});
   for (int k = 0; k < g.C.count; ++k) {
     const size_t i = static_cast<size_t>(k);
     // The KPY column shows the layer's input top value at both points.
@@ -313,8 +314,9 @@ void writeReductionFactors(ProblemData& pd) {
   OutputChannel& rep = pd.files.report;
   const int nrf = std::clamp(pd.control.numPyModFactors, 0, kMaxReductionFactors);
   if (nrf > 0) {
-    rep.write("(/9X,'REDUCTION FACTORS FOR CLOSELY-SPACED WALL ELEMENTS'/7X,'                                 '/"
-              "7X,'      DEPTH     P-FACTOR     Y-FACTOR        '/)");
+    rep.write(
+        "(/9X,'REDUCTION FACTORS FOR CLOSELY-SPACED WALL ELEMENTS'/7X,'                                 '/"
+        "7X,'      DEPTH     P-FACTOR     Y-FACTOR        '/)");
     for (int i = 0; i < nrf; ++i) {
       const ReductionFactorRow& r = pd.soil.reductionFactors.rows[static_cast<size_t>(i)];
       rep.write("(12X,F7.2,4X,F6.2,6X,F6.2)", {r.depth, r.pFactor, r.yFactor});
@@ -347,8 +349,9 @@ void generate(ProblemData& pd) {
   if (g.numPyLayers > 0 && !(soil.wall.widthPassive > 0.0)) {
     // WP is the diameter b of every soil model: without it a curve has no
     // resistance or divides by zero.
-    inputError("WALL INFORMATION RECORD: THE WIDTH OF WALL RESISTING THROUGH THE SOIL (WP) MUST BE "
-               "POSITIVE TO GENERATE P-Y CURVES");
+    inputError(
+        "WALL INFORMATION RECORD: THE WIDTH OF WALL RESISTING THROUGH THE SOIL (WP) MUST BE "
+        "POSITIVE TO GENERATE P-Y CURVES");
   }
 
   if (!g.curveFile.isOpen() && !g.curveFile.open(pd.files.pyCurveFileName())) {

@@ -11,9 +11,9 @@
 
 namespace torvek {
 
-inline constexpr int kMaxPyLayers = 10;          // layers below the excavation surface
-inline constexpr int kMaxProfilePoints = 20;     // two points per p-y layer
-inline constexpr int kMaxWeightPoints = 20;      // effective unit-weight profile
+inline constexpr int kMaxPyLayers = 10;       // layers below the excavation surface
+inline constexpr int kMaxProfilePoints = 20;  // two points per p-y layer
+inline constexpr int kMaxWeightPoints = 20;   // effective unit-weight profile
 inline constexpr int kMaxOverburdenRows = 30;
 inline constexpr int kDepthsPerLayer = 5;
 inline constexpr int kMaxGenerationDepths = kDepthsPerLayer * kMaxPyLayers;
@@ -43,10 +43,10 @@ struct PyLayer {
   int32_t inputLayer = 0;  // 1-based number of the soil layer it comes from
   double zTop = 0.0;       // depth below the excavation surface
   double zBottom = 0.0;
-  PyLayerValues top;       // at zTop: the input top values
-  PyLayerValues bottom;    // at zBottom (interpolated at the cut-off); bottom.KPY is the
-                           // KPY profile's bottom point (the top value except at the cut-off)
-  double kpyInput = 0.0;   // the input top value of KPY (initial modulus of weak rock)
+  PyLayerValues top;                                // at zTop: the input top values
+  PyLayerValues bottom;                             // at zBottom (interpolated at the cut-off); bottom.KPY is the
+                                                    // KPY profile's bottom point (the top value except at the cut-off)
+  double kpyInput = 0.0;                            // the input top value of KPY (initial modulus of weak rock)
   std::array<double, kDepthsPerLayer> ownDepths{};  // its five generation depths
   // The generation depths assigned to this layer (normally its own five):
   // indices 0-based into PyGenData::depths, in generation order.

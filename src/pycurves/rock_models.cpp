@@ -42,8 +42,7 @@ SidePoints strongRockPoints(double b, double s, double residual, StrongRockShape
   return pts;
 }
 
-SidePoints weakRockPoints(double qur, double rqd, double xr, double b, double Eir, double krm,
-                          WeakRockShape* shape) {
+SidePoints weakRockPoints(double qur, double rqd, double xr, double b, double Eir, double krm, WeakRockShape* shape) {
   WeakRockShape r;
   r.alphaR = 1.0 - rqd / 150.0;
   if (xr <= 3.0 * b) {
@@ -56,17 +55,20 @@ SidePoints weakRockPoints(double qur, double rqd, double xr, double b, double Ei
   r.yrm = krm * b;
   const bool none = !(r.pur > 0.0);  // no strength: no resistance
   r.yA = none ? 0.0 : std::pow(0.5 * r.pur / (std::pow(r.yrm, 0.25) * r.Kir), 4.0 / 3.0);
-  constexpr double kFactors[kPointsPerSide] = {0.0,  0.001, 0.003, 0.006, 0.009, 0.02, 0.04, 0.06, 0.08,
-                                               0.1,  0.25,  0.5,   0.75,  1.0,   4.0,  8.0,  12.0};
+  constexpr double kFactors[kPointsPerSide] = {0.0, 0.001, 0.003, 0.006, 0.009, 0.02, 0.04, 0.06, 0.08,
+                                               0.1, 0.25,  0.5,   0.75,  1.0,   4.0,  8.0,  12.0};
   SidePoints pts;
   pts.pointLayout = "(21X,2E20.3)";
   pts.multiplierLine = false;
   for (size_t k = 0; k < pts.y.size(); ++k) {
     const double y = kFactors[k] * r.yrm;
     pts.y[k] = y;
-    if (none) pts.p[k] = 0.0;
-    else if (y < r.yA) pts.p[k] = r.Kir * y;
-    else pts.p[k] = std::min(r.pur, 0.5 * r.pur * std::pow(y / r.yrm, 0.25));
+    if (none)
+      pts.p[k] = 0.0;
+    else if (y < r.yA)
+      pts.p[k] = r.Kir * y;
+    else
+      pts.p[k] = std::min(r.pur, 0.5 * r.pur * std::pow(y / r.yrm, 0.25));
   }
   if (shape) *shape = r;
   return pts;
@@ -120,7 +122,8 @@ namespace {
 
 void requireWidth(const ProblemData& pd, const char* model, const SideFrame& f) {
   if (!(f.b > 0.0)) {
-    inputError(modelPlace(pd, model, f) + ": THE WIDTH FOR SOIL RESISTANCE WP MUST BE GREATER THAN 0 TO GENERATE P-Y CURVES");
+    inputError(modelPlace(pd, model, f) +
+               ": THE WIDTH FOR SOIL RESISTANCE WP MUST BE GREATER THAN 0 TO GENERATE P-Y CURVES");
   }
 }
 
@@ -146,8 +149,8 @@ void strongRockCurves(ProblemData& pd, int v) {
         const double qu = cohesionAt(pd, f.z);
         if (!(qu > 0.0)) {
           // The break of the curve at y2 divides by the strength.
-          inputError(modelPlace(pd, "ROCK", f) + ": ROCK NEEDS A UNIAXIAL COMPRESSIVE STRENGTH C GREATER THAN 0 (C = " +
-                     fixedText(qu, 4) + ")");
+          inputError(modelPlace(pd, "ROCK", f) +
+                     ": ROCK NEEDS A UNIAXIAL COMPRESSIVE STRENGTH C GREATER THAN 0 (C = " + fixedText(qu, 4) + ")");
         }
         s = qu / 2.0;
       }
@@ -157,8 +160,7 @@ void strongRockCurves(ProblemData& pd, int v) {
 
       beginSide(pd, f, false);
       const UnitLabels& u = pd.labels;
-      const std::string_view L = u.lengthLabel2, F = u.forceLabel3, S = u.slashLabel, W = u.powerLabel,
-                             T = u.twoLabel;
+      const std::string_view L = u.lengthLabel2, F = u.forceLabel3, S = u.slashLabel, W = u.powerLabel, T = u.twoLabel;
       // Depths as stored, in the length unit of the input.
       if (exc) {
         pd.files.report.write(
@@ -202,8 +204,8 @@ void weakRockCurves(ProblemData& pd, int v) {
         krm = e50At(pd, f.z);
         if (!(krm > 0.0)) {
           // The deflections of the curve are multiples of krm b: with none, every point lies at y = 0.
-          inputError(modelPlace(pd, "WEAK ROCK", f) + ": WEAK ROCK NEEDS A STRAIN FACTOR E50 GREATER THAN 0 (E50 = " +
-                     fixedText(krm, 6) + ")");
+          inputError(modelPlace(pd, "WEAK ROCK", f) +
+                     ": WEAK ROCK NEEDS A STRAIN FACTOR E50 GREATER THAN 0 (E50 = " + fixedText(krm, 6) + ")");
         }
         qur = v == 1 ? cohesionAverage(pd, f.z, v) : (qu + cohesionAt(pd, layer.zTop + 1e-8)) / 2.0;
       }
@@ -223,8 +225,8 @@ void weakRockCurves(ProblemData& pd, int v) {
           "(//12X,'DEPTH B GS',3X,'DIAM',7X,'Qu',7X,' Eu ',3X,'GAMMA AVG',6X,'E50',7X,'RQD',"
           "/16X,A2,7X,A2,4X,3(A3,A1,A2,A2,A1,1X),16X,'%',"
           "/10X,F10.2,F10.3,1P,3E10.2,1P,E12.3,0P,F9.3,/37X,'Y',19X,'P',/37X,A2,16X,A3,A1,A2)",
-          {D, L, F, S, L, W, T2, F, S, L, W, T2, F, S, L, W, T3,
-           reportDepth(pd, f.sideDepth), f.b, qu, Eir, gammaAvg, krm, rqd, L, F, S, L});
+          {D,   L,  F,   S,        L,   W,   T2, F, S, L, W, T2, F, S, L, W, T3, reportDepth(pd, f.sideDepth),
+           f.b, qu, Eir, gammaAvg, krm, rqd, L,  F, S, L});
       writeSidePoints(pd, f, pts);
     }
   }

@@ -17,9 +17,9 @@ inline constexpr double kAtRestK0 = 0.4;
 
 // The angles of the passive wedge of a frictional soil for one friction angle.
 struct WedgeAngles {
-  double phi = 0.0;       // radians
-  double alpha = 0.0;     // phi / 2
-  double betaW = 0.0;     // pi/4 + phi/2
+  double phi = 0.0;    // radians
+  double alpha = 0.0;  // phi / 2
+  double betaW = 0.0;  // pi/4 + phi/2
   double tanPhi = 0.0, tanAlpha = 0.0, tanBetaW = 0.0, sinBetaW = 0.0, cosAlpha = 0.0;
   double tanBetaWMinusPhi = 0.0;  // tan(betaW - phi), taken as 1 / tan(betaW)
   double Ka = 0.0;                // tan^2(pi/4 - phi/2)
@@ -80,7 +80,6 @@ SidePoints siltCurvePoints(double Puphi, double Puc, double A, double Es, double
 // F lies beyond the stepped range. Returns NaN when the soil values give no
 // stepping range (no friction).
 double sandEquivalentDepth(double F, double phi, double gammaAvg, double b, double bw, bool cyclic, double z);
-double siltEquivalentDepth(double F, double phi, double gammaAvg, double b, double bw, double c, bool cyclic,
-                           double z);
+double siltEquivalentDepth(double F, double phi, double gammaAvg, double b, double bw, double c, bool cyclic, double z);
 
 }  // namespace torvek

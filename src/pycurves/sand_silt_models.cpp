@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "pycurves/sand_silt.h"
 #include "input/constants.h"
+#include "pycurves/sand_silt.h"
 #include "text/run_stop.h"
 
 namespace torvek {
@@ -32,13 +32,17 @@ void sandPointList(SidePoints& pts, double d0, double ym, double yu) {
 
 // p(y) of the sand form: Es y to yk, C y^(1/n) to ym, the line to yu, pu
 // beyond; never above the initial line.
-double sandResistance(double y, double yk, double ym, double yu, double Es, double C, double n, double pm,
-                      double m, double pu) {
+double sandResistance(double y, double yk, double ym, double yu, double Es, double C, double n, double pm, double m,
+                      double pu) {
   double p;
-  if (y <= yk && y < ym) p = Es * y;
-  else if (y < ym) p = C * std::pow(y, 1.0 / n);
-  else if (y < yu) p = pm + m * (y - ym);
-  else p = pu;
+  if (y <= yk && y < ym)
+    p = Es * y;
+  else if (y < ym)
+    p = C * std::pow(y, 1.0 / n);
+  else if (y < yu)
+    p = pm + m * (y - ym);
+  else
+    p = pu;
   return std::min(p, Es * y);
 }
 
@@ -86,8 +90,7 @@ SidePoints sandCurvePoints(double P, const SandCoefficients& ab, double Es, doub
   return pts;
 }
 
-SidePoints siltCurvePoints(double Puphi, double Puc, double A, double Es, double x, double bw,
-                           SiltCurveShape* shape) {
+SidePoints siltCurvePoints(double Puphi, double Puc, double A, double Es, double x, double bw, SiltCurveShape* shape) {
   SiltCurveShape s;
   s.Es = Es;
   s.pu = A * Puphi;
@@ -114,9 +117,12 @@ SidePoints siltCurvePoints(double Puphi, double Puc, double A, double Es, double
   } else {
     // Where the initial line meets the straight segment.
     s.yi = (s.pm - s.ym * s.m) / (Es - s.m);
-    if (s.yi >= s.ym && s.yi < s.yu) s.curveCase = 2;
-    else if (s.yu <= s.pu / Es) s.curveCase = 3;
-    else s.curveCase = 1;
+    if (s.yi >= s.ym && s.yi < s.yu)
+      s.curveCase = 2;
+    else if (s.yu <= s.pu / Es)
+      s.curveCase = 3;
+    else
+      s.curveCase = 1;
   }
 
   if (s.curveCase == 1) {
@@ -141,9 +147,12 @@ SidePoints siltCurvePoints(double Puphi, double Puc, double A, double Es, double
     for (size_t k = 0; k < pts.y.size(); ++k) {
       const double y = pts.y[k];
       double p;
-      if (y <= s.yi) p = Es * y;
-      else if (y <= s.yu) p = Es * s.yi + s.m * (y - s.yi);
-      else p = s.pu;
+      if (y <= s.yi)
+        p = Es * y;
+      else if (y <= s.yu)
+        p = Es * s.yi + s.m * (y - s.yi);
+      else
+        p = s.pu;
       pts.p[k] = std::min(p, Es * y);
     }
   } else {
@@ -220,7 +229,8 @@ void requireFiniteCurve(const ProblemData& pd, const char* model, const SideFram
 
 void requireWidth(const ProblemData& pd, const char* model, const SideFrame& f) {
   if (!(f.b > 0.0)) {
-    inputError(modelPlace(pd, model, f) + ": THE WIDTH FOR SOIL RESISTANCE WP MUST BE GREATER THAN 0 TO GENERATE P-Y CURVES");
+    inputError(modelPlace(pd, model, f) +
+               ": THE WIDTH FOR SOIL RESISTANCE WP MUST BE GREATER THAN 0 TO GENERATE P-Y CURVES");
   }
 }
 
@@ -231,8 +241,8 @@ double degrees(double phi) { return phi * 180.0 / kPi; }
 void writeSandBlock(ProblemData& pd, const SideFrame& f, double phi, double gammaAvg, double k,
                     const SandCoefficients& ab, double Pst, double Psd, double P) {
   const UnitLabels& u = pd.labels;
-  const std::string_view D = u.depthLabel2, L = u.lengthLabel2, F = u.forceLabel3, S = u.slashLabel,
-                         W = u.powerLabel, T = u.threeLabel;
+  const std::string_view D = u.depthLabel2, L = u.lengthLabel2, F = u.forceLabel3, S = u.slashLabel, W = u.powerLabel,
+                         T = u.threeLabel;
   const double depth = reportDepth(pd, f.sideDepth);
   if (!f.continuousWall) {
     pd.files.report.write(
@@ -240,18 +250,16 @@ void writeSandBlock(ProblemData& pd, const SideFrame& f, double phi, double gamm
         "/17X,A2,9X,A2,9X,A3,A1,A2,A2,A1,1X,A3,A1,A2,A2,A1,15X,A2,A2,A2,3X,A2,A2,A2,"
         "/10X,F10.2,4X,2F7.2,1X,1P,E9.2,1X,1P,E9.2,2X,0P,F5.2,1X,F5.2,1P,2E9.2,"
         "//38X,'Y',19X,'P',/38X,A2,15X,A3,A1,A2)",
-        {D, L, F, S, L, W, T, F, S, L, W, T, F, S, L, F, S, L,
-         depth, f.b, degrees(phi), gammaAvg, k, ab.A, ab.B, Pst, Psd,
-         L, F, S, L});
+        {D,        L, F,    S,    L,   W,   T, F, S, L, W, T, F, S, L, F, S, L, depth, f.b, degrees(phi),
+         gammaAvg, k, ab.A, ab.B, Pst, Psd, L, F, S, L});
   } else {
     pd.files.report.write(
         "(//11X,'DEPTH BELOW GS',2X,'DIAM',3X,'PHI',2X,'GAMMA AVG',4X,'KPY',4X,4X,'A',5X,'B',5X,'PC ',"
         "/17X,A2,9X,A2,9X,A3,A1,A2,A2,A1,1X,A3,A1,A2,A2,A1,15X,A2,A2,A2,"
         "/10X,F10.2,4X,2F7.2,1X,1P,E9.2,1X,1P,E9.2,2X,0P,F5.2,1X,F5.2,1P,E9.2,"
         "//38X,'Y',19X,'P',/38X,A2,15X,A3,A1,A2)",
-        {D, L, F, S, L, W, T, F, S, L, W, T, F, S, L,
-         depth, f.b, degrees(phi), gammaAvg, k, ab.A, ab.B, P,
-         L, F, S, L});
+        {D,        L, F,    S,    L, W, T, F, S, L, W, T, F, S, L, depth, f.b, degrees(phi),
+         gammaAvg, k, ab.A, ab.B, P, L, F, S, L});
   }
 }
 
@@ -260,16 +268,44 @@ void writeSandBlock(ProblemData& pd, const SideFrame& f, double phi, double gamm
 void writeSiltBlock(ProblemData& pd, const SideFrame& f, double phi, double gammaAvg, double k,
                     const SandCoefficients& ab, double Puc, double Puphi) {
   const UnitLabels& u = pd.labels;
-  const std::string_view D = u.depthLabel2, L = u.lengthLabel2, F = u.forceLabel3, S = u.slashLabel,
-                         W = u.powerLabel, T = u.threeLabel;
+  const std::string_view D = u.depthLabel2, L = u.lengthLabel2, F = u.forceLabel3, S = u.slashLabel, W = u.powerLabel,
+                         T = u.threeLabel;
   pd.files.report.write(
       "(//3X,'DEPTH B GS',3X,'DIAM',6X,'PHI',2X,'GAMMA AVG',4X,'KPY',4X,8X,'A',9X,'B',5X,'Puc',7X,'Pu\xED',"
       "/7X,A2,8X,A2,12X,A3,A1,A2,A2,A1,2X,A3,A1,A2,A2,A1,23X,A3,A1,A2,4X,A3,A1,A2,"
       "/2F10.2,F10.1,1P,E10.3,1X,1P,E10.3,0P,2F10.2,1P,2E10.3,"
       "//37X,'Y',19X,'P',/37X,A2,16X,A3,A1,A2)",
-      {D, L, F, S, L, W, T, F, S, L, W, T, F, S, L, F, S, L,
-       reportDepth(pd, f.sideDepth), f.b, degrees(phi), gammaAvg, k, ab.A, ab.B, Puc, Puphi,
-       L, F, S, L});
+      {D,
+       L,
+       F,
+       S,
+       L,
+       W,
+       T,
+       F,
+       S,
+       L,
+       W,
+       T,
+       F,
+       S,
+       L,
+       F,
+       S,
+       L,
+       reportDepth(pd, f.sideDepth),
+       f.b,
+       degrees(phi),
+       gammaAvg,
+       k,
+       ab.A,
+       ab.B,
+       Puc,
+       Puphi,
+       L,
+       F,
+       S,
+       L});
 }
 
 void frictionalCurves(ProblemData& pd, int v, bool silt) {
@@ -303,8 +339,7 @@ void frictionalCurves(ProblemData& pd, int v, bool silt) {
           }
         }
       }
-      const double gammaAvg =
-          exc ? averageUnitWeightExcavation(pd, f.z) : averageUnitWeightBackfill(pd, f.zb);
+      const double gammaAvg = exc ? averageUnitWeightExcavation(pd, f.z) : averageUnitWeightBackfill(pd, f.zb);
       const double sigma = exc ? verticalStressExcavation(pd, f.z) : verticalStressBackfill(pd, f.zb);
       if (exc) {
         const int units = pd.control.unitsCode;
@@ -318,7 +353,8 @@ void frictionalCurves(ProblemData& pd, int v, bool silt) {
             layer.equivalentDepth = silt ? siltEquivalentDepth(F, phi, gammaAvg, f.b, bw, c, f.cyclic, f.z)
                                          : sandEquivalentDepth(F, phi, gammaAvg, f.b, bw, f.cyclic, f.z);
             if (!std::isfinite(layer.equivalentDepth)) {
-              inputError(modelPlace(pd, model, f) + ": NO EQUIVALENT DEPTH UNDER THE LAYERS ABOVE -- THE LAYER NEEDS A "
+              inputError(modelPlace(pd, model, f) +
+                         ": NO EQUIVALENT DEPTH UNDER THE LAYERS ABOVE -- THE LAYER NEEDS A "
                          "FRICTION ANGLE AND A UNIT WEIGHT GREATER THAN 0");
             }
           }
@@ -376,8 +412,10 @@ void frictionalCurves(ProblemData& pd, int v, bool silt) {
       }
 
       beginSide(pd, f);
-      if (silt) writeSiltBlock(pd, f, phi, gammaAvg, k, ab, Puc, P);
-      else writeSandBlock(pd, f, phi, gammaAvg, k, ab, Pst, Psd, P);
+      if (silt)
+        writeSiltBlock(pd, f, phi, gammaAvg, k, ab, Puc, P);
+      else
+        writeSandBlock(pd, f, phi, gammaAvg, k, ab, Pst, Psd, P);
       writeSidePoints(pd, f, pts);
     }
   }

@@ -36,8 +36,7 @@ double wedgeResistance(const WedgeAngles& w, double K, double gammaAvg, double x
     const double g = 1.0 / (1.0 + t * tb);
     const double ms = t * tb * g;
     const double F3 = 1.0 + (4.0 * ms - 3.0) * ms * ms;
-    return gammaAvg * x *
-           (tb / tbp * (x * w.tanAlpha * tb * g + b) * g - K * b + F3 * sideFriction + F3 * sideShear);
+    return gammaAvg * x * (tb / tbp * (x * w.tanAlpha * tb * g + b) * g - K * b + F3 * sideFriction + F3 * sideShear);
   }
   return gammaAvg * x * (sideFriction + tb / tbp * (b + x * tb * w.tanAlpha) + sideShear - K * b);
 }
@@ -115,15 +114,21 @@ double siltDefaultKpy(double c, double phiDegrees, double gammaAvg, int unitsCod
   if (unitsCode == 1) {
     clay = c < 6.944445 ? 250.0 : c < 13.88889 ? 500.0 : c < 27.77778 ? 1000.0 : 2000.0;
     const bool submerged = gammaAvg <= 0.045071121;
-    if (phiDegrees <= 30.0) friction = submerged ? 20.0 : 25.0;
-    else if (phiDegrees <= 36.0) friction = submerged ? 60.0 : 90.0;
-    else friction = submerged ? 125.0 : 225.0;
+    if (phiDegrees <= 30.0)
+      friction = submerged ? 20.0 : 25.0;
+    else if (phiDegrees <= 36.0)
+      friction = submerged ? 60.0 : 90.0;
+    else
+      friction = submerged ? 125.0 : 225.0;
   } else if (unitsCode == 2) {
     clay = c < 47.88026 ? 67861.78125 : c < 95.76052 ? 135723.5625 : c < 191.5210 ? 271447.125 : 542894.25;
     const bool submerged = gammaAvg <= 12.225;
-    if (phiDegrees <= 30.0) friction = submerged ? 5428.9399 : 6786.1802;
-    else if (phiDegrees <= 36.0) friction = submerged ? 16286.830 : 24430.240;
-    else friction = submerged ? 33930.898 : 61075.602;
+    if (phiDegrees <= 30.0)
+      friction = submerged ? 5428.9399 : 6786.1802;
+    else if (phiDegrees <= 36.0)
+      friction = submerged ? 16286.830 : 24430.240;
+    else
+      friction = submerged ? 33930.898 : 61075.602;
   } else {
     clay = 2000.0;
   }

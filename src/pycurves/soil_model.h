@@ -92,21 +92,21 @@ struct SideFrame {
   bool firstDepth = false;  // j == 0: Fv starts here; hv is computed here (v > 1)
   bool lastDepth = false;   // j == depthCount - 1
   WallSide side = WallSide::Excavation;
-  double z = 0.0;           // generation depth below the excavation surface
-  double zb = 0.0;          // z + H - X1: below the top of the backfill soil
-  double sideDepth = 0.0;   // z on the excavation side, zb on the backfill side
-  double dz = 0.0;          // z - previous generation depth of the layer (0 at the first)
-  double X = 0.0;           // z + H: wall coordinate of the curve (file header)
-  double Xm = 0.0;          // z + H - X1: where the multipliers are taken
-  double pm = 1.0;          // pMultiplier(Xm)
-  double ym = 1.0;          // yMultiplier(Xm)
-  double b = 0.0;           // diameter, WP
-  double bref = 0.0;        // 12 in, or 0.3048 m
-  double F2 = 1.0;          // widthRatio
+  double z = 0.0;               // generation depth below the excavation surface
+  double zb = 0.0;              // z + H - X1: below the top of the backfill soil
+  double sideDepth = 0.0;       // z on the excavation side, zb on the backfill side
+  double dz = 0.0;              // z - previous generation depth of the layer (0 at the first)
+  double X = 0.0;               // z + H: wall coordinate of the curve (file header)
+  double Xm = 0.0;              // z + H - X1: where the multipliers are taken
+  double pm = 1.0;              // pMultiplier(Xm)
+  double ym = 1.0;              // yMultiplier(Xm)
+  double b = 0.0;               // diameter, WP
+  double bref = 0.0;            // 12 in, or 0.3048 m
+  double F2 = 1.0;              // widthRatio
   bool continuousWall = false;  // F2 < 1.1
-  double H = 0.0;           // free height (excavation surface)
-  double X1 = 0.0;          // top of the first soil layer
-  bool cyclic = false;      // loadingType != 1
+  double H = 0.0;               // free height (excavation surface)
+  double X1 = 0.0;              // top of the first soil layer
+  bool cyclic = false;          // loadingType != 1
   bool excavation() const { return side == WallSide::Excavation; }
 };
 
@@ -133,9 +133,7 @@ SideFrame sideFrame(const ProblemData& pd, int v, int j, WallSide side);
 
 // Layer v (1-based).
 inline PyLayer& pyLayer(ProblemData& pd, int v) { return pd.pyGen.layers[static_cast<size_t>(v - 1)]; }
-inline const PyLayer& pyLayer(const ProblemData& pd, int v) {
-  return pd.pyGen.layers[static_cast<size_t>(v - 1)];
-}
+inline const PyLayer& pyLayer(const ProblemData& pd, int v) { return pd.pyGen.layers[static_cast<size_t>(v - 1)]; }
 
 // Depth x entering the ultimate resistance: the side's depth in layer 1,
 // sideDepth - zTop(v) + hv in the layers below.

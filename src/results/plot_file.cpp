@@ -30,8 +30,8 @@ void writeSupportRows(ProblemData& pd, int firstEntry, int count) {
   for (int i = 0; i < count; ++i) {
     const Support& sp = pd.loads.supports[static_cast<size_t>(firstEntry + i)];
     const SupportResult& r = pd.results.supports[static_cast<size_t>(firstEntry + i)];
-    plot.write(kSupportRow, {i + 1, sp.station, sp.depth, sp.spacing, sp.area, sp.angle, r.HF, r.FS, r.FA,
-                             sp.prestressForce});
+    plot.write(kSupportRow,
+               {i + 1, sp.station, sp.depth, sp.spacing, sp.area, sp.angle, r.HF, r.FS, r.FA, sp.prestressForce});
   }
   writeFreeRecord(plot, {pd.control.walesOption});
   if (pd.control.walesOption <= 0) return;

@@ -13,12 +13,12 @@ namespace torvek {
 
 // One station of the results table (stations 0 .. N+1; N+1 is kept but not printed).
 struct StationResult {
-  double depth = 0.0;         // s * h in the unit of the increment length (inches in US units, not feet)
+  double depth = 0.0;  // s * h in the unit of the increment length (inches in US units, not feet)
   double deflection = 0.0;
-  double slope = 0.0;         // radians
+  double slope = 0.0;  // radians
   double moment = 0.0;
   double shear = 0.0;
-  double netForce = 0.0;      // net force per station
+  double netForce = 0.0;  // net force per station
   double EI = 0.0;
   double soilReaction = 0.0;  // per unit length of wall
 };
@@ -26,9 +26,9 @@ struct StationResult {
 // One tie-back or strut (entries in the order of the support list: tie-backs
 // first, then struts) with the wale that carries it.
 struct SupportResult {
-  double HF = 0.0;  // horizontal force per station: F0 - k w(station)
-  double FS = 0.0;  // force per station along the anchor: HF / cos(angle)
-  double FA = 0.0;  // force per anchor (per tie-back or strut)
+  double HF = 0.0;           // horizontal force per station: F0 - k w(station)
+  double FS = 0.0;           // force per station along the anchor: HF / cos(angle)
+  double FA = 0.0;           // force per anchor (per tie-back or strut)
   int32_t walesSupport = 0;  // 1 = wale simply supported, otherwise continuous
   double HR = 0.0;           // horizontal reaction on the wale
   double q = 0.0;            // equivalent distributed load on the wale: HR / spacing

@@ -2,8 +2,8 @@
 
 #include <ctime>
 #include <filesystem>
-#include <string_view>
 #include <ostream>
+#include <string_view>
 
 #include "text/run_stop.h"
 
@@ -49,8 +49,8 @@ PathParts splitPath(const std::string& path) {
 
 namespace {
 
-constexpr const char* kNameRoles[6] = {"INPUT DATA FILE", "REPORT FILE", "PLOT FILE",
-                                       "MONITOR FILE", "P-Y CURVE FILE", "PRESSURE FILE"};
+constexpr const char* kNameRoles[6] = {"INPUT DATA FILE", "REPORT FILE",    "PLOT FILE",
+                                       "MONITOR FILE",    "P-Y CURVE FILE", "PRESSURE FILE"};
 
 // A control file the engine cannot use: the system's two lines, then what
 // was wrong with which record, and the run ends before any file is opened.
@@ -84,8 +84,9 @@ void checkFileName(ProblemData& pd, int index, const std::string& line) {
     std::error_code ec;
     const bool sameFile = here == fs::path(other).lexically_normal() || fs::equivalent(name, other, ec);
     if (sameFile) {
-      badControlFile(pd, record, "THE " + role + " '" + name + "' IS THE SAME FILE AS THE " + kNameRoles[j] +
-                                     " (RECORD " + std::to_string(j + 5) + ")");
+      badControlFile(pd, record,
+                     "THE " + role + " '" + name + "' IS THE SAME FILE AS THE " + kNameRoles[j] + " (RECORD " +
+                         std::to_string(j + 5) + ")");
     }
   }
 }
@@ -106,8 +107,10 @@ void readControlFile(ProblemData& pd) {
     } catch (const RunStop&) {
       badControlFile(pd, n, "THE LINE IS LONGER THAN " + std::to_string(kMaxLineLength) + " CHARACTERS");
     }
-    if (!got) badControlFile(pd, n, "RECORD " + std::to_string(n) + " IS MISSING (THE FILE HAS " +
-                                        std::to_string(n - 1) + " RECORDS; IT NEEDS 10)");
+    if (!got)
+      badControlFile(pd, n,
+                     "RECORD " + std::to_string(n) + " IS MISSING (THE FILE HAS " + std::to_string(n - 1) +
+                         " RECORDS; IT NEEDS 10)");
   };
   // Records 1 to 4: the version text, two texts and an integer, kept but
   // not used beyond the banner.

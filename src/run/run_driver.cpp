@@ -19,9 +19,9 @@
 #include "results/plot_file.h"
 #include "results/results_report.h"
 #include "run/report_header.h"
-#include "text/run_stop.h"
 #include "solver/iteration.h"
 #include "solver/supports.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 
@@ -174,10 +174,9 @@ bool closeRun(ProblemData& pd, std::vector<std::string> named = {}) {
     writeResultsPlotBlock(pd, run.plotIndicator);
   } catch (const std::exception& e) {
     pd.files.err() << "TORVEK: " << e.what() << '\n';
-  } catch (const RunStop&) {
-  }
+  } catch (const RunStop&) {}
   const std::pair<OutputChannel*, const char*> others[] = {{&pd.files.plot, "PLOT FILE"},
-                                                          {&pd.files.monitor, "MONITOR FILE"}};
+                                                           {&pd.files.monitor, "MONITOR FILE"}};
   for (const auto& [channel, role] : others) {
     if (channel->flush() || std::find(named.begin(), named.end(), channel->path()) != named.end()) continue;
     const std::string message = errorMessage(std::string(role) + " '" + channel->path() + "'", 0, kFileNotWritten);
@@ -236,9 +235,7 @@ int32_t RunDriver(ProblemData& pd) {
         pd.files.report.write("(//5X,A)", {stop.message});
         failureMessage = stop.message;
         break;
-      default:
-        reportStop(pd, stop);
-        break;
+      default: reportStop(pd, stop); break;
     }
   } catch (const std::exception& e) {
     // A fault of the engine itself: say so rather than end silently.
@@ -246,13 +243,13 @@ int32_t RunDriver(ProblemData& pd) {
     pd.files.err() << what << '\n';
     try {
       pd.files.report.write("(//5X,A)", {what});
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   // The file a failure already named is not named again.
   std::vector<std::string> named;
   for (const OutputChannel* c : {&pd.files.report, &pd.files.plot, &pd.files.monitor}) {
-    if (!failureMessage.empty() && !c->path().empty() && failureMessage.find("'" + c->path() + "'") != std::string::npos)
+    if (!failureMessage.empty() && !c->path().empty() &&
+        failureMessage.find("'" + c->path() + "'") != std::string::npos)
       named.push_back(c->path());
   }
   const bool written = closeRun(pd, std::move(named));

@@ -88,8 +88,8 @@ void solveWall(ProblemData& pd, DeflectionHandOver* handOver) {
   for (int j = -1; j <= n + 1; ++j) {
     const double a = EI[j - 1] - quarterH * (h * P[j - 1] + R[j - 1]);
     const double b = -2.0 * (EI[j - 1] + EI[j]);
-    const double c = EI[j - 1] + 4.0 * EI[j] + EI[j + 1] + h3 * S[j] +
-                     quarterH * (h * (P[j - 1] + P[j + 1]) + R[j - 1] + R[j + 1]);
+    const double c =
+        EI[j - 1] + 4.0 * EI[j] + EI[j + 1] + h3 * S[j] + quarterH * (h * (P[j - 1] + P[j + 1]) + R[j - 1] + R[j + 1]);
     const double d = -2.0 * (EI[j] + EI[j + 1]);
     const double e = EI[j + 1] - quarterH * (h * P[j + 1] + R[j + 1]);
     const double f = h3 * Q[j] - halfH2 * (T[j - 1] - T[j + 1]);
@@ -142,8 +142,7 @@ void solveWall(ProblemData& pd, DeflectionHandOver* handOver) {
         ++point;
         break;
       }
-      default:
-        break;
+      default: break;
     }
     A[j] = Aj;
     B[j] = Bj;
@@ -158,8 +157,8 @@ void solveWall(ProblemData& pd, DeflectionHandOver* handOver) {
 
   // Back substitution from the toe up, with w(N+2) = w(N+3) = 0 (the
   // equations at N and N+1 have no rigidity beyond the toe to reach them).
-  double w2 = 0.0;         // w(j+2)
-  double w1 = A[n + 1];    // w(j+1)
+  double w2 = 0.0;       // w(j+2)
+  double w1 = A[n + 1];  // w(j+1)
   w[n + 1] = w1;
   for (int j = n; j >= 0; --j) {
     const double next = A[j] + B[j] * w1 + C[j] * w2;

@@ -11,6 +11,7 @@ namespace torvek {
 class DeflectionHandOver {
  public:
   virtual void handOver(int station, double oldDeflection, double newDeflection) = 0;
+
  protected:
   ~DeflectionHandOver() = default;
 };

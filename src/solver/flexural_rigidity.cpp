@@ -11,9 +11,7 @@ namespace torvek {
 
 namespace {
 
-int wallSectionCount(const ProblemData& pd) {
-  return std::clamp<int>(pd.control.numWallSections, 0, kMaxWallSections);
-}
+int wallSectionCount(const ProblemData& pd) { return std::clamp<int>(pd.control.numWallSections, 0, kMaxWallSections); }
 
 bool sectionScalingApplies(const ProblemData& pd) { return pd.geometry.adjustSectionOption == 1; }
 

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <string>
 
-#include "text/run_stop.h"
 #include "solver/beam_column.h"
 #include "solver/flexural_rigidity.h"
 #include "solver/linearisation.h"
 #include "solver/supports.h"
+#include "text/run_stop.h"
 
 namespace torvek {
 
@@ -125,9 +125,8 @@ IterationResult runIterations(ProblemData& pd) {
     // The columns are headed NODE 0 to NODE 3 but hold stations 1 to 4;
     // beyond the toe's imaginary station a short wall prints zero.
     auto monitored = [&](int s) { return s <= N + 1 ? w[s] : 0.0; };
-    pd.files.monitor.write("(3X,I4,6X,I4,6X,1P,5E12.3)",
-                           {iteration, mon.stationsOverTolerance, mon.maxChange, monitored(1), monitored(2),
-                            monitored(3), monitored(4)});
+    pd.files.monitor.write("(3X,I4,6X,I4,6X,1P,5E12.3)", {iteration, mon.stationsOverTolerance, mon.maxChange,
+                                                          monitored(1), monitored(2), monitored(3), monitored(4)});
 
     if (mon.stationsOverAllowable > 0) {
       result.outcome = IterationOutcome::AllowableExceeded;
@@ -144,8 +143,8 @@ IterationResult runIterations(ProblemData& pd) {
     if (iteration > 40) {
       bool oscillating = true;
       for (int s = 0; s <= N && oscillating; ++s) {
-        oscillating = std::fabs(w[s] - prev2[s]) <= g.closureTolerance &&
-                      std::fabs(prev1[s] - prev3[s]) <= g.closureTolerance;
+        oscillating =
+            std::fabs(w[s] - prev2[s]) <= g.closureTolerance && std::fabs(prev1[s] - prev3[s]) <= g.closureTolerance;
       }
       if (oscillating) {
         const double lambda = relaxationFactor(result.relaxations, relaxN);

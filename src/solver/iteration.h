@@ -7,17 +7,17 @@ namespace torvek {
 
 // How the iterations of a problem ended.
 enum class IterationOutcome {
-  Completed,           // single solve (maximum 0), or the maximum reached with every change within the tolerance
-  Closed,              // from the third iteration on, no deflection changed by more than the tolerance
-  AllowableExceeded,   // some deflection beyond the maximum allowable deflection
-  NotClosed,           // the maximum number of iterations reached without closure
+  Completed,          // single solve (maximum 0), or the maximum reached with every change within the tolerance
+  Closed,             // from the third iteration on, no deflection changed by more than the tolerance
+  AllowableExceeded,  // some deflection beyond the maximum allowable deflection
+  NotClosed,          // the maximum number of iterations reached without closure
 };
 
 struct IterationResult {
   IterationOutcome outcome = IterationOutcome::Completed;
-  int32_t iterations = 0;             // as printed: NUMBER OF ITERATIONS
-  int32_t stationsOverAllowable = 0;  // of the last solve
-  int32_t relaxations = 0;            // relaxations of a two-cycle oscillation made
+  int32_t iterations = 0;                 // as printed: NUMBER OF ITERATIONS
+  int32_t stationsOverAllowable = 0;      // of the last solve
+  int32_t relaxations = 0;                // relaxations of a two-cycle oscillation made
   std::vector<double> relaxationFactors;  // the factor of each relaxation, in order
 };
 

@@ -145,7 +145,7 @@ struct Item {
   std::string_view text;  // the value; for a quoted value without its quotes
   std::string_view raw;   // as written in the input, for messages
   int line = 0;
-  std::string own;        // storage for a quoted text that is not one piece
+  std::string own;  // storage for a quoted text that is not one piece
   std::string ownRaw;
 
   Item() = default;

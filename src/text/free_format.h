@@ -94,8 +94,7 @@ inline void readFree(LineSource& source, std::string_view group, std::initialize
 
 // The same read, also handing back what follows the read's last value on its
 // last line (the text the engine skips; front ends keep it as a comment).
-void readFree(LineSource& source, std::string_view group, std::span<const FreeTarget> targets,
-              std::string* restOfLine);
+void readFree(LineSource& source, std::string_view group, std::span<const FreeTarget> targets, std::string* restOfLine);
 
 // Reads the next line as fixed-column text (the title record): the first
 // `width` characters, blank-padded to `width`. End of file throws as above.

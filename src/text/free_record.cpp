@@ -42,9 +42,7 @@ void appendRecord(std::string& text, std::initializer_list<FieldValue> values) {
         text += v.text();
         text += "'";
         break;
-      case FieldValue::Kind::Logical:
-        text += v.logical() ? " T" : " F";
-        break;
+      case FieldValue::Kind::Logical: text += v.logical() ? " T" : " F"; break;
     }
   }
 }

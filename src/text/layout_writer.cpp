@@ -22,32 +22,32 @@ namespace {
 // end item that point at each other.
 
 enum class Op : unsigned char {
-  Text,        // quoted text (or nH text), written `repeat` times
-  Skip,        // nX / TRn: move right n columns
-  TabTo,       // Tn: move to column n of the record
-  TabLeft,     // TLn: move left n columns
-  Int,         // Iw, Iw.m
-  Fixed,       // Fw.d
-  Exponent,    // Ew.d, Ew.dEe, Dw.d
-  Alpha,       // A, Aw
-  Logic,       // Lw
-  Slash,       // r/
-  Scale,       // kP
-  SignPlus,    // SP
-  SignDefault, // S, SS
-  LeaveOpen,   // trailing \ (or $): the line is left open
-  Colon,       // ':' ends the layout when no value remains
-  GroupStart,  // r( ... the repeat count is `repeat`
-  GroupEnd,    // )
+  Text,         // quoted text (or nH text), written `repeat` times
+  Skip,         // nX / TRn: move right n columns
+  TabTo,        // Tn: move to column n of the record
+  TabLeft,      // TLn: move left n columns
+  Int,          // Iw, Iw.m
+  Fixed,        // Fw.d
+  Exponent,     // Ew.d, Ew.dEe, Dw.d
+  Alpha,        // A, Aw
+  Logic,        // Lw
+  Slash,        // r/
+  Scale,        // kP
+  SignPlus,     // SP
+  SignDefault,  // S, SS
+  LeaveOpen,    // trailing \ (or $): the line is left open
+  Colon,        // ':' ends the layout when no value remains
+  GroupStart,   // r( ... the repeat count is `repeat`
+  GroupEnd,     // )
 };
 
 struct Item {
   Op op;
   int repeat = 1;
-  int w = 0;         // field width (0 for I0/F0.d: as narrow as the value)
-  int d = 0;         // decimals (F, E, D)
-  int m = -1;        // Iw.m minimum digits, -1 when absent
-  int e = 0;         // Ew.dEe exponent digits, 0 when absent
+  int w = 0;              // field width (0 for I0/F0.d: as narrow as the value)
+  int d = 0;              // decimals (F, E, D)
+  int m = -1;             // Iw.m minimum digits, -1 when absent
+  int e = 0;              // Ew.dEe exponent digits, 0 when absent
   bool hasWidth = false;  // A with a width
   char letter = 'E';      // exponent letter: E or D
   int match = -1;         // GroupStart <-> GroupEnd
@@ -136,7 +136,10 @@ class Parser {
         ++i;
         while (i < src_.size()) {
           if (src_[i] == c) {
-            if (i + 1 < src_.size() && src_[i + 1] == c) { i += 2; continue; }
+            if (i + 1 < src_.size() && src_[i + 1] == c) {
+              i += 2;
+              continue;
+            }
             break;
           }
           ++i;
@@ -158,7 +161,11 @@ class Parser {
       if (pos_ >= src_.size()) fail("unterminated quoted text");
       char c = src_[pos_++];
       if (c == q) {
-        if (pos_ < src_.size() && src_[pos_] == q) { out += q; ++pos_; continue; }
+        if (pos_ < src_.size() && src_[pos_] == q) {
+          out += q;
+          ++pos_;
+          continue;
+        }
         return out;
       }
       out += c;
@@ -176,7 +183,10 @@ class Parser {
         if (closeExpected >= 0) fail("a closing parenthesis is missing");
         return;
       }
-      if (c == ',') { ++pos_; continue; }
+      if (c == ',') {
+        ++pos_;
+        continue;
+      }
       if (c == ')') {
         if (closeExpected < 0) fail("unbalanced parentheses");
         ++pos_;
@@ -192,9 +202,21 @@ class Parser {
       push(Item{Op::Text, 1, 0, 0, -1, 0, false, 'E', -1, quoted()});
       return;
     }
-    if (c == '/') { ++pos_; push(Item{Op::Slash}); return; }
-    if (c == ':') { ++pos_; push(Item{Op::Colon}); return; }
-    if (c == '\\' || c == '$') { ++pos_; push(Item{Op::LeaveOpen}); return; }
+    if (c == '/') {
+      ++pos_;
+      push(Item{Op::Slash});
+      return;
+    }
+    if (c == ':') {
+      ++pos_;
+      push(Item{Op::Colon});
+      return;
+    }
+    if (c == '\\' || c == '$') {
+      ++pos_;
+      push(Item{Op::LeaveOpen});
+      return;
+    }
 
     // optional signed count: repeat count, or scale factor before P
     bool negative = false, hasCount = false;
@@ -204,7 +226,10 @@ class Parser {
       if (!atDigit()) fail("a sign must be followed by a scale factor");
     }
     int count = 1;
-    if (atDigit()) { count = number(); hasCount = true; }
+    if (atDigit()) {
+      count = number();
+      hasCount = true;
+    }
     c = peek();
     if (c == 'P') {
       ++pos_;
@@ -238,11 +263,22 @@ class Parser {
       push(it);
       return;
     }
-    if (c == '/') { ++pos_; Item it{Op::Slash}; it.repeat = count; push(it); return; }
+    if (c == '/') {
+      ++pos_;
+      Item it{Op::Slash};
+      it.repeat = count;
+      push(it);
+      return;
+    }
     if (c == '\0') fail("a count without an edit descriptor");
     ++pos_;
     switch (c) {
-      case 'X': { Item it{Op::Skip}; it.w = count; push(it); return; }
+      case 'X': {
+        Item it{Op::Skip};
+        it.w = count;
+        push(it);
+        return;
+      }
       case 'H': {
         if (!hasCount) fail("H needs a length");
         if (pos_ + static_cast<size_t>(count) > src_.size()) fail("H text runs past the end");
@@ -256,7 +292,10 @@ class Parser {
         Item it{Op::Int};
         it.repeat = count;
         it.w = number();
-        if (peek() == '.') { ++pos_; it.m = number(); }
+        if (peek() == '.') {
+          ++pos_;
+          it.m = number();
+        }
         push(it);
         return;
       }
@@ -316,8 +355,13 @@ class Parser {
         if (hasCount) fail("T cannot be repeated");
         char n = peek();
         Item it{Op::TabTo};
-        if (n == 'L') { ++pos_; it.op = Op::TabLeft; }
-        else if (n == 'R') { ++pos_; it.op = Op::Skip; }
+        if (n == 'L') {
+          ++pos_;
+          it.op = Op::TabLeft;
+        } else if (n == 'R') {
+          ++pos_;
+          it.op = Op::Skip;
+        }
         it.w = number();
         if (it.op == Op::TabTo && it.w == 0) fail("T0 is not a column");
         push(it);
@@ -327,8 +371,12 @@ class Parser {
         if (hasCount) fail("S cannot be repeated");
         char n = peek();
         Item it{Op::SignDefault};
-        if (n == 'P') { ++pos_; it.op = Op::SignPlus; }
-        else if (n == 'S') { ++pos_; }
+        if (n == 'P') {
+          ++pos_;
+          it.op = Op::SignPlus;
+        } else if (n == 'S') {
+          ++pos_;
+        }
         push(it);
         return;
       }
@@ -340,8 +388,7 @@ class Parser {
         ++pos_;
         return;
       }
-      default:
-        fail(std::string("unknown edit descriptor '") + c + "'");
+      default: fail(std::string("unknown edit descriptor '") + c + "'");
     }
   }
 
@@ -443,7 +490,10 @@ void asterisks(Field& out, int w) {
 void fit(Field& out, int w) {
   out.pad = 0;
   if (w == 0) return;
-  if (out.size > static_cast<size_t>(w)) { asterisks(out, w); return; }
+  if (out.size > static_cast<size_t>(w)) {
+    asterisks(out, w);
+    return;
+  }
   out.pad = static_cast<size_t>(w) - out.size;
 }
 
@@ -458,8 +508,10 @@ void formatInteger(Field& out, long long v, const Item& it, bool plus) {
     out.fill(' ', static_cast<size_t>(it.w));
     return;
   }
-  if (v < 0) out.push('-');
-  else if (plus) out.push('+');
+  if (v < 0)
+    out.push('-');
+  else if (plus)
+    out.push('+');
   const int n = static_cast<int>(end - digits);
   if (it.m > n) out.fill('0', static_cast<size_t>(it.m - n));
   out.push(digits, static_cast<size_t>(n));
@@ -470,8 +522,12 @@ void formatInteger(Field& out, long long v, const Item& it, bool plus) {
 bool formatNonFinite(Field& out, double x, int w, bool plus) {
   if (std::isnan(x)) {
     out.size = 0;
-    if (w != 0 && w < 3) asterisks(out, w);
-    else { out.push("NaN", 3); fit(out, w); }
+    if (w != 0 && w < 3)
+      asterisks(out, w);
+    else {
+      out.push("NaN", 3);
+      fit(out, w);
+    }
     return true;
   }
   if (std::isinf(x)) {
@@ -479,10 +535,14 @@ bool formatNonFinite(Field& out, double x, int w, bool plus) {
     const bool neg = x < 0;
     const int n = neg || plus ? 1 : 0;
     if (w == 0 || w >= 3 + n) {
-      if (neg) out.push('-');
-      else if (plus) out.push('+');
-      if (w == 0 || w >= 8 + n) out.push("Infinity", 8);
-      else out.push("Inf", 3);
+      if (neg)
+        out.push('-');
+      else if (plus)
+        out.push('+');
+      if (w == 0 || w >= 8 + n)
+        out.push("Infinity", 8);
+      else
+        out.push("Inf", 3);
       fit(out, w);
     } else {
       asterisks(out, w);
@@ -521,7 +581,10 @@ size_t roundedDigits(double ax, int q, char* digits) {
     if (count == 0) {
       // ax lies in [10^(q-1), 10^q): rounds to 0 or 1 unit
       double half = 5.0 * std::pow(10.0, q - 1);
-      if (ax > half) { digits[0] = '1'; return 1; }
+      if (ax > half) {
+        digits[0] = '1';
+        return 1;
+      }
       return 0;
     }
     r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, count - 1);
@@ -551,8 +614,10 @@ void formatFixed(Field& out, double x, const Item& it, int scale, bool plus) {
 
   out.size = 0;
   // a negative value keeps its sign even when it rounds to zero
-  if (std::signbit(x)) out.push('-');
-  else if (plus) out.push('+');
+  if (std::signbit(x))
+    out.push('-');
+  else if (plus)
+    out.push('+');
   if (intLen == 0) {
     // the leading zero is optional: dropped when the field is too narrow
     // (and by F0.d), required when there are no decimals
@@ -615,7 +680,7 @@ int significantDigits(double ax, int sig, char* digits, bool scaled) {
       double whole = static_cast<double>(static_cast<unsigned long long>(static_cast<double>(m)));
       if (static_cast<long double>(whole) > m) whole -= 1.0;
       const long double frac = m - static_cast<long double>(whole);  // exact: m < 2^50
-      if (std::fabs(frac - 0.5L) <= m * 0x1p-60L) break;  // too close to a half to tell
+      if (std::fabs(frac - 0.5L) <= m * 0x1p-60L) break;             // too close to a half to tell
       auto r = static_cast<unsigned long long>(whole) + (frac > 0.5L ? 1 : 0);
       unsigned long long limit = 1;  // 10^sig
       for (int i = 0; i < sig; ++i) limit *= 10;
@@ -679,7 +744,10 @@ void formatExponent(Field& out, double x, const Item& it, int scale, bool plus, 
       return;
     }
   } else {
-    if (elen > it.e) { asterisks(out, it.w); return; }
+    if (elen > it.e) {
+      asterisks(out, it.w);
+      return;
+    }
     expo[ne++] = it.letter;
     expo[ne++] = sign;
     for (int z = elen; z < it.e; ++z) expo[ne++] = '0';
@@ -688,8 +756,10 @@ void formatExponent(Field& out, double x, const Item& it, int scale, bool plus, 
   ne += static_cast<size_t>(elen);
 
   out.size = 0;
-  if (std::signbit(x)) out.push('-');
-  else if (plus) out.push('+');
+  if (std::signbit(x))
+    out.push('-');
+  else if (plus)
+    out.push('+');
   if (k > 0) {
     out.push(digits, static_cast<size_t>(k));
     out.push('.');
@@ -799,7 +869,10 @@ bool appendLayout(std::string& out, std::string_view layoutText, std::span<const
   bool plus = false;
   bool leaveOpen = false;
 
-  struct Frame { size_t start; int left; };
+  struct Frame {
+    size_t start;
+    int left;
+  };
   Frame frames[64];
   int depth = 0;
 
@@ -902,8 +975,7 @@ bool appendLayout(std::string& out, std::string_view layoutText, std::span<const
               field.push(v.logical() ? 'T' : 'F');
               rw.put(field);
               break;
-            default:
-              break;
+            default: break;
           }
         }
         break;

@@ -144,8 +144,8 @@ class OutputChannel {
   void check();        // marks the channel failed when the file stream has failed
   void appendField(size_t pad, std::string_view body);
   std::ofstream file_;
-  std::string buf_;        // written, not yet in the file (in memory: all of it)
-  size_t openStart_ = 0;   // where the open line starts in buf_
+  std::string buf_;       // written, not yet in the file (in memory: all of it)
+  size_t openStart_ = 0;  // where the open line starts in buf_
   bool lineOpen_ = false;
   bool inMemory_ = false;
   bool failed_ = false;

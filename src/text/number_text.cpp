@@ -23,9 +23,7 @@ std::string rendered(double value, std::chars_format form, int precision, bool c
 
 }  // namespace
 
-std::string fixedText(double value, int decimals) {
-  return rendered(value, std::chars_format::fixed, decimals, false);
-}
+std::string fixedText(double value, int decimals) { return rendered(value, std::chars_format::fixed, decimals, false); }
 
 std::string exponentText(double value, int decimals) {
   return rendered(value, std::chars_format::scientific, decimals, true);
