@@ -339,7 +339,7 @@ class Workbench:
             raise ApiError(400, "the request must be a JSON object")
         self.model_text(body.get("model"))  # a model TOML can hold
         try:
-            m, spec, names, values = studyjob.plan(body.get("model"), body.get("vary"), body.get("output", "max_moment"),
+            m, definition, names, values = studyjob.plan(body.get("model"), body.get("vary"), body.get("output", "max_moment"),
                                                    self.limits.max_study_cases)
         except studyjob.StudyRequestError as e:
             raise ApiError(e.status, str(e))
@@ -362,7 +362,7 @@ class Workbench:
             self.studies[sid] = job
         workers = max(1, min(self.limits.study_workers, len(values)))
         try:
-            studyjob.start(job, m, spec, torvek=str(self.exe), workers=workers, timeout=self.limits.run_seconds)
+            studyjob.start(job, m, definition, torvek=str(self.exe), workers=workers, timeout=self.limits.run_seconds)
         except OSError as e:
             job.status, job.error = "failed", f"the study could not start: {e}"
             return job

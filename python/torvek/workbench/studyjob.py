@@ -53,27 +53,27 @@ def parse_vary(vary: Any) -> dict[Any, Any]:
             fields = [fields]
         if not isinstance(fields, list) or not fields or not all(isinstance(f, str) and f.strip() for f in fields):
             raise StudyRequestError(400, f"input {i}: name the field to vary")
-        spec: dict[str, Any] = {}
+        definition: dict[str, Any] = {}
         if "values" in v:
             vals = v["values"]
             if not isinstance(vals, list) or not vals or not all(
                     isinstance(x, (int, float, str)) and not isinstance(x, bool) for x in vals):
                 raise StudyRequestError(400, f"input {i}: values must be a list of numbers or quantities")
-            spec["values"] = vals
+            definition["values"] = vals
         else:
             try:
-                spec.update(start=float(v["start"]), stop=float(v["stop"]), num=int(v["num"]))
+                definition.update(start=float(v["start"]), stop=float(v["stop"]), num=int(v["num"]))
             except (KeyError, TypeError, ValueError):
                 raise StudyRequestError(400, f"input {i}: give values, or start, stop and num")
-            if not all(math.isfinite(spec[k]) for k in ("start", "stop")) or spec["num"] < 1:
+            if not all(math.isfinite(definition[k]) for k in ("start", "stop")) or definition["num"] < 1:
                 raise StudyRequestError(400, f"input {i}: start and stop must be numbers and num at least 1")
         unit = v.get("unit")
         if unit:
             if not isinstance(unit, str) or len(unit) > 20:
                 raise StudyRequestError(400, f"input {i}: bad unit")
-            spec["unit"] = unit.strip()
+            definition["unit"] = unit.strip()
         key = tuple(f.strip() for f in fields)
-        out[key if len(key) > 1 else key[0]] = spec
+        out[key if len(key) > 1 else key[0]] = definition
     return out
 
 
@@ -146,32 +146,32 @@ def plan(model: Any, vary: Any, output: Any, max_cases: int) -> tuple[Model, dic
     known, and the number of cases is within the server's limit."""
     if output not in STUDY_OUTPUTS:
         raise StudyRequestError(400, f"unknown output {output!r} (choose from {', '.join(STUDY_OUTPUTS)})")
-    spec = parse_vary(vary)
+    definition = parse_vary(vary)
     # The grid's size before any case is built, so an enormous request costs nothing.
     n = 1
-    for s in spec.values():
+    for s in definition.values():
         n *= len(s["values"]) if "values" in s else s["num"]
     if n > max_cases:
         raise StudyRequestError(413, f"the study has {n} cases; at most {max_cases} run from the workbench "
                                      "(run larger studies with python3 -m torvek study)")
     try:
         m = Model.from_dict(model)
-        cases, _ = build_cases(m, spec, None)
+        cases, _ = build_cases(m, definition, None)
     except (StudyError, FieldError, ValueError, TypeError, KeyError) as e:
         raise StudyRequestError(422, str(e))
-    names = [", ".join(k) if isinstance(k, tuple) else k for k in spec]
-    groups = [k if isinstance(k, tuple) else (k,) for k in spec]
+    names = [", ".join(k) if isinstance(k, tuple) else k for k in definition]
+    groups = [k if isinstance(k, tuple) else (k,) for k in definition]
     values = []
     for c in cases:
         ch = dict(c.changes)
         values.append([ch[g[0]] for g in groups])
-    return m, spec, names, values
+    return m, definition, names, values
 
 
-def start(job: StudyJob, model: Model, spec: dict[Any, Any], *, torvek: str, workers: int, timeout: float) -> None:
+def start(job: StudyJob, model: Model, definition: dict[Any, Any], *, torvek: str, workers: int, timeout: float) -> None:
     """Writes the study's files and starts its process in a session of its own."""
     (job.folder / "model.toml").write_text(model.dumps(), encoding="utf-8")
-    vary = [{"fields": list(k) if isinstance(k, tuple) else [k], **v} for k, v in spec.items()]
+    vary = [{"fields": list(k) if isinstance(k, tuple) else [k], **v} for k, v in definition.items()]
     (job.folder / "job.json").write_text(json.dumps({"vary": vary, "outputs": [job.output], "torvek": torvek,
                                                      "workers": workers, "timeout": timeout}), encoding="utf-8")
     env = dict(os.environ)
