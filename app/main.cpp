@@ -19,6 +19,7 @@ namespace {
 void usage(std::ostream& os) {
   os << "usage: torvek [-o DIR] [--csv] [--no-html] INPUT\n"
         "       torvek run [-o DIR] [--csv] [--no-html] MODEL.toml   (torvek MODEL.toml alike)\n"
+        "       torvek run [--csv] [--no-html] MODEL.toml...   (several models in turn, see torvek run --help)\n"
         "       torvek deck [-o DIR] MODEL.toml   (write the deck of a wall model)\n"
         "       torvek model [-o FILE] DECK       (write the wall model of a deck)\n"
         "       torvek check [--json] INPUT       (list the deck as read, with warnings; no analysis)\n"

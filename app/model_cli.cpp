@@ -1,5 +1,6 @@
 #include "model_cli.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -26,6 +27,7 @@ void usage(std::ostream& os) {
   os << "usage: torvek model DECK [-o FILE]\n"
         "       torvek deck MODEL [-o DIR]\n"
         "       torvek run MODEL [-o DIR] [--csv] [--no-html]\n"
+        "       torvek run [--csv] [--no-html] MODEL...\n"
         "       torvek MODEL.toml [-o DIR] [--csv] [--no-html]\n"
         "\n"
         "  model  writes the wall model (TOML) of the deck DECK to standard output,\n"
@@ -34,6 +36,12 @@ void usage(std::ostream& os) {
         "  run    does as deck, then runs the analysis of BASE.dat; the report,\n"
         "         monitor, plot, JSON and HTML files come beside it as for\n"
         "         torvek DECK (--csv and --no-html as there)\n"
+        "\n"
+        "torvek run with several models (or decks) runs each one in turn, exactly\n"
+        "as it runs alone, its outputs beside it (-o is refused: two models would\n"
+        "share one folder). After each one it prints the line\n"
+        "  torvek-result<TAB>MODEL<TAB>STATUS\n"
+        "with that model's exit status, and exits with the highest status of all.\n"
         "\n"
         "A model with errors writes no deck: every error is listed, each with the\n"
         "file, the line and the field. Warnings are listed and do not stop the deck.\n"
@@ -89,7 +97,8 @@ bool writtenByUs(const fs::path& deck) {
 }
 
 struct Args {
-  std::string input;
+  std::string input;                // the first input file
+  std::vector<std::string> inputs;  // every input file, in order
   std::string out;
   std::vector<std::string> runOptions;  // handed on to the analysis (--csv, --no-html)
   bool ok = true;
@@ -111,11 +120,9 @@ Args parseArgs(int argc, char** argv, int first) {
     } else if (!s.empty() && s[0] == '-' && s != "-") {
       std::cerr << "torvek: unknown option " << s << "\n";
       a.ok = false;
-    } else if (a.input.empty()) {
-      a.input = s;
     } else {
-      std::cerr << "torvek: only one input file may be given\n";
-      a.ok = false;
+      if (a.input.empty()) a.input = s;
+      a.inputs.push_back(s);
     }
   }
   if (a.input.empty()) a.ok = false;
@@ -212,6 +219,50 @@ fs::path deckOfModel(const Args& a, int& status) {
 
 bool isModelFile(const std::string& s) { return fs::path(s).extension() == ".toml"; }
 
+// torvek deck|run of the one input file a.input.
+int deckOrRun(const std::string& cmd, const Args& a, char* argv0, const RunDeck& runDeck) {
+  if (cmd == "run" && !isModelFile(a.input)) {
+    std::vector<std::string> args = {argv0};
+    args.insert(args.end(), a.runOptions.begin(), a.runOptions.end());
+    if (!a.out.empty()) args.insert(args.end(), {"-o", a.out});
+    args.push_back(a.input);
+    std::vector<char*> ptrs;
+    for (std::string& s : args) ptrs.push_back(s.data());
+    return runDeck(static_cast<int>(ptrs.size()), ptrs.data());
+  }
+  int status = 2;
+  const fs::path deck = deckOfModel(a, status);
+  if (deck.empty()) return status;
+  std::cout << "Deck:        " << deck.string() << "\n";
+  if (cmd == "deck") return 0;
+  std::vector<std::string> args = {argv0};
+  args.insert(args.end(), a.runOptions.begin(), a.runOptions.end());
+  args.insert(args.end(), {"-o", deck.parent_path().string(), deck.string()});
+  std::vector<char*> ptrs;
+  for (std::string& s : args) ptrs.push_back(s.data());
+  return runDeck(static_cast<int>(ptrs.size()), ptrs.data());
+}
+
+// torvek run of several input files in one process: the units database and
+// the program load once, which is most of the time of a small wall. Each
+// file runs exactly as alone; a machine-readable line after each one gives
+// its status to a caller that runs many (a study's worker).
+int runSeveral(const Args& a, char* argv0, const RunDeck& runDeck) {
+  int worst = 0;
+  for (const std::string& input : a.inputs) {
+    Args one = a;
+    one.input = input;
+    one.inputs = {input};
+    const int status = deckOrRun("run", one, argv0, runDeck);
+    worst = std::max(worst, status);
+    std::cerr.flush();
+    std::cout << "torvek-result\t";
+    for (unsigned char c : input) std::cout << (c < 32 || c == 127 ? '?' : static_cast<char>(c));
+    std::cout << "\t" << status << std::endl;
+  }
+  return worst;
+}
+
 }  // namespace
 
 std::optional<int> modelDispatch(int argc, char** argv, const RunDeck& runDeck) {
@@ -230,27 +281,22 @@ std::optional<int> modelDispatch(int argc, char** argv, const RunDeck& runDeck) 
       usage(std::cerr);
       return 2;
     }
-    if (cmd == "model") return modelOfDeck(a);
-    if (cmd == "run" && !isModelFile(a.input)) {
-      std::vector<std::string> args = {argv[0]};
-      args.insert(args.end(), a.runOptions.begin(), a.runOptions.end());
-      if (!a.out.empty()) args.insert(args.end(), {"-o", a.out});
-      args.push_back(a.input);
-      std::vector<char*> ptrs;
-      for (std::string& s : args) ptrs.push_back(s.data());
-      return runDeck(static_cast<int>(ptrs.size()), ptrs.data());
+    if (a.inputs.size() > 1 && cmd != "run") {
+      std::cerr << "torvek: only one input file may be given\n";
+      usage(std::cerr);
+      return 2;
     }
-    int status = 2;
-    const fs::path deck = deckOfModel(a, status);
-    if (deck.empty()) return status;
-    std::cout << "Deck:        " << deck.string() << "\n";
-    if (cmd == "deck") return 0;
-    std::vector<std::string> args = {argv[0]};
-    args.insert(args.end(), a.runOptions.begin(), a.runOptions.end());
-    args.insert(args.end(), {"-o", deck.parent_path().string(), deck.string()});
-    std::vector<char*> ptrs;
-    for (std::string& s : args) ptrs.push_back(s.data());
-    return runDeck(static_cast<int>(ptrs.size()), ptrs.data());
+    if (cmd == "model") return modelOfDeck(a);
+    if (a.inputs.size() > 1) {
+      if (!a.out.empty()) {
+        std::cerr << "torvek: -o may be given with one model only; several models each write beside "
+                     "their own file\n";
+        usage(std::cerr);
+        return 2;
+      }
+      return runSeveral(a, argv[0], runDeck);
+    }
+    return deckOrRun(cmd, a, argv[0], runDeck);
   }
   // Plain `torvek [-o DIR] MODEL.toml`.
   for (int i = 1; i < argc; ++i) {

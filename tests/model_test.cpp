@@ -612,6 +612,83 @@ TEST(ModelCommands, AModelWithErrorsWritesNoDeckAndListsThemAll) {
   EXPECT_FALSE(fs::exists(dir.path() / "bad.out"));
 }
 
+// Several models in one `torvek run`: each runs exactly as alone (the same
+// report, plot and monitor but for the date line, the same exit status), a
+// machine-readable line after each gives its status, and the command exits
+// with the worst.
+TEST(ModelCommands, SeveralModelsInOneRunAsEachAlone) {
+  ScratchDir dir("cli-several");
+  std::string wall = readFile(fs::path(TORVEK_SOURCE_DIR) / "examples" / "studies" / "cantilever_wall.toml");
+  const size_t toe = wall.find("toe = \"30 ft\"");
+  ASSERT_NE(toe, std::string::npos);
+  std::string stopping = wall;
+  stopping.replace(toe, 14, "toe = \"24 ft\"");  // the section reaches past the toe: the engine stops
+  struct Case {
+    const char* name;
+    std::string text;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"good", kBaseModel, 0},
+      {"bad", withLines({{31, "gamma = \"120 m\""}}), 3},  // a model error: no deck
+      {"stops", stopping, 3},                              // stops on its input, with a report
+      {"wall", wall, 0},
+  };
+  std::string batch = std::string("'") + TORVEK_CLI + "' run --no-html";
+  for (const Case& c : cases) {
+    for (const char* where : {"alone", "batch"}) {
+      fs::create_directories(dir.path() / where / c.name);
+      writeFile(dir.path() / where / c.name / "case.toml", c.text);
+    }
+    batch += " '" + (dir.path() / "batch" / c.name / "case.toml").string() + "'";
+  }
+  int status = -1;
+  const std::string out = runCommand(batch + " 2>/dev/null", status);
+  EXPECT_EQ(status, 3) << out;  // the worst of 0, 3, 3, 0
+  std::vector<std::string> results;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("torvek-result\t", 0) == 0) results.push_back(line);
+  ASSERT_EQ(results.size(), cases.size()) << out;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.name);
+    const fs::path model = dir.path() / "batch" / c.name / "case.toml";
+    EXPECT_EQ(results[k], "torvek-result\t" + model.string() + "\t" + std::to_string(c.status));
+    int alone = -1;
+    runCommand(std::string("'") + TORVEK_CLI + "' run --no-html '" +
+                   (dir.path() / "alone" / c.name / "case.toml").string() + "' >/dev/null 2>&1",
+               alone);
+    EXPECT_EQ(alone, c.status);
+    for (const char* ext : {"dat", "out", "plt", "mon", "json"}) {
+      const fs::path a = dir.path() / "alone" / c.name / (std::string("case.") + ext);
+      const fs::path b = dir.path() / "batch" / c.name / (std::string("case.") + ext);
+      EXPECT_EQ(fs::exists(a), fs::exists(b)) << ext;
+      if (fs::exists(a) && std::string(ext) != "json") {
+        // The report names its folder: the same but for alone/ and batch/.
+        std::string alone = withoutDateLine(readFile(a));
+        const std::string from = (dir.path() / "alone").string(), to = (dir.path() / "batch").string();
+        for (size_t at = alone.find(from); at != std::string::npos; at = alone.find(from, at + to.size()))
+          alone.replace(at, from.size(), to);
+        EXPECT_TRUE(alone == withoutDateLine(readFile(b))) << ext;
+      }
+    }
+    EXPECT_EQ(fs::exists(dir.path() / "batch" / c.name / "case.out"), std::string(c.name) != "bad");
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "batch" / "bad" / "case.dat"));
+
+  // One output folder cannot hold several models; other commands take one file.
+  std::string err = runCommand(batch + " -o '" + (dir.path() / "o").string() + "' 2>&1", status);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(err.find("-o may be given with one model only"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir.path() / "o"));
+  err = runCommand(std::string("'") + TORVEK_CLI + "' deck '" + (dir.path() / "batch/good/case.toml").string() +
+                       "' '" + (dir.path() / "batch/wall/case.toml").string() + "' 2>&1",
+                   status);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(err.find("only one input file may be given"), std::string::npos) << err;
+}
+
 }  // namespace
 
 namespace {

@@ -239,3 +239,62 @@ def test_a_study_on_a_running_scheduler(client, tmp_path):
     assert r.returncode == 0, r.stderr
     table = pd.read_csv(tmp_path / "out" / "table.csv")
     assert list(table["max_deflection (in)"]) == list(here.table["max_deflection (in)"])
+
+
+# A chunk of cases through one `torvek run MODEL...`: a grid holding completed, non-closing,
+# stopped and model-error cases.
+WALL = MODELS.parent / "studies" / "cantilever_wall.toml"
+CHUNK_CASES = [
+    (0, [("wall.toe", "30 ft"), ("soil[0].phi", "30 deg")]),
+    (1, [("wall.toe", "24 ft"), ("soil[0].phi", "34 deg")]),  # the section reaches past the toe: stopped
+    (2, [("wall.toe", "30 ft"), ("soil[0].gamma", "120 ft")]),  # a model error (a length for a unit weight)
+    (3, [("wall.toe", "30 ft"), ("wall.section[0].cross_section.I", "1 in4")]),  # deflection exceeded
+    (4, [("wall.toe", "30 ft"), ("soil[0].phi", "36 deg")]),
+]
+
+
+def _without_seconds(rows):
+    return [{k: v for k, v in r.items() if k != "seconds"} for r in rows]
+
+
+def test_a_chunk_through_one_process_gives_the_rows_of_single_runs(torvek_exe):
+    from torvek.studies import OUTPUTS, run_case, run_cases
+
+    text = WALL.read_text()
+    single = [run_case(cid, ch, text, OUTPUTS, 60, None) for cid, ch in CHUNK_CASES]
+    batched = run_cases(CHUNK_CASES, text, OUTPUTS, 60, None)
+    assert [r["outcome"] for r in single] == ["completed", "stopped", "model error", "deflectionExceeded",
+                                               "completed"]
+    assert _without_seconds(batched) == _without_seconds(single)
+    assert all(r["seconds"] > 0 for r in batched)
+
+
+def test_a_batch_that_crashes_midway_still_gives_every_row(torvek_exe, tmp_path):
+    """The fake engine runs the first two models of a batch, then dies; the rest run one by one."""
+    from conftest import fake_engine
+    from torvek.studies import OUTPUTS, run_case, run_cases
+
+    log = tmp_path / "calls"
+    crashing = fake_engine(tmp_path, f"""echo "$*" >> '{log}'
+if [ "$4" != "-o" ] && [ $# -gt 3 ]; then
+  '{torvek_exe}' run --no-html "$3" "$4"
+  kill -SEGV $$
+fi
+exec '{torvek_exe}' "$@\"""")
+    text = WALL.read_text()
+    rows = run_cases(CHUNK_CASES, text, OUTPUTS, 60, str(crashing))
+    single = [run_case(cid, ch, text, OUTPUTS, 60, None) for cid, ch in CHUNK_CASES]
+    assert _without_seconds(rows) == _without_seconds(single)
+    calls = log.read_text().splitlines()
+    # One batch of the five cases, then alone the three the crash left (the model error among them).
+    assert len(calls) == 4 and len(calls[0].split()) == 2 + len(CHUNK_CASES)
+    assert all(c.split()[3] == "-o" for c in calls[1:])
+    assert sum("case2-" in c for c in calls[1:]) == 1
+
+
+def test_a_study_gives_the_same_table_in_chunks_and_case_by_case(client):
+    vary = {"wall.toe": ["24 ft", "30 ft"], "soil[0].phi": {"values": [30, 33, 36], "unit": "deg"}}
+    one = torvek.study(WALL, vary=vary, client=client, chunk=1)
+    chunked = torvek.study(WALL, vary=vary, client=client, chunk=4)
+    pd.testing.assert_frame_equal(chunked.table, one.table)
+    assert set(one.table["outcome"]) == {"completed", "stopped"}

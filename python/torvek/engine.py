@@ -34,6 +34,7 @@ __all__ = [
     "find_torvek",
     "EngineRun",
     "run_engine",
+    "run_batch",
     "DEFAULT_TIMEOUT",
 ]
 
@@ -213,6 +214,58 @@ def run_engine(
     except (OSError, ValueError) as e:
         raise EngineError(f"cannot read {json_path}: {e}") from e
     return EngineRun(workdir=workdir, base=base, returncode=rc, stdout=out, stderr=err, results=results)
+
+
+def run_batch(
+    models: list[Path],
+    *,
+    timeout: float | None = DEFAULT_TIMEOUT,
+    torvek: str | os.PathLike[str] | None = None,
+) -> dict[Path, dict[str, Any]]:
+    """Runs several models, each already in a folder of its own, through one `torvek` process.
+
+    Returns the results (BASE.json) of every model the engine reported on
+    (its ``torvek-result`` line) and left results for; a model missing from
+    the answer is to be run alone to learn why. A crash or a hang of the
+    process (stopped after ``timeout`` seconds for the whole batch) loses only
+    the models it had not finished.
+    """
+    exe = find_torvek(torvek)
+    models = [Path(m) for m in models]
+    if not models:
+        return {}
+    cmd = [str(exe), "run", "--no-html", *(str(m) for m in models)]
+    proc = subprocess.Popen(
+        cmd,
+        cwd=models[0].parent,
+        stdin=subprocess.DEVNULL,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.DEVNULL,
+        text=True,
+        errors="replace",
+        start_new_session=True,
+    )
+    try:
+        out, _ = proc.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        _kill_group(proc)
+        out, _ = proc.communicate()
+    except BaseException:
+        _kill_group(proc)
+        proc.communicate()
+        raise
+    by_name = {str(m): m for m in models}
+    done: dict[Path, dict[str, Any]] = {}
+    for line in (out or "").splitlines():
+        parts = line.split("\t")
+        if len(parts) != 3 or parts[0] != "torvek-result" or parts[1] not in by_name:
+            continue
+        m = by_name[parts[1]]
+        try:
+            done[m] = json.loads((m.parent / f"{m.stem}.json").read_text(encoding="utf-8"))
+        except (OSError, ValueError):
+            pass
+    return done
 
 
 def scratch_root() -> str | None:

@@ -28,7 +28,7 @@ import numpy as np
 import pandas as pd
 import tomli_w
 
-from .engine import DEFAULT_TIMEOUT, TorvekError, WorkFolder, run_engine
+from .engine import DEFAULT_TIMEOUT, TorvekError, WorkFolder, run_batch, run_engine
 from .model import FieldError, Model, quantity, set_field
 from .results import Results
 from .sampling import sample
@@ -235,9 +235,7 @@ def run_case(
             placed.write_text(tomli_w.dumps(data), encoding="utf-8")
             er = run_engine(placed, folder, timeout=timeout, torvek=torvek)
             res = Results(er.results)
-        row["outcome"] = res.outcome
-        row["reason"] = res.reason
-        row.update(extract_outputs(res, outputs))
+        row.update(_row_of(res, outputs))
     except TorvekError as e:
         row["outcome"] = e.kind
         # The model's messages name the case's temporary file; the case number says which it was.
@@ -249,6 +247,12 @@ def run_case(
     return row
 
 
+def _row_of(res: Results, outputs: Sequence[str]) -> dict[str, Any]:
+    row: dict[str, Any] = {"outcome": res.outcome, "reason": res.reason}
+    row.update(extract_outputs(res, outputs))
+    return row
+
+
 def run_cases(
     cases: Sequence[tuple[int, Sequence[tuple[str, Any]]]],
     model_text: str,
@@ -256,11 +260,57 @@ def run_cases(
     timeout: float | None,
     torvek: str | None,
 ) -> list[dict[str, Any]]:
-    """A chunk of cases, one after the other, on one worker."""
-    return [run_case(cid, changes, model_text, outputs, timeout, torvek) for cid, changes in cases]
+    """A chunk of cases on one worker, through one `torvek` process.
+
+    Each case's model is written in a folder of its own and the chunk runs as
+    one ``torvek run MODEL...`` (the engine's start-up, its units database
+    above all, then costs once per chunk instead of once per case), with a time
+    limit of the cases' limits together. A case the batch gave no results for
+    (a model error, a crash or a hang of the batch process, ...) is then run
+    alone as run_case runs it, so each row still has its own reason and one
+    bad case never takes the chunk down.
+    """
+    if len(cases) < 2:
+        return [run_case(cid, changes, model_text, outputs, timeout, torvek) for cid, changes in cases]
+    t0 = time.perf_counter()
+    rows: dict[int, dict[str, Any]] = {}
+    with WorkFolder(None, prefix="torvek-chunk-") as root:
+        placed: dict[int, Path] = {}
+        for cid, changes in cases:
+            try:
+                data = pickle.loads(pickle.dumps(_parsed(model_text), pickle.HIGHEST_PROTOCOL))
+                for f, v in changes:
+                    set_field(data, f, v)
+                folder = root / f"case{cid}"
+                folder.mkdir()
+                path = folder / "case.toml"
+                path.write_text(tomli_w.dumps(data), encoding="utf-8")
+                placed[cid] = path
+            except (FieldError, ValueError, OSError):
+                continue  # run alone below, where the row gets its reason
+        if placed:
+            limit = timeout * len(placed) if timeout is not None else None
+            try:
+                done = run_batch(list(placed.values()), timeout=limit, torvek=torvek)
+            except TorvekError:
+                done = {}
+            for cid, path in placed.items():
+                results = done.get(path)
+                if results is None:
+                    continue
+                try:
+                    rows[cid] = {"case": cid, **_row_of(Results(results), outputs)}
+                except (TorvekError, ValueError, KeyError, TypeError):
+                    rows.pop(cid, None)
+    per_case = (time.perf_counter() - t0) / max(1, len(rows))
+    for row in rows.values():
+        row["seconds"] = per_case
+    return [
+        rows[cid] if cid in rows else run_case(cid, changes, model_text, outputs, timeout, torvek)
+        for cid, changes in cases
+    ]
 
 
-# --- the study --------------------------------------------------------------------------------
 class StudyResult:
     """The table of a study (one row per case), with statistics and plots."""
 
