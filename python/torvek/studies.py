@@ -1,9 +1,11 @@
 """Parametric and Monte Carlo studies of a wall model, run on Dask distributed.
 
 A study is a list of cases, each a set of changes to named fields of one
-model. Every case is one isolated analysis (its own folder, its own `torvek`
-process, a time limit) run as a Dask task, so the same study runs on a local
-cluster of worker processes or on any Dask cluster. Each finished case is
+model. Every case is one isolated analysis (its own folder, a time limit),
+run in Dask tasks of a few cases each, so the same study runs on a local
+cluster of worker processes or on any Dask cluster. A task runs its cases
+through one `torvek` process, and any case that gives no results there alone,
+in a process of its own. Each finished case is
 appended at once to ``rows.jsonl`` in the study's folder; a study that is
 stopped (Ctrl-C, a lost machine) and run again with the same folder runs only
 the cases that are not there yet.
