@@ -682,8 +682,8 @@ TEST(ModelCommands, SeveralModelsInOneRunAsEachAlone) {
   EXPECT_EQ(status, 2);
   EXPECT_NE(err.find("-o may be given with one model only"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(dir.path() / "o"));
-  err = runCommand(std::string("'") + TORVEK_CLI + "' deck '" + (dir.path() / "batch/good/case.toml").string() +
-                       "' '" + (dir.path() / "batch/wall/case.toml").string() + "' 2>&1",
+  err = runCommand(std::string("'") + TORVEK_CLI + "' deck '" + (dir.path() / "batch/good/case.toml").string() + "' '" +
+                       (dir.path() / "batch/wall/case.toml").string() + "' 2>&1",
                    status);
   EXPECT_EQ(status, 2);
   EXPECT_NE(err.find("only one input file may be given"), std::string::npos) << err;
