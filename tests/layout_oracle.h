@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace torvek::testing {
 
@@ -61,6 +62,59 @@ inline std::map<int, std::string> layoutOracleBlocks(std::string& error) {
     }
   }
   return blocks;
+}
+
+// The values the oracle's `sweep` writes through its layouts, in its order.
+inline const std::vector<double>& sweepValues() {
+  static const std::vector<double> v = {0.0,
+                                        -0.0,
+                                        1.0e-300,
+                                        -1.0e-100,
+                                        1.0e-50,
+                                        3.14159e-7,
+                                        4.9999e-4,
+                                        5.0e-4,
+                                        -5.0e-4,
+                                        1.5e-3,
+                                        2.5e-3,
+                                        0.0125,
+                                        0.1,
+                                        0.2,
+                                        -0.3,
+                                        0.5,
+                                        0.9999995,
+                                        0.99999,
+                                        1.0,
+                                        -1.0,
+                                        2.5,
+                                        3.5,
+                                        -4.5,
+                                        9.99995,
+                                        9.9999,
+                                        12.345,
+                                        123.456,
+                                        -123.456,
+                                        999.9995,
+                                        1000.0,
+                                        12345.678,
+                                        99999.95,
+                                        99999.0,
+                                        100000.0,
+                                        -999999.5,
+                                        1234567.891,
+                                        1.0e15,
+                                        -2.0e20,
+                                        1.0e99,
+                                        9.99999e99,
+                                        1.0e100,
+                                        -5.0e-100,
+                                        1.23456789e200,
+                                        1.7e308,
+                                        2.2250738585072014e-308,
+                                        1.0e-310,
+                                        0.45,
+                                        0.55};
+  return v;
 }
 
 }  // namespace torvek::testing

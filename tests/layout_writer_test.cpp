@@ -182,59 +182,8 @@ std::vector<Case> oracleCases() {
   };
 }
 
-// Values and layouts swept against each other (the oracle's `sweep`,
-// `realLayouts`, `ints` and `intLayouts`, in the same order).
-const std::vector<double>& sweepValues() {
-  static const std::vector<double> v = {0.0,
-                                        -0.0,
-                                        1.0e-300,
-                                        -1.0e-100,
-                                        1.0e-50,
-                                        3.14159e-7,
-                                        4.9999e-4,
-                                        5.0e-4,
-                                        -5.0e-4,
-                                        1.5e-3,
-                                        2.5e-3,
-                                        0.0125,
-                                        0.1,
-                                        0.2,
-                                        -0.3,
-                                        0.5,
-                                        0.9999995,
-                                        0.99999,
-                                        1.0,
-                                        -1.0,
-                                        2.5,
-                                        3.5,
-                                        -4.5,
-                                        9.99995,
-                                        9.9999,
-                                        12.345,
-                                        123.456,
-                                        -123.456,
-                                        999.9995,
-                                        1000.0,
-                                        12345.678,
-                                        99999.95,
-                                        99999.0,
-                                        100000.0,
-                                        -999999.5,
-                                        1234567.891,
-                                        1.0e15,
-                                        -2.0e20,
-                                        1.0e99,
-                                        9.99999e99,
-                                        1.0e100,
-                                        -5.0e-100,
-                                        1.23456789e200,
-                                        1.7e308,
-                                        2.2250738585072014e-308,
-                                        1.0e-310,
-                                        0.45,
-                                        0.55};
-  return v;
-}
+// Layouts swept against the oracle's values (its `realLayouts`, `ints` and
+// `intLayouts`, in the same order); the values are sweepValues().
 const std::vector<std::string_view> kRealLayouts = {
     "(F13.5)",    "(F10.3)",    "(F7.0)",  "(F6.1)", "(F4.2)",      "(E12.4)",    "(E10.3)",      "(1P,E13.5)",
     "(1P,E10.3)", "(1P,F12.3)", "(D14.6)", "(E9.2)", "(-1P,E12.4)", "(2P,E12.4)", "(1P,E11.3E3)", "(SP,F9.2)"};
@@ -293,7 +242,7 @@ TEST_F(LayoutWriterOracle, EveryCaseWritesWhatGfortranWrites) {
 TEST_F(LayoutWriterOracle, ValueSweepThroughRealLayouts) {
   for (size_t j = 0; j < kRealLayouts.size(); ++j) {
     std::istringstream want(expected(1001 + static_cast<int>(j)));
-    for (double v : sweepValues()) {
+    for (double v : testing::sweepValues()) {
       std::string line;
       std::getline(want, line);
       EXPECT_EQ(formatLayout(kRealLayouts[j], {v}).text, line + "\n") << kRealLayouts[j] << " of " << v;

@@ -15,6 +15,7 @@
 
 #include "input/problem_data.h"
 #include "run/run_driver.h"
+#include "whole_run.h"
 
 namespace fs = std::filesystem;
 
@@ -56,21 +57,8 @@ struct RunOutcome {
 
 // Runs one input text as a whole run, the way the front end does.
 RunOutcome runWhole(const std::string& input) {
-  const fs::path dir = fs::temp_directory_path() / ("torvek-robust-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  std::ofstream(dir / "NAMES.dat") << "1.0\nx\ny\n0\nin.dat\nout.txt\nplot.txt\nmon.txt\npy.txt\nprs.txt\n";
-  std::ofstream(dir / "in.dat", std::ios::binary) << input;
-  const fs::path previous = fs::current_path();
-  fs::current_path(dir);
-  std::ostringstream err;
-  auto pd = std::make_unique<ProblemData>();
-  pd->files.errorStream = &err;
-  RunDriver(*pd);
-  fs::current_path(previous);
-  RunOutcome out{readText(dir / "out.txt"), readText(dir / "mon.txt")};
-  fs::remove_all(dir);
-  return out;
+  auto run = testing_support::runWholeText(input, "robust");
+  return RunOutcome{std::move(run.report), std::move(run.monitor)};
 }
 
 struct Case {

@@ -19,6 +19,7 @@
 
 #include "input/problem_data.h"
 #include "run/run_driver.h"
+#include "whole_run.h"
 
 namespace fs = std::filesystem;
 
@@ -41,26 +42,10 @@ struct WallOutcome {
 
 // Runs one input text as a whole run in a scratch directory.
 WallOutcome runDeck(const std::string& input) {
-  const fs::path dir = fs::temp_directory_path() / ("torvek-roundoff-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  std::ofstream(dir / "NAMES.dat") << "1.0\nx\ny\n0\nin.dat\nout.txt\nplot.txt\nmon.txt\npy.txt\nprs.txt\n";
-  std::ofstream(dir / "in.dat", std::ios::binary) << input;
-  const fs::path previous = fs::current_path();
-  fs::current_path(dir);
-  std::ostringstream err;
-  auto pd = std::make_unique<ProblemData>();
-  pd->files.errorStream = &err;
-  RunDriver(*pd);
-  fs::current_path(previous);
+  auto run = testing_support::runWholeText(input, "roundoff");
+  const ProblemData* pd = run.pd.get();
   WallOutcome out;
-  {
-    std::ifstream in(dir / "out.txt", std::ios::binary);
-    std::ostringstream os;
-    os << in.rdbuf();
-    out.report = os.str();
-  }
-  fs::remove_all(dir);
+  out.report = std::move(run.report);
   out.completed = out.report.find("ANALYSIS COMPLETED") != std::string::npos && pd->results.resultsProblem == 1;
   if (out.completed) {
     for (int s = 0; s < pd->results.resultStationCount; ++s) {
