@@ -655,8 +655,12 @@ def study(
         if client is None:
             client, close = _make_client(scheduler, workers)
         sink = rows_path.open("a", encoding="utf-8") if rows_path else None
+        model_future = None
         try:
-            model_future = client.scatter(model_text, broadcast=True)
+            # A key of its own for this study's model: scattered by content hash, a second
+            # study of the same model on the same client reuses the key while the first
+            # study's release of it is still on its way, and the workers lose the data.
+            model_future = client.scatter(model_text, broadcast=True, hash=False)
             # Cases go to the workers in small chunks: fewer tasks for the scheduler and
             # the study's own process to handle, still many per worker so the load evens out.
             if chunk is None:
@@ -694,6 +698,8 @@ def study(
         finally:
             if sink is not None:
                 sink.close()
+            if model_future is not None:
+                model_future.release()
             if close is not None:
                 close()
     table = _table(cases, inputs, rows)
