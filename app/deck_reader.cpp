@@ -116,8 +116,8 @@ bool readProblem(ProblemData& pd, DeckListing& listing, Recorder& rec) {
   DeckProblem* p = &listing.problems.back();
   p->title = trimmed(run.title);
   readControlRecord(pd);
-  if (ctl.unitsCode == 1) run.unitsSelector = 1;
-  if (ctl.unitsCode == 2) run.unitsSelector = -1;
+  if (ctl.unitsUS()) run.unitsSelector = 1;
+  if (ctl.unitsSI()) run.unitsSelector = -1;
   selectUnitLabels(pd.labels, run.unitsSelector);
   p->unitsCode = ctl.unitsCode;
   p->unitsSelector = run.unitsSelector == 1 ? 1 : run.unitsSelector == -1 ? 2 : 0;

@@ -112,13 +112,13 @@ bool readProblem(ProblemData& pd, DeckSections& deck) {
   readTitle(pd);
   run.problemCounter += 1;
   readControlRecord(pd);
-  if (ctl.unitsCode == 1) run.unitsSelector = 1;
-  if (ctl.unitsCode == 2) run.unitsSelector = -1;
+  if (ctl.unitsUS()) run.unitsSelector = 1;
+  if (ctl.unitsSI()) run.unitsSelector = -1;
   selectUnitLabels(pd.labels, run.unitsSelector);
   DeckProblemSections prob;
   prob.number = run.problemCounter;
   prob.title = trimmed(run.title);
-  prob.unitsCode = ctl.unitsCode == 2 ? 2 : 1;
+  prob.unitsCode = ctl.unitsSI() ? 2 : 1;
   if (readGeometryRecord(pd) || readSpecifiedPoints(pd)) {
     deck.problems.push_back(std::move(prob));
     return false;  // the run ends here

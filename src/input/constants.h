@@ -21,7 +21,7 @@ inline double pyGeneratorWaterUnitWeight(const ProblemData& pd) {
   return pd.control.generatorUnitsUS() ? kWaterUnitWeightUS : kWaterUnitWeightSI;
 }
 inline double earthPressureWaterUnitWeight(const ProblemData& pd) {
-  return pd.control.unitsCode == 2 ? kWaterUnitWeightSISingle : kWaterUnitWeightUSSingle;
+  return pd.control.unitsSI() ? kWaterUnitWeightSISingle : kWaterUnitWeightUSSingle;
 }
 
 }  // namespace torvek

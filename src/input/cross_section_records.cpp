@@ -101,7 +101,7 @@ void readElastic(Reader& r, CrossSection& cs) {
   if (cs.sectionType < 0 || cs.sectionType > 6) {
     r.bad("A", "ELASTIC SECTION TYPE " + std::to_string(cs.sectionType) + " IS NOT 0 TO 6");
   }
-  const double divisor = r.pd.control.unitsCode == 2 ? kSiInertiaDivisor : 1.0;
+  const double divisor = r.pd.control.unitsSI() ? kSiInertiaDivisor : 1.0;
   cs.inertiaTop = cs.propTop[3] / divisor;
   cs.modulusTop = cs.propTop[8];
   cs.inertiaBottom = cs.propBottom[3] / divisor;

@@ -44,10 +44,12 @@ struct ProblemControl {
   int32_t walesSupport = 0;
   int32_t numStruts = 0;
 
-  // Two rules for US customary units, and they differ for a code other than
-  // 1 or 2: the engine takes code 1 alone as US customary, the p-y generator
-  // takes every code but 2 (its conversions, limits and labels).
+  // The units rules, named once. They differ for a code other than 1 or 2:
+  // the engine takes code 1 alone as US customary and code 2 alone as SI,
+  // the p-y generator takes every code but 2 as US customary (its
+  // conversions, limits and labels).
   bool unitsUS() const { return unitsCode == 1; }
+  bool unitsSI() const { return unitsCode == 2; }
   bool generatorUnitsUS() const { return unitsCode != 2; }
 };
 

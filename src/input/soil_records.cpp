@@ -126,7 +126,7 @@ void readWallInformation(ProblemData& pd) {
           "SURCHARGE RECORD " + std::to_string(i + 1), in.lineNumber(),
           "SURCHARGE KIND " + std::to_string(s.kind) + " IS NOT 1 (POINT LOAD), 2 (LINE LOAD) OR 3 (STRIP LOAD)");
     }
-    if (pd.control.unitsCode == 2) {
+    if (pd.control.unitsSI()) {
       // SI surcharge distances are entered in millimetres and held in metres.
       s.x /= 1000.0;
       s.width /= 1000.0;

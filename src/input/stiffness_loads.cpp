@@ -46,7 +46,7 @@ void checkContinuationCode(int K, const std::string& record) {
 // section with half values at its end stations; sections that meet at a
 // station together give it full rigidity.
 void buildRigidity(ProblemData& pd) {
-  const bool us = pd.control.unitsCode == 1;
+  const bool us = pd.control.unitsUS();
   const double h = pd.geometry.incrementLength;
   const int numSections = pd.control.numWallSections;
   const int numCross = std::min<int>(pd.control.numCrossSections, kMaxCrossSections);

@@ -34,7 +34,7 @@ void computeOverburden(ProblemData& pd) {
 
   const UnitLabels& lb = pd.labels;
   OutputChannel& rep = pd.files.report;
-  const double depthScale = pd.control.unitsCode == 1 ? 12.0 : 1.0;
+  const double depthScale = pd.control.unitsUS() ? 12.0 : 1.0;
   rep.write(
       "(//6X,'**************************************************'/6X,'*            EFFECTIVE OVERBURDEN STRESS         *'/6X,'**************************************************'//6X,'          DEPTH                     STRESS       ')");
   rep.write("(16X,A3,22X,A4,A1,A2,A2,A1)",

@@ -37,7 +37,7 @@ void generateEarthPressure(ProblemData& pd) {
   if (points > kMaxPressureProfilePoints) {
     inputError(std::string("SOIL LAYER RECORDS: THE LAYERS ARE TOO THICK -- THE EARTH PRESSURE PROFILE WOULD NEED ") +
                "MORE THAN " + std::to_string(kMaxPressureProfilePoints) + " POINTS (ONE PER " +
-               (pd.control.unitsCode == 1 ? "INCH" : "0.05 M") + " OF LAYER THICKNESS)");
+               (pd.control.unitsUS() ? "INCH" : "0.05 M") + " OF LAYER THICKNESS)");
   }
   if (acquireWorkingStorage(pd, points) != 0) {
     // Without the storage no profile is written; reading back a profile file

@@ -30,9 +30,9 @@ void writeColumnHeading(ProblemData& pd) {
 std::vector<int> printedRows(const ProblemData& pd, int n, bool everyRow) {
   int s = 1;
   if (!everyRow && n > 50) {
-    if (pd.control.unitsCode == 1)
+    if (pd.control.unitsUS())
       s = 6;
-    else if (pd.control.unitsCode == 2)
+    else if (pd.control.unitsSI())
       s = 4;
   }
   std::vector<int> rows;
@@ -112,7 +112,7 @@ void readGeneratedProfile(ProblemData& pd) {
     for (int j = 3; j <= kProfileColumns; ++j) col[j][k] *= width;
   }
 
-  const double depthScale = pd.control.unitsCode == 1 ? 12.0 : 1.0;
+  const double depthScale = pd.control.unitsUS() ? 12.0 : 1.0;
   for (int r : printedRows(pd, n, false)) {
     rep.write("(5X,1P,E12.5,8X,1P,E12.5)", {col[1][r - 1] / depthScale, col[2][r - 1]});
   }

@@ -52,7 +52,7 @@ void buildSoilMovementSprings(ProblemData& pd, int na) {
   const double F2 = pd.pyGen.widthRatio;
   const double h = pd.geometry.incrementLength;
   const double B = pd.geometry.analysisWidth;
-  const bool english = pd.control.unitsCode == 1;
+  const bool english = pd.control.unitsUS();
   const int n = pd.earthPressure.tableRows;
   const std::vector<double>& z = tableColumn(pd, 1);
 

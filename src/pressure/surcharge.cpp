@@ -154,8 +154,8 @@ void echoWallSurchargeSoil(ProblemData& pd) {
 
   rep.write(
       "(//6X,'**************************************************'/6X,'*                SOIL INFORMATION                *'/6X,'**************************************************'/)");
-  if (pd.control.unitsUS() || pd.control.unitsCode == 2) {
-    if (pd.control.unitsCode == 2) {
+  if (pd.control.unitsUS() || pd.control.unitsSI()) {
+    if (pd.control.unitsSI()) {
       rep.write(
           "(/7X,'         TOTAL   COHESION/       TOTAL UNIT'/7X,'LAYER  THICKNESS STRENGTH    PHI   WEIGHT   DRAINED  ZTOP'/7X,'NO.',6X,' M',8X,'kPa',7X,'DEG',3X,'kN/M^3',4X,'T OR F',3X,' M')");
     } else {

@@ -135,7 +135,7 @@ void generateLayerCurves(ProblemData& pd, int v) {
 std::string modelPlace(const ProblemData& pd, const char* model, const SideFrame& f) {
   return std::string(model) + " P-Y LAYER " + std::to_string(f.v) + " (SOIL LAYER " +
          std::to_string(pyLayer(pd, f.v).inputLayer) + ") AT X = " + fixedText(reportDepth(pd, f.X), 2) +
-         (pd.control.unitsCode == 2 ? " M" : " FT");
+         (pd.control.generatorUnitsUS() ? " FT" : " M");
 }
 
 }  // namespace torvek

@@ -333,7 +333,7 @@ void generate(ProblemData& pd) {
   // 1. Start.
   pd.geometry.excavationDepth = soil.wall.freeHeight;
   pd.files.err() << " READ SOIL DATA....\n";
-  selectUnitLabels(pd.labels, ctl.unitsCode == 2 ? -1 : 1);
+  selectUnitLabels(pd.labels, ctl.generatorUnitsUS() ? 1 : -1);
   if (soil.loadingType == 0 && soil.cycleCount < 1e-6) soil.cycleCount = 100.0;
 
   const int nu = std::max(ctl.numUserPyCurves, 0);

@@ -29,7 +29,7 @@ void writeResultsReport(ProblemData& pd) {
   const int N = pd.geometry.numIncrements;
   const double h = pd.geometry.incrementLength;
   const double h2 = h * h;
-  const bool feet = pd.control.unitsCode == 1;  // depths print in feet, h is in inches
+  const bool feet = pd.control.unitsUS();  // depths print in feet, h is in inches
   const UnitLabels& L = pd.labels;
   OutputChannel& rep = pd.files.report;
 

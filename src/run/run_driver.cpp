@@ -67,7 +67,7 @@ void runProblems(ProblemData& pd) {
     writeHeadingLines(pd);
 
     if (ctl.unitsUS()) run.unitsSelector = 1;
-    if (ctl.unitsCode == 2) run.unitsSelector = -1;
+    if (ctl.unitsSI()) run.unitsSelector = -1;
     selectUnitLabels(pd.labels, run.unitsSelector);
 
     if (ctl.earthPressureOption >= 2) run.EPgenFlag = 1;

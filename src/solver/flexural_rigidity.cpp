@@ -66,7 +66,7 @@ void evaluateFlexuralRigidity(ProblemData& pd, bool scaled) {
   const auto& sections = pd.sections.wallSections;
   const StationArray<double>& w = pd.solution.deflection;
   // Section depths are in feet in US customary units, where h is in inches.
-  const double dx = pd.control.unitsCode == 1 ? h / 12.0 : h;
+  const double dx = pd.control.unitsUS() ? h / 12.0 : h;
   const double h2 = h * h;
 
   double x = 0.0;
@@ -106,7 +106,7 @@ void evaluateFlexuralRigidity(ProblemData& pd, bool scaled) {
     }
     if (scaled && sectionScalingApplies(pd)) {
       ei = ei * pd.soil.wall.widthActive / c.referenceDiameter;
-      if (pd.control.unitsCode == 2) ei *= 1000.0;
+      if (pd.control.unitsSI()) ei *= 1000.0;
     }
     pd.EI[s] = ei;
   }
