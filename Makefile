@@ -33,8 +33,11 @@ verify: release
 	/usr/bin/python3 verification/run_verification.py --torvek build/release/torvek \
 	  --work build/release/verification --doc docs/verification.md
 
+# Repetitions of the benchmarks in random order, so that a busy spell of a
+# shared machine falls on a benchmark and its baseline alike; medians.
 bench: release
-	./build/release/bench/torvek_bench
+	./build/release/bench/torvek_bench --benchmark_repetitions=10 --benchmark_min_time=0.05 \
+	  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 # Rewrites the golden reports from the current build; read the diff before committing it.
 update-golden: release

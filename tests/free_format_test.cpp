@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -286,6 +288,46 @@ TEST_F(FreeFormatOracle, RandomRecordsMatchGfortran) {
   }
   for (size_t k = 0; k < texts.size(); ++k) cases.push_back({signatures[k % 3], texts[k].c_str()});
   compareWithGfortran(cases);
+}
+
+// A plain number (digits, a point, an E exponent) is read by a quick exact
+// path where its digits and exponent allow and by std::from_chars otherwise;
+// either way the value must be the bits from_chars gives. Random constants
+// around the quick path's limits: 1 to 21 digits, leading zeros, integers
+// near 2^53, exponents around +-22, signs, a bare point at either end.
+TEST(FreeFormatReads, PlainNumbersReadToTheBitsFromCharsGives) {
+  std::mt19937_64 rng(20261215);
+  auto below = [&rng](uint64_t n) { return static_cast<int>(rng() % n); };
+  std::string text;
+  std::vector<std::string> written;
+  for (int k = 0; k < 20000; ++k) {
+    std::string digits;
+    const int n = 1 + below(21);
+    for (int i = 0; i < n; ++i) digits += static_cast<char>('0' + below(10));
+    if (k % 7 == 0) digits = std::to_string((uint64_t{1} << 53) - 2 + static_cast<uint64_t>(below(5)));
+    if (k % 5 == 0) digits.insert(0, std::string(static_cast<size_t>(below(6)), '0'));
+    std::string number = k % 3 == 0 ? "-" : "";
+    const size_t point = static_cast<size_t>(below(digits.size() + 2));
+    if (point <= digits.size())
+      number += digits.substr(0, point) + "." + digits.substr(point);
+    else
+      number += digits;
+    if (k % 4 != 0) number += std::string(k % 8 == 1 ? "e" : "E") + (k % 2 ? "-" : "+") + std::to_string(below(40));
+    written.push_back(number);
+    text += number + (k % 10 == 9 ? "\n" : "  ");
+  }
+  LineSource src;
+  src.openText(text);
+  std::vector<double> got(written.size());
+  std::vector<FreeTarget> targets;
+  for (double& v : got) targets.push_back(&v);
+  readFree(src, "PLAIN NUMBERS", targets);
+  for (size_t k = 0; k < written.size(); ++k) {
+    const std::string& w = written[k];
+    double want = 0.0;
+    ASSERT_EQ(std::from_chars(w.data(), w.data() + w.size(), want).ptr, w.data() + w.size()) << w;
+    EXPECT_EQ(std::bit_cast<uint64_t>(got[k]), std::bit_cast<uint64_t>(want)) << w;
+  }
 }
 
 // Our messages: uppercase, naming the record group, the line and what was

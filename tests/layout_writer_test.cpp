@@ -376,23 +376,32 @@ TEST(OutputChannel, FileGetsCompleteLinesAndTheOpenLineOnClose) {
 namespace torvek {
 namespace {
 
-// The digits of exponent fields come from a scaled long double where that is
-// provably exact and from std::to_chars otherwise; both must give what
-// to_chars gives for every value. 1P,Ew.d (d > 0, two-digit exponent) is
-// to_chars' scientific form with d decimals, so the library is the oracle.
-// Random values over the whole range, and decimal halves (ties in decimal,
-// near-ties in binary), the cases the scaling must hand on.
+// The digits of exponent fields come from exact 128-bit integer rounding
+// where the operands fit and from std::to_chars otherwise; both must give
+// what to_chars gives for every value. 1P,Ew.d (d > 0, two-digit exponent)
+// is to_chars' scientific form with d decimals, so the library is the
+// oracle. Random bit patterns over the whole range; random values of the
+// range results take (|exponent| < 30), where the integer rounding works;
+// decimal halves (ties in decimal, near-ties in binary); and short binary
+// fractions, which are exact decimal ties the integer rounding hands on.
 TEST(LayoutWriter, ExponentDigitsAgreeWithToCharsOverRandomValues) {
   std::mt19937_64 rng(20261214);
   std::uniform_int_distribution<uint64_t> bits;
-  std::uniform_int_distribution<int> decimals(1, 16), power(-40, 40);
+  std::uniform_int_distribution<int> decimals(1, 16), power(-40, 40), moderate(-30, 30), binary(-20, 20);
+  std::uniform_real_distribution<double> unit(1.0, 10.0);
   for (int i = 0; i < 200000; ++i) {
     const int d = decimals(rng);
     double v;
-    if (i % 2 == 0) {
+    if (i % 4 == 0) {
       const uint64_t b = bits(rng);
       std::memcpy(&v, &b, sizeof v);
       if (!std::isfinite(v)) continue;
+    } else if (i % 4 == 2) {
+      v = unit(rng) * std::pow(10.0, moderate(rng));
+      if (i % 8 == 2) v = -v;
+    } else if (i % 8 == 3) {
+      // an odd integer over a power of two: 0.125, 2.5, 1.375e-3 ...
+      v = std::ldexp(static_cast<double>(bits(rng) % 100000 | 1), binary(rng));
     } else {
       // d + 2 significant digits ending in 5: a half in the last digit shown
       uint64_t n = bits(rng) % 100000000000000000ULL;
@@ -400,7 +409,7 @@ TEST(LayoutWriter, ExponentDigitsAgreeWithToCharsOverRandomValues) {
       digits.resize(static_cast<size_t>(std::min(d + 1, 17)), '0');
       digits += '5';
       v = std::stod(digits + "e" + std::to_string(power(rng)));
-      if (i % 4 == 1) v = -v;
+      if (i % 8 == 1) v = -v;
     }
     char ref[64];
     auto r = std::to_chars(ref, ref + sizeof ref, v, std::chars_format::scientific, d);

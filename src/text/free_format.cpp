@@ -115,6 +115,57 @@ bool isBlank(char c) { return kClass[static_cast<unsigned char>(c)] & kBlank; }
 bool isSeparator(char c) { return kClass[static_cast<unsigned char>(c)] & kSeparator; }
 bool isDigit(char c) { return kClass[static_cast<unsigned char>(c)] & kDigit; }
 
+// Exact powers of ten in a double: 10^k for k <= 22.
+constexpr std::array<double, 23> kExactTens = [] {
+  std::array<double, 23> p{};
+  double v = 1.0;
+  for (size_t k = 0; k < p.size(); ++k, v *= 10.0) p[k] = v;
+  return p;
+}();
+
+// A plain decimal constant ([-]digits[.digits][E[+-]digits]) whose digits
+// make an integer w < 2^53 with a decimal exponent within 22 of it: w and
+// 10^|e| are both exact in a double, so w * 10^e or w / 10^-e is one
+// correctly rounded operation, the value from_chars gives. The run's own
+// files are written in this form. Anything else returns nullptr and goes to
+// from_chars.
+const char* quickReal(const char* p, const char* end, double& out) {
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const char* const first = p;
+  uint64_t w = 0;
+  unsigned d;
+  for (; p < end && (d = static_cast<unsigned>(*p - '0')) < 10; ++p) w = w * 10 + d;
+  long digits = p - first;
+  int shift = 0;
+  if (p < end && *p == '.') {
+    const char* const fraction = ++p;
+    for (; p < end && (d = static_cast<unsigned>(*p - '0')) < 10; ++p) w = w * 10 + d;
+    digits += p - fraction;
+    if (p - fraction > 400) return nullptr;
+    shift = -static_cast<int>(p - fraction);
+  }
+  // 19 digits cannot overflow w (an overflow with more is never used)
+  if (digits == 0 || digits > 19 || w > (uint64_t{1} << 53)) return nullptr;
+  if (p < end && (*p == 'E' || *p == 'e')) {
+    ++p;
+    bool expNegative = false;
+    if (p < end && (*p == '+' || *p == '-')) expNegative = *p++ == '-';
+    const char* const expFirst = p;
+    int exponent = 0;
+    for (; p < end && (d = static_cast<unsigned>(*p - '0')) < 10 && p - expFirst < 4; ++p)
+      exponent = exponent * 10 + static_cast<int>(d);
+    if (p == expFirst || (p < end && static_cast<unsigned>(*p - '0') < 10)) return nullptr;
+    shift += expNegative ? -exponent : exponent;
+  }
+  if (shift > 22 || shift < -22) return nullptr;
+  const double v = static_cast<double>(w);
+  const double r =
+      shift >= 0 ? v * kExactTens[static_cast<size_t>(shift)] : v / kExactTens[static_cast<size_t>(-shift)];
+  out = negative ? -r : r;
+  return p;
+}
+
 // A value text as it stands in the input, shortened for a message line and
 // with anything unprintable shown as '?'.
 std::string shown(std::string_view text) {
@@ -211,10 +262,15 @@ class ItemScanner {
     const char* digits = *begin == '-' ? begin + 1 : begin;
     if (digits == end || !(isDigit(*digits) || *digits == '.')) return false;
     double v = 0.0;
-    const auto r = std::from_chars(begin, end, v);
-    if (r.ec != std::errc() || (r.ptr != end && !isSeparator(*r.ptr))) return false;
+    const char* stop = quickReal(begin, end, v);
+    if (stop == nullptr) {
+      const auto r = std::from_chars(begin, end, v);
+      if (r.ec != std::errc()) return false;
+      stop = r.ptr;
+    }
+    if (stop != end && !isSeparator(*stop)) return false;
     *target = v;
-    pos_ += static_cast<size_t>(r.ptr - begin);
+    pos_ += static_cast<size_t>(stop - begin);
     afterValue_ = true;
     return true;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -632,60 +633,107 @@ void formatFixed(Field& out, double x, const Item& it, int scale, bool plus) {
   fit(out, it.w);
 }
 
-// Exact powers of ten in long double (64-bit significand): 10^k for k <= 27.
-constexpr int kExactPowers = 28;
-constexpr std::array<long double, kExactPowers> kPowersOfTen = [] {
-  std::array<long double, kExactPowers> p{};
-  long double v = 1.0L;
-  for (int k = 0; k < kExactPowers; ++k, v *= 10.0L) p[static_cast<size_t>(k)] = v;
+// Powers of five below 2^64: 5^k for k <= 27.
+constexpr int kPowersOfFive = 28;
+constexpr std::array<uint64_t, kPowersOfFive> kFive = [] {
+  std::array<uint64_t, kPowersOfFive> p{};
+  uint64_t v = 1;
+  for (int k = 0; k < kPowersOfFive; ++k, v *= 5) p[static_cast<size_t>(k)] = v;
+  return p;
+}();
+constexpr std::array<uint64_t, 16> kTen = [] {
+  std::array<uint64_t, 16> p{};
+  uint64_t v = 1;
+  for (size_t k = 0; k < p.size(); ++k, v *= 10) p[k] = v;
   return p;
 }();
 
-// The `sig` significant digits of ax > 0, correctly rounded from its exact
-// binary value (halves to even), into `digits`; returns the decimal exponent
-// of the first digit. For up to 15 digits and a moderate exponent the value
-// is scaled by an exact power of ten in long double: one rounding of 2^-64,
-// so the digits are right unless the scaled value lies within that of a
-// half, which goes to to_chars like every other case.
-// True while long double arithmetic carries its full 64-bit significand (a
-// host program could have narrowed the x87 precision; the scaling then goes
-// to to_chars).
-bool fullLongDouble() {
-  volatile long double tiny = 0x1p-63L;
-  return 1.0L + tiny != 1.0L;
+using u128 = unsigned __int128;
+
+// round(ax * 10^k) for ax = m 2^e exactly, in integers, so the rounding is
+// that of the exact binary value. Returns false where the operands would
+// leave 128 bits, or on an exact tie (left to to_chars, whose rule for ties
+// is the one every other case follows).
+bool roundedScaled(uint64_t m, int e, int k, uint64_t& out) {
+  u128 q;
+  int cmp;  // the remainder against half a unit: -1 below, 0 a tie, 1 above
+  if (k >= 0) {
+    if (k >= kPowersOfFive) return false;
+    // ax 10^k = m 5^k 2^(e + k)
+    const u128 n = static_cast<u128>(m) * kFive[static_cast<size_t>(k)];
+    const int s = -(e + k);
+    if (s <= 0) {
+      if (-s > 60 || (n >> (64 - (-s))) != 0) return false;
+      out = static_cast<uint64_t>(n << -s);
+      return true;
+    }
+    if (s >= 127) return false;
+    q = n >> s;
+    const u128 rem = n & ((static_cast<u128>(1) << s) - 1);
+    const u128 half = static_cast<u128>(1) << (s - 1);
+    cmp = rem < half ? -1 : rem > half ? 1 : 0;
+  } else {
+    const int j = -k;
+    if (j >= kPowersOfFive) return false;
+    // ax / 10^j = m 2^(e - j) / 5^j; 5^j is odd, so twice the remainder
+    // never equals it when the divisor is a power of five alone
+    const int t = e - j;
+    u128 num, den;
+    if (t >= 0) {
+      if (t > 64) return false;
+      num = static_cast<u128>(m) << t;
+      den = kFive[static_cast<size_t>(j)];
+    } else {
+      if (-t > 60) return false;
+      num = m;
+      den = static_cast<u128>(kFive[static_cast<size_t>(j)]) << -t;
+    }
+    if (num >> 64 == 0 && den >> 64 == 0) {
+      const auto n64 = static_cast<uint64_t>(num), d64 = static_cast<uint64_t>(den);
+      q = n64 / d64;
+      const uint64_t rem = n64 % d64;
+      cmp = rem < d64 - rem ? -1 : rem > d64 - rem ? 1 : 0;
+    } else {
+      q = num / den;
+      const u128 rem = num % den;
+      cmp = rem < den - rem ? -1 : rem > den - rem ? 1 : 0;
+    }
+  }
+  if (cmp == 0 || q >> 63 != 0) return false;
+  out = static_cast<uint64_t>(q) + (cmp > 0 ? 1 : 0);
+  return true;
 }
 
-// `scaled`: fullLongDouble() held when the write began.
-int significantDigits(double ax, int sig, char* digits, bool scaled) {
-  if (sig <= 15 && scaled) {
-    // the binary exponent: ax = f 2^e2 with f in [0.5, 1)
+// The `sig` significant digits of ax > 0, correctly rounded from its exact
+// binary value, into `digits`; returns the decimal exponent of the first
+// digit. Up to 15 digits and a moderate exponent are rounded in 128-bit
+// integers; the rest, and exact ties, go to to_chars.
+int significantDigits(double ax, int sig, char* digits) {
+  if (sig <= 15) {
     uint64_t bits;
     std::memcpy(&bits, &ax, sizeof bits);
-    int e2 = static_cast<int>((bits >> 52) & 0x7ff) - 1022;
-    if (e2 == -1022) std::frexp(ax, &e2);  // a denormal
-    // floor(log10(ax)), or one less
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    uint64_t m = bits & ((uint64_t{1} << 52) - 1);
+    int e = -1074;  // a denormal
+    if (biased != 0) {
+      m |= uint64_t{1} << 52;
+      e = biased - 1075;
+    }
+    // floor(log10(ax)), or one less: ax lies in [2^(e2 - 1), 2^e2)
+    const int e2 = e + 64 - std::countl_zero(m);
     int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398119521));
     for (int attempt = 0; attempt < 2; ++attempt) {
-      const int k = sig - 1 - e10;
-      if (k >= kExactPowers || -k >= kExactPowers) break;
-      const long double m = k >= 0 ? static_cast<long double>(ax) * kPowersOfTen[static_cast<size_t>(k)]
-                                   : static_cast<long double>(ax) / kPowersOfTen[static_cast<size_t>(-k)];
-      if (m >= kPowersOfTen[static_cast<size_t>(sig)]) {
+      uint64_t r = 0;
+      if (!roundedScaled(m, e, sig - 1 - e10, r)) break;
+      const uint64_t limit = kTen[static_cast<size_t>(sig)];
+      if (r > limit) {
         ++e10;  // the estimate was one too low
         continue;
       }
-      // The whole part through double (exact below 2^53), which spares the
-      // x87 rounding-mode switches of a long double floor and conversion.
-      // (m >= 0, so truncation is the floor)
-      double whole = static_cast<double>(static_cast<unsigned long long>(static_cast<double>(m)));
-      if (static_cast<long double>(whole) > m) whole -= 1.0;
-      const long double frac = m - static_cast<long double>(whole);  // exact: m < 2^50
-      if (std::fabs(frac - 0.5L) <= m * 0x1p-60L) break;             // too close to a half to tell
-      auto r = static_cast<unsigned long long>(whole) + (frac > 0.5L ? 1 : 0);
-      unsigned long long limit = 1;  // 10^sig
-      for (int i = 0; i < sig; ++i) limit *= 10;
       if (r == limit) {
-        r /= 10;  // rounded up into a new digit
+        // rounded up into a new digit (or the estimate was one too low and
+        // the value lies just above a power of ten): 1000..., one power up
+        r /= 10;
         ++e10;
       }
       for (int i = sig - 1; i >= 0; --i, r /= 10) digits[i] = static_cast<char>('0' + r % 10);
@@ -704,7 +752,7 @@ int significantDigits(double ax, int sig, char* digits, bool scaled) {
   return negative ? -e : e;
 }
 
-void formatExponent(Field& out, double x, const Item& it, int scale, bool plus, bool scaled) {
+void formatExponent(Field& out, double x, const Item& it, int scale, bool plus) {
   if (!std::isfinite(x) && formatNonFinite(out, x, it.w, plus)) return;
   const int d = it.d;
   const int k = scale;
@@ -721,7 +769,7 @@ void formatExponent(Field& out, double x, const Item& it, int scale, bool plus, 
   if (ax == 0) {
     std::memset(buf, '0', nd);
   } else {
-    shownExp = significantDigits(ax, sig, buf, scaled) + 1 - k;
+    shownExp = significantDigits(ax, sig, buf) + 1 - k;
   }
 
   // exponent part
@@ -876,8 +924,6 @@ bool appendLayout(std::string& out, std::string_view layoutText, std::span<const
   Frame frames[64];
   int depth = 0;
 
-  const bool scaled = fullLongDouble();
-
   size_t valuesAtReversion = static_cast<size_t>(-1);
   size_t i = 0;
   for (;;) {
@@ -948,7 +994,7 @@ bool appendLayout(std::string& out, std::string_view layoutText, std::span<const
               break;
             case Op::Exponent:
               if (v.kind() != FieldValue::Kind::Real) wrongKind(layoutText, v, "an E or D");
-              formatExponent(field, v.real(), it, scale, plus, scaled);
+              formatExponent(field, v.real(), it, scale, plus);
               rw.put(field);
               break;
             case Op::Alpha: {
@@ -1120,7 +1166,7 @@ void OutputChannel::appendScientific(int w, int d, double value) {
   it.d = d;
   char buffer[kDigitBuffer + 16];
   Field field{buffer};
-  formatExponent(field, value, it, 1, false, fullLongDouble());
+  formatExponent(field, value, it, 1, false);
   appendField(field.pad, std::string_view(field.data, field.size));
 }
 
