@@ -3,6 +3,7 @@
 // prestressed concrete, each recomputed here from the section's dimensions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -233,8 +234,70 @@ TEST(ReinforcedConcrete, FirstYieldFromTheTransformedCrackedSection) {
   }
 }
 
+// The nominal moment of roundShaft() under the thrust P (compression
+// positive): 0.003 at the extreme fibre, the neutral-axis depth c that
+// balances P, elastic-plastic bars each displacing the concrete where it
+// lies. `concrete` is the stress of the concrete at a strain (compression
+// positive); it is integrated over the circle piece by piece between the
+// strains in `kinks`, where it may break.
+double roundShaftNominalMoment(double P, const std::function<double(double)>& concrete, std::vector<double> kinks) {
+  const double R = 15.0;
+  std::vector<double> ys;
+  for (int k = 0; k < 8; ++k) ys.push_back(11.5 * std::cos(k * kPi / 4.0));
+  auto width = [&](double y) { return 2.0 * std::sqrt(std::max(0.0, R * R - y * y)); };
+  auto forces = [&](double c, double& N, double& M) {
+    auto strain = [&](double y) { return 0.003 * (y - (R - c)) / c; };
+    std::vector<double> cuts = {-R, R};
+    for (double e : kinks) {
+      const double y = R - c + e * c / 0.003;
+      if (y > -R && y < R) cuts.push_back(y);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    N = M = 0.0;
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+      N += integrate([&](double y) { return concrete(strain(y)) * width(y); }, cuts[i], cuts[i + 1], 2000);
+      M += integrate([&](double y) { return concrete(strain(y)) * width(y) * y; }, cuts[i], cuts[i + 1], 2000);
+    }
+    for (double y : ys) {
+      const double eps = strain(y);
+      const double f = std::clamp(kEs * eps, -kFy, kFy) - concrete(eps);
+      N += f * 0.79;
+      M += f * 0.79 * y;
+    }
+  };
+  const double c = root(
+      [&](double c) {
+        double N, M;
+        forces(c, N, M);
+        return N - P;
+      },
+      0.5, 20 * R);
+  double N = 0.0, Mn = 0.0;
+  forces(c, N, Mn);
+  return Mn;
+}
+
+// The equivalent rectangular stress block: 0.85 fc over the depth 0.85 c,
+// that is wherever the strain exceeds 0.15 x 0.003.
+double roundShaftBlockMoment(double P) {
+  const double edge = 0.15 * 0.003;
+  return roundShaftNominalMoment(P, [edge](double eps) { return eps >= edge ? 0.85 * kFc : 0.0; }, {edge});
+}
+
+// The concrete law of the section analysis recomputed here: Ec = 57000
+// sqrt(fc), a parabola to fc at eps0 = 2 fc / Ec, a straight descent to
+// 0.85 fc at 0.0038; in tension elastic up to fr = 7.5 sqrt(fc).
+double roundShaftParabolaMoment(double P) {
+  const double Ec = 57000.0 * std::sqrt(kFc), eps0 = 2.0 * kFc / Ec, epsCr = -7.5 * std::sqrt(kFc) / Ec;
+  auto law = [=](double eps) {
+    if (eps < 0.0) return eps >= epsCr ? Ec * eps : 0.0;
+    if (eps <= eps0) return kFc * (2.0 * eps / eps0 - (eps / eps0) * (eps / eps0));
+    return kFc * (1.0 - 0.15 * (eps - eps0) / (0.0038 - eps0));
+  };
+  return roundShaftNominalMoment(P, law, {epsCr, 0.0, eps0});
+}
+
 TEST(ReinforcedConcrete, NominalMomentAgainstTheEquivalentRectangularStressBlock) {
-  const double beta1 = 0.85;
   {  // rectangle: a = As fy / (0.85 fc b), Mn = As fy (d - a / 2) about the bars; here about the centre
     const double b = 12.0, d = 17.5, As = 3 * 0.79;
     const double a = As * kFy / (0.85 * kFc * b);
@@ -246,35 +309,35 @@ TEST(ReinforcedConcrete, NominalMomentAgainstTheEquivalentRectangularStressBlock
     EXPECT_NEAR(mc.nominal.M, Mn, 0.015 * Mn);
   }
   {  // round shaft: strain compatibility with the block over a circular segment
-    const double R = 15.0;
-    std::vector<double> ys;
-    for (int k = 0; k < 8; ++k) ys.push_back(11.5 * std::cos(k * kPi / 4.0));
-    auto width = [&](double y) { return 2.0 * std::sqrt(std::max(0.0, R * R - y * y)); };
-    auto forces = [&](double c, double& N, double& M) {
-      const double a = beta1 * c;
-      N = 0.85 * kFc * integrate([&](double y) { return width(y); }, R - a, R, 4000);
-      M = 0.85 * kFc * integrate([&](double y) { return width(y) * y; }, R - a, R, 4000);
-      for (double y : ys) {
-        const double eps = 0.003 * (c - (R - y)) / c;
-        double f = std::clamp(kEs * eps, -kFy, kFy);
-        if (y > R - a) f -= 0.85 * kFc;  // the bar displaces block concrete
-        N += f * 0.79;
-        M += f * 0.79 * y;
-      }
-    };
-    const double c = root(
-        [&](double c) {
-          double N, M;
-          forces(c, N, M);
-          return N;
-        },
-        0.5, 2 * R);
-    double N = 0.0, Mn = 0.0;
-    forces(c, N, Mn);
+    const double Mn = roundShaftBlockMoment(0.0);
     const MomentCurvature mc = analyse(roundShaft());
     // Over a circle the block is a cruder stand-in for the parabola than over
     // a rectangle; here they still agree within 1 % (0.7 %).
     EXPECT_NEAR(mc.nominal.M, Mn, 0.015 * Mn);
+  }
+}
+
+// The interaction diagram of a round column, point by point as the worked
+// examples of reinforced-concrete texts build it: at a given thrust, strain
+// compatibility with 0.003 at the extreme fibre, the neutral-axis depth that
+// balances the thrust, elastic-plastic bars. Thrusts from nearly pure
+// bending to past the balance point (about 0.3 fc Ag here). With the
+// analysis's own concrete law integrated over the circle the moments agree
+// within 0.5 % (0.01 % seen). The rectangular block (0.85 fc over 0.85 c)
+// carries less concrete force than the parabola peaking at fc (0.72 fc c
+// against 0.76 fc c at 0.003), so as the thrust makes the concrete count the
+// block's moments fall behind: 1.1 % below near pure bending, 4.7 % below at
+// 0.4 fc Ag, never above.
+TEST(ReinforcedConcrete, RoundColumnInteractionPointsAgainstStrainCompatibility) {
+  const double Ag = kPi * 225.0;
+  for (double share : {0.05, 0.1, 0.2, 0.3, 0.4}) {
+    const double P = share * kFc * Ag;
+    const MomentCurvature mc = analyse(roundShaft(), P);
+    ASSERT_TRUE(mc.nominal.found) << share;
+    const double parabola = roundShaftParabolaMoment(P), block = roundShaftBlockMoment(P);
+    EXPECT_NEAR(mc.nominal.M, parabola, 0.005 * parabola) << "P = " << share << " fc Ag";
+    EXPECT_GE(mc.nominal.M, block * 0.995) << "P = " << share << " fc Ag";
+    EXPECT_LE(mc.nominal.M, block * (1.0 + 0.015 + 0.1 * share)) << "P = " << share << " fc Ag";
   }
 }
 

@@ -3,8 +3,10 @@ input, isolation (crash, hang, working folders) and bad inputs."""
 from __future__ import annotations
 
 import json
+import os
 import subprocess
 import tempfile
+import time
 from pathlib import Path
 
 import numpy as np
@@ -98,6 +100,31 @@ def test_workdir_keeps_the_files_and_no_workdir_leaves_nothing(torvek_exe, tmp_p
     with pytest.raises(torvek.AnalysisTimeout):
         torvek.run(MODELS / "cantilever_sand.toml", timeout=0.5, torvek=fake_engine(tmp_path, "sleep 30"))
     assert list(scratch.iterdir()) == []
+
+
+def test_folders_left_by_killed_processes_are_swept(tmp_path):
+    from torvek.engine import ABANDONED_AFTER_SECONDS, sweep_abandoned
+
+    gone_process = subprocess.Popen(["true"])
+    gone_process.wait()
+    dead, alive = gone_process.pid, os.getpid()
+    old, now = time.time() - 2 * ABANDONED_AFTER_SECONDS, time.time()
+
+    def folder(name: str, age: float) -> Path:
+        d = tmp_path / name
+        d.mkdir()
+        (d / "case.out").write_text("x")
+        os.utime(d, (age, age))
+        return d
+
+    left = [folder(f"torvek-chunk-p{dead}-a1", old), folder(f"torvek-case7-p{dead}-b2", old), folder(f"torvek-p{dead}-c3", old)]
+    kept = [
+        folder(f"torvek-chunk-p{alive}-d4", old),  # its process still runs
+        folder(f"torvek-chunk-p{dead}-e5", now),  # too recent to judge
+        folder(f"results-p{dead}-f6", old),  # not a temporary analysis folder
+    ]
+    assert sorted(sweep_abandoned(tmp_path)) == sorted(left)
+    assert all(d.is_dir() for d in kept) and not any(d.exists() for d in left)
 
 
 def test_the_users_file_is_never_written_beside(torvek_exe, tmp_path):

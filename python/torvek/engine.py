@@ -19,6 +19,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import time
 from dataclasses import dataclass, field
 from pathlib import Path
 from typing import Any
@@ -285,13 +286,68 @@ def scratch_root() -> str | None:
     return None
 
 
+# A temporary folder's name carries the process that made it: "<prefix>p<pid>-...".
+_OWNED = re.compile(r"^torvek-(?:[a-z]+\d*-)?p(\d+)-")
+#: A folder this old whose process is gone was left by a process that was killed.
+ABANDONED_AFTER_SECONDS = 600.0
+_swept: set[str] = set()
+
+
+def _process_alive(pid: int) -> bool:
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except OSError:
+        return True  # alive, under another user
+    return True
+
+
+def sweep_abandoned(root: str | os.PathLike[str]) -> list[Path]:
+    """Removes the temporary analysis folders that killed processes left in `root`.
+
+    A study's worker killed mid-chunk (by the cluster, the system's memory
+    guard or a user) cannot remove its folder, and in /dev/shm that folder
+    holds memory until the machine restarts. A folder goes when it is this
+    user's, older than ABANDONED_AFTER_SECONDS and its process is gone (the
+    age keeps clear of a process that another container runs under the same
+    number). Returns the folders removed.
+    """
+    removed: list[Path] = []
+    now = time.time()
+    try:
+        entries = list(os.scandir(root))
+    except OSError:
+        return removed
+    for entry in entries:
+        m = _OWNED.match(entry.name)
+        if m is None:
+            continue
+        try:
+            st = entry.stat(follow_symlinks=False)
+            if not entry.is_dir(follow_symlinks=False) or st.st_uid != os.getuid():
+                continue
+            if now - st.st_mtime < ABANDONED_AFTER_SECONDS or _process_alive(int(m.group(1))):
+                continue
+        except OSError:
+            continue
+        shutil.rmtree(entry.path, ignore_errors=True)
+        removed.append(Path(entry.path))
+    return removed
+
+
 class WorkFolder:
     """A working folder: the caller's (kept) or a temporary one (removed on exit)."""
 
     def __init__(self, workdir: str | os.PathLike[str] | None, prefix: str = "torvek-"):
         self._given = workdir is not None
         if workdir is None:
-            self.path = Path(tempfile.mkdtemp(prefix=prefix, dir=scratch_root()))
+            root = scratch_root() or tempfile.gettempdir()
+            # The first temporary folder of a process clears what killed ones left.
+            if root not in _swept:
+                _swept.add(root)
+                sweep_abandoned(root)
+            self.path = Path(tempfile.mkdtemp(prefix=f"{prefix}p{os.getpid()}-", dir=root))
         else:
             self.path = Path(workdir).resolve()
             self.path.mkdir(parents=True, exist_ok=True)
