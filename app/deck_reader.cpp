@@ -100,43 +100,10 @@ std::string lastReportLine(const ProblemData& pd) {
   return trimmed(last);
 }
 
-// One problem, in the run's order. Returns false when the run ends here.
-bool readProblem(ProblemData& pd, DeckListing& listing, Recorder& rec) {
-  RunState& run = pd.run;
-  ProblemControl& ctl = pd.control;
-  pd.work.acquiredThisProblem = false;
+}  // namespace
 
-  listing.problems.push_back({});
-  DeckProblem& prob = listing.problems.back();
-  prob.number = static_cast<int>(listing.problems.size());
-  rec.problem = prob.number;
-  readTitle(pd);
-  run.problemCounter += 1;
-  if (run.problemCounter == 1) run.firstTitle = run.title;
-  DeckProblem* p = &listing.problems.back();
-  p->title = trimmed(run.title);
-  readControlRecord(pd);
-  if (ctl.unitsUS()) run.unitsSelector = 1;
-  if (ctl.unitsSI()) run.unitsSelector = -1;
-  selectUnitLabels(pd.labels, run.unitsSelector);
-  p->unitsCode = ctl.unitsCode;
-  p->unitsSelector = run.unitsSelector == 1 ? 1 : run.unitsSelector == -1 ? 2 : 0;
-  p->stageOption = ctl.stageOption;
-  if (ctl.earthPressureOption >= 2) run.EPgenFlag = 1;
-  if (ctl.pyCurveOption == 2) run.PYgenFlag = 1;
-
-  if (readGeometryRecord(pd)) {
-    listing.endsEarly = true;
-    listing.endsEarlyWhy = "the maximum number of iterations is negative: the run ends after the geometry record";
-    return false;
-  }
-  if (readSpecifiedPoints(pd)) {
-    listing.endsEarly = true;
-    listing.endsEarlyWhy = "the number of specified points is negative: the run ends after the geometry record";
-    return false;
-  }
-  clearStationArrays(pd);
-  readWallSections(pd);
+void readRecordsAfterSections(ProblemData& pd) {
+  const ProblemControl& ctl = pd.control;
   readStiffnessAndLoads(pd);
   if (ctl.numPyModFactors > 0) readReductionFactors(pd);
   if (ctl.earthPressureOption == 1) {
@@ -156,7 +123,47 @@ bool readProblem(ProblemData& pd, DeckListing& listing, Recorder& rec) {
     readPyCurves(pd);  // without the generator this only reads, checks and stores the curves
   }
 
-  readFree(pd.files.input, "CONTINUATION CODE", {&run.continuationCode});
+  readFree(pd.files.input, "CONTINUATION CODE", {&pd.run.continuationCode});
+}
+
+namespace {
+
+// One problem, in the run's order. Returns false when the run ends here.
+bool readProblem(ProblemData& pd, DeckListing& listing, Recorder& rec) {
+  RunState& run = pd.run;
+  ProblemControl& ctl = pd.control;
+  pd.work.acquiredThisProblem = false;
+
+  listing.problems.push_back({});
+  DeckProblem& prob = listing.problems.back();
+  prob.number = static_cast<int>(listing.problems.size());
+  rec.problem = prob.number;
+  readTitle(pd);
+  run.problemCounter += 1;
+  if (run.problemCounter == 1) run.firstTitle = run.title;
+  DeckProblem* p = &listing.problems.back();
+  p->title = trimmed(run.title);
+  readControlRecord(pd);
+  selectProblemUnits(pd);
+  p->unitsCode = ctl.unitsCode;
+  p->unitsSelector = run.unitsSelector == 1 ? 1 : run.unitsSelector == -1 ? 2 : 0;
+  p->stageOption = ctl.stageOption;
+  if (ctl.earthPressureOption >= 2) run.EPgenFlag = 1;
+  if (ctl.pyCurveOption == 2) run.PYgenFlag = 1;
+
+  if (readGeometryRecord(pd)) {
+    listing.endsEarly = true;
+    listing.endsEarlyWhy = "the maximum number of iterations is negative: the run ends after the geometry record";
+    return false;
+  }
+  if (readSpecifiedPoints(pd)) {
+    listing.endsEarly = true;
+    listing.endsEarlyWhy = "the number of specified points is negative: the run ends after the geometry record";
+    return false;
+  }
+  clearStationArrays(pd);
+  readWallSections(pd);
+  readRecordsAfterSections(pd);
   p = &listing.problems.back();
   p->continuationCode = run.continuationCode;
   p->continuationRead = true;

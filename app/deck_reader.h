@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "input/problem_data.h"
 #include "input/record_catalogue.h"
 
 namespace torvek_app {
@@ -68,5 +69,10 @@ struct DeckListing {
 // Reads the deck at `path`. A file that cannot be opened gives readable ==
 // false with a message.
 DeckListing readDeck(const std::string& path);
+
+// The records of a problem from its stiffnesses and loads to its
+// continuation code, read as a run reads them with nothing generated: for
+// the front ends that read a deck without analysing it.
+void readRecordsAfterSections(torvek::ProblemData& pd);
 
 }  // namespace torvek_app

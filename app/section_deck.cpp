@@ -1,5 +1,7 @@
 #include "section_deck.h"
 
+#include "deck_reader.h"
+
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -112,9 +114,7 @@ bool readProblem(ProblemData& pd, DeckSections& deck) {
   readTitle(pd);
   run.problemCounter += 1;
   readControlRecord(pd);
-  if (ctl.unitsUS()) run.unitsSelector = 1;
-  if (ctl.unitsSI()) run.unitsSelector = -1;
-  selectUnitLabels(pd.labels, run.unitsSelector);
+  selectProblemUnits(pd);
   DeckProblemSections prob;
   prob.number = run.problemCounter;
   prob.title = trimmed(run.title);
@@ -129,24 +129,7 @@ bool readProblem(ProblemData& pd, DeckSections& deck) {
   readTables(pd, deck.lines, prob);
   deck.problems.push_back(std::move(prob));
 
-  readStiffnessAndLoads(pd);
-  if (ctl.numPyModFactors > 0) readReductionFactors(pd);
-  if (ctl.earthPressureOption == 1) {
-    if (acquireWorkingStorage(pd, 2000) != 0) returnAtOnce();
-    pd.work.acquiredThisProblem = true;
-    readSpecifiedPressureTable(pd);
-  }
-  if (ctl.earthPressureOption >= 2 || ctl.pyCurveOption == 2) readWallInformation(pd);
-  if (ctl.pyCurveOption == 2) {
-    if (ctl.numUserPyCurves < 0)
-      inputError("ERROR -- PROGRAM CONTROL RECORD: THE NUMBER OF USER P-Y CURVES IS NEGATIVE");
-    // With the soil-movement option the run hands the generator its own
-    // springs instead of the input's curves.
-    if (ctl.numUserPyCurves > 0 && ctl.earthPressureOption != 4) readUserCurvesForGenerator(pd);
-  } else if (ctl.pyCurveOption < 2 && ctl.numUserPyCurves > 0) {
-    readPyCurves(pd);  // without the generator this only reads and stores the curves
-  }
-  readFree(pd.files.input, "CONTINUATION CODE", {&run.continuationCode});
+  readRecordsAfterSections(pd);
   if (run.continuationCode == ctl.stageOption || run.continuationCode == 0) return false;
   if (pd.work.acquiredThisProblem) {
     if (releaseWorkingStorage(pd) != 0) returnAtOnce();

@@ -5,6 +5,7 @@
 
 #include "text/number_text.h"
 #include "text/run_stop.h"
+#include "text/unit_labels.h"
 
 namespace torvek {
 
@@ -36,6 +37,12 @@ void readControlRecord(ProblemData& pd) {
             &c.earthPressureOption, &c.pyCurveOption, &c.numUserPyCurves, &c.stageOption, &c.nonlinearEiCount,
             &c.numTieBacks, &c.hingeOption, &c.walesOption, &c.walesSupport, &c.numStruts});
   pd.run.controlRecordLine = pd.files.input.lineNumber();
+}
+
+void selectProblemUnits(ProblemData& pd) {
+  if (pd.control.unitsUS()) pd.run.unitsSelector = 1;
+  if (pd.control.unitsSI()) pd.run.unitsSelector = -1;
+  selectUnitLabels(pd.labels, pd.run.unitsSelector);
 }
 
 void writeControlEcho(ProblemData& pd) {

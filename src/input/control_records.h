@@ -14,6 +14,9 @@ inline constexpr int32_t kMaxIterationLimit = 9999;
 void readTitle(ProblemData& pd);
 // Reads the 15 integers of the program control record into pd.control.
 void readControlRecord(ProblemData& pd);
+// The unit system of the problem from its control record, and its unit
+// labels: a code other than 1 or 2 keeps the system of the problem before.
+void selectProblemUnits(ProblemData& pd);
 // Writes the program control echo (after the unit labels and the generation
 // flags have been set).
 void writeControlEcho(ProblemData& pd);

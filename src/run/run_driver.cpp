@@ -66,9 +66,7 @@ void runProblems(ProblemData& pd) {
     writeReportHeader(pd);
     writeHeadingLines(pd);
 
-    if (ctl.unitsUS()) run.unitsSelector = 1;
-    if (ctl.unitsSI()) run.unitsSelector = -1;
-    selectUnitLabels(pd.labels, run.unitsSelector);
+    selectProblemUnits(pd);
 
     if (ctl.earthPressureOption >= 2) run.EPgenFlag = 1;
     if (ctl.pyCurveOption == 2) run.PYgenFlag = 1;
