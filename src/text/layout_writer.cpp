@@ -648,6 +648,15 @@ constexpr std::array<uint64_t, 16> kTen = [] {
   return p;
 }();
 
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> t{};
+  for (size_t n = 0; n < 100; ++n) {
+    t[2 * n] = static_cast<char>('0' + n / 10);
+    t[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return t;
+}();
+
 using u128 = unsigned __int128;
 
 // round(ax * 10^k) for ax = m 2^e exactly, in integers, so the rounding is
@@ -678,25 +687,26 @@ bool roundedScaled(uint64_t m, int e, int k, uint64_t& out) {
     // ax / 10^j = m 2^(e - j) / 5^j; 5^j is odd, so twice the remainder
     // never equals it when the divisor is a power of five alone
     const int t = e - j;
-    u128 num, den;
-    if (t >= 0) {
-      if (t > 64) return false;
-      num = static_cast<u128>(m) << t;
-      den = kFive[static_cast<size_t>(j)];
-    } else {
-      if (-t > 60) return false;
-      num = m;
-      den = static_cast<u128>(kFive[static_cast<size_t>(j)]) << -t;
-    }
-    if (num >> 64 == 0 && den >> 64 == 0) {
-      const auto n64 = static_cast<uint64_t>(num), d64 = static_cast<uint64_t>(den);
-      q = n64 / d64;
-      const uint64_t rem = n64 % d64;
-      cmp = rem < d64 - rem ? -1 : rem > d64 - rem ? 1 : 0;
-    } else {
-      q = num / den;
-      const u128 rem = num % den;
+    const uint64_t five = kFive[static_cast<size_t>(j)];
+    if (t >= 0 && t <= 10) {
+      const uint64_t n = m << t;  // below 2^63
+      q = n / five;
+      const uint64_t rem = n - static_cast<uint64_t>(q) * five;
+      cmp = rem < five - rem ? -1 : rem > five - rem ? 1 : 0;
+    } else if (t < 0) {
+      // m / (5^j 2^s) = floor(m / 2^s) / 5^j, in whole numbers
+      const int sh = -t;
+      if (sh > 60) return false;
+      q = (m >> sh) / five;
+      const u128 den = static_cast<u128>(five) << sh;
+      const u128 rem = m - q * den;
       cmp = rem < den - rem ? -1 : rem > den - rem ? 1 : 0;
+    } else {
+      if (t > 64) return false;
+      const u128 num = static_cast<u128>(m) << t;
+      q = num / five;
+      const u128 rem = num - q * five;
+      cmp = rem < five - rem ? -1 : rem > five - rem ? 1 : 0;
     }
   }
   if (cmp == 0 || q >> 63 != 0) return false;
@@ -719,9 +729,11 @@ int significantDigits(double ax, int sig, char* digits) {
       m |= uint64_t{1} << 52;
       e = biased - 1075;
     }
-    // floor(log10(ax)), or one less: ax lies in [2^(e2 - 1), 2^e2)
+    // floor(log10(ax)), or one less: ax lies in [2^(e2 - 1), 2^e2), and
+    // floor(x log10(2)) = (x 78913) >> 18 exactly for |x| < 1200 (the
+    // shift of a negative number rounds down), without a floating floor
     const int e2 = e + 64 - std::countl_zero(m);
-    int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398119521));
+    int e10 = ((e2 - 1) * 78913) >> 18;
     for (int attempt = 0; attempt < 2; ++attempt) {
       uint64_t r = 0;
       if (!roundedScaled(m, e, sig - 1 - e10, r)) break;
@@ -761,6 +773,33 @@ void formatExponent(Field& out, double x, const Item& it, int scale, bool plus) 
                                 std::to_string(d) + " decimals");
   }
   const int sig = k <= 0 ? d + k : d + 1;  // significant digits shown
+  // The usual field of the reports, 1P,Ew.d with a two-digit exponent that
+  // fits: written straight into the field, [-]d.ddddE+xx.
+  if (k == 1 && it.e == 0 && sig <= 15 && x != 0 && std::isfinite(x)) {
+    const bool negative = std::signbit(x);
+    const size_t len = (negative || plus ? 1u : 0u) + static_cast<size_t>(d) + 6;
+    if (it.w == 0 || len <= static_cast<size_t>(it.w)) {
+      char* p = out.data;
+      if (negative)
+        *p++ = '-';
+      else if (plus)
+        *p++ = '+';
+      const int e10 = significantDigits(std::fabs(x), sig, p + 1);
+      if (e10 >= -99 && e10 <= 99) {
+        p[0] = p[1];
+        p[1] = '.';
+        p += 1 + sig;
+        const unsigned mag = static_cast<unsigned>(e10 < 0 ? -e10 : e10);
+        p[0] = it.letter;
+        p[1] = e10 < 0 ? '-' : '+';
+        p[2] = kDigitPairs[2 * mag];
+        p[3] = kDigitPairs[2 * mag + 1];
+        out.size = len;
+        out.pad = it.w == 0 ? 0 : static_cast<size_t>(it.w) - len;
+        return;
+      }
+    }
+  }
   char buf[kDigitBuffer];
   const char* const digits = buf;  // the significant digits, without the point
   const size_t nd = static_cast<size_t>(sig);
