@@ -748,7 +748,7 @@ int significantDigits(double ax, int sig, char* digits) {
         r /= 10;
         ++e10;
       }
-      for (int i = sig - 1; i >= 0; --i, r /= 10) digits[i] = static_cast<char>('0' + r % 10);
+      std::to_chars(digits, digits + sig, r);  // exactly sig digits: 10^(sig-1) <= r < 10^sig
       return e10;
     }
   }
