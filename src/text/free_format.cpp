@@ -142,7 +142,6 @@ const char* quickReal(const char* p, const char* end, double& out) {
     const char* const fraction = ++p;
     for (; p < end && (d = static_cast<unsigned>(*p - '0')) < 10; ++p) w = w * 10 + d;
     digits += p - fraction;
-    if (p - fraction > 400) return nullptr;
     shift = -static_cast<int>(p - fraction);
   }
   // 19 digits cannot overflow w (an overflow with more is never used)
