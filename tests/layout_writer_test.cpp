@@ -380,7 +380,8 @@ namespace {
 // where the operands fit and from std::to_chars otherwise; both must give
 // what to_chars gives for every value. 1P,Ew.d (d > 0, two-digit exponent)
 // is to_chars' scientific form with d decimals, so the library is the
-// oracle. Random bit patterns over the whole range; random values of the
+// oracle, and its digits with the exponent one up for 0P,Ew.d. Random bit
+// patterns over the whole range; random values of the
 // range results take (|exponent| < 30), where the integer rounding works;
 // decimal halves (ties in decimal, near-ties in binary); and short binary
 // fractions, which are exact decimal ties the integer rounding hands on.
@@ -420,6 +421,21 @@ TEST(LayoutWriter, ExponentDigitsAgreeWithToCharsOverRandomValues) {
     const int w = static_cast<int>(want.size()) + 1;
     const std::string layout = "(1P,E" + std::to_string(w) + "." + std::to_string(d) + ")";
     ASSERT_EQ(formatLayout(layout, {v}).text, " " + want + "\n") << layout << " of " << v;
+
+    // The same d + 1 digits as 0P,Ew.(d+1): [-][0].ddddE+xx, the exponent one
+    // up; the zero shown when the field has a column for it.
+    const bool negative = want[0] == '-';
+    const size_t first = negative ? 1 : 0;
+    std::string digits = want.substr(first, 1) + want.substr(first + 2, e - first - 2);
+    const int shown = std::stoi(want.substr(e + 1)) + 1;
+    if (shown > 99 || shown < -99) continue;
+    char expo[8];
+    std::snprintf(expo, sizeof expo, "E%c%02d", shown < 0 ? '-' : '+', std::abs(shown));
+    const std::string body = std::string(negative ? "-" : "") + "." + digits + expo;
+    const bool room = i % 3 != 0;
+    const std::string zeroP = "(E" + std::to_string(body.size() + (room ? 1 : 0)) + "." + std::to_string(d + 1) + ")";
+    const std::string wantZeroP = room ? std::string(negative ? "-0" : "0") + body.substr(negative ? 1 : 0) : body;
+    ASSERT_EQ(formatLayout(zeroP, {v}).text, wantZeroP + "\n") << zeroP << " of " << v;
   }
 }
 

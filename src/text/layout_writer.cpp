@@ -773,29 +773,33 @@ void formatExponent(Field& out, double x, const Item& it, int scale, bool plus) 
                                 std::to_string(d) + " decimals");
   }
   const int sig = k <= 0 ? d + k : d + 1;  // significant digits shown
-  // The usual field of the reports, 1P,Ew.d with a two-digit exponent that
-  // fits: written straight into the field, [-]d.ddddE+xx.
-  if (k == 1 && it.e == 0 && sig <= 15 && x != 0 && std::isfinite(x)) {
+  // The usual fields of the run's files, 1P,Ew.d ([-]d.dddE+xx) and 0P,Ew.d
+  // ([-][0].dddE+xx, the zero where the field has room), with a two-digit
+  // exponent that fits: written straight into the field.
+  if ((k == 1 || k == 0) && it.e == 0 && sig <= 15 && x != 0 && std::isfinite(x)) {
     const bool negative = std::signbit(x);
-    const size_t len = (negative || plus ? 1u : 0u) + static_cast<size_t>(d) + 6;
-    if (it.w == 0 || len <= static_cast<size_t>(it.w)) {
+    // the body without the optional zero: sign, digits, point, E+xx
+    const size_t body = (negative || plus ? 1u : 0u) + static_cast<size_t>(sig) + 5;
+    if (it.w == 0 || body <= static_cast<size_t>(it.w)) {
+      const bool zero = k == 0 && body < static_cast<size_t>(it.w);
       char* p = out.data;
       if (negative)
         *p++ = '-';
       else if (plus)
         *p++ = '+';
-      const int e10 = significantDigits(std::fabs(x), sig, p + 1);
-      if (e10 >= -99 && e10 <= 99) {
-        p[0] = p[1];
-        p[1] = '.';
+      if (zero) *p++ = '0';
+      const int shown = significantDigits(std::fabs(x), sig, p + 1) + 1 - k;
+      if (shown >= -99 && shown <= 99) {
+        if (k == 1) p[0] = p[1];  // d.ddd: the first digit before the point
+        p[k] = '.';
         p += 1 + sig;
-        const unsigned mag = static_cast<unsigned>(e10 < 0 ? -e10 : e10);
+        const unsigned mag = static_cast<unsigned>(shown < 0 ? -shown : shown);
         p[0] = it.letter;
-        p[1] = e10 < 0 ? '-' : '+';
+        p[1] = shown < 0 ? '-' : '+';
         p[2] = kDigitPairs[2 * mag];
         p[3] = kDigitPairs[2 * mag + 1];
-        out.size = len;
-        out.pad = it.w == 0 ? 0 : static_cast<size_t>(it.w) - len;
+        out.size = body + (zero ? 1 : 0);
+        out.pad = it.w == 0 ? 0 : static_cast<size_t>(it.w) - out.size;
         return;
       }
     }
