@@ -8,27 +8,11 @@
 #include <vector>
 
 #include "plot_reader.h"
+#include "text_util.h"
 
 namespace torvek_app {
 
 namespace {
-
-std::string trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
-
-// Collapses runs of blanks, so "AT ***  12  *** STATIONS" reads as one phrase.
-std::string squeeze(const std::string& s) {
-  std::string out;
-  for (char c : trim(s)) {
-    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
-    out += c;
-  }
-  return out;
-}
 
 // The report of one problem: its heading and how its solution ended. Every
 // problem's report starts with the full header, whose date block is the
@@ -53,7 +37,7 @@ ReportSummary readReport(std::istream& in) {
   bool wantHeading = false, afterDate = false;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string t = trim(line);
+    const std::string t = trimmed(line);
     if (t == "Time and Date of Analysis") {
       r.problems.emplace_back();
       afterDate = true;
@@ -65,7 +49,7 @@ ReportSummary readReport(std::istream& in) {
       continue;
     }
     if (wantHeading && !t.empty()) {
-      r.problems.back().heading = squeeze(t);
+      r.problems.back().heading = squeezed(t);
       wantHeading = false;
       continue;
     }
@@ -76,16 +60,16 @@ ReportSummary readReport(std::istream& in) {
                                    t.find("MAX ALLOWABLE DEFLECTION EXCEEDED") != std::string::npos ||
                                    t.find("MAXIMUM NUMBER OF ITERATIONS") != std::string::npos ||
                                    t.find("SOLUTION NOT CLOSED") != std::string::npos)) {
-      std::string s = squeeze(t);
-      while (startsWith(s, "*")) s = trim(s.substr(1));
-      while (!s.empty() && s.back() == '*') s = trim(s.substr(0, s.size() - 1));
+      std::string s = squeezed(t);
+      while (startsWith(s, "*")) s = trimmed(s.substr(1));
+      while (!s.empty() && s.back() == '*') s = trimmed(s.substr(0, s.size() - 1));
       if (!r.problems.empty()) r.problems.back().outcome.push_back(s);
       continue;
     }
     if (startsWith(t, "ERROR") || startsWith(t, "TOO MUCH DATA") || startsWith(t, "RUN STOPPED") ||
         startsWith(t, "INTERNAL ERROR")) {
       if (r.stops.empty()) r.stopProblems = r.problems.size();
-      r.stops.push_back(squeeze(t));
+      r.stops.push_back(squeezed(t));
     }
   }
   return r;

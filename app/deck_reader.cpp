@@ -84,11 +84,7 @@ class Recorder : public FreeReadObserver {
   DeckListing& listing_;
 };
 
-std::string trimmed(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  size_t e = s.find_last_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
+}  // namespace
 
 // The last non-blank line the readers wrote: the message of a stop whose
 // reader put its own text on the report ("ERROR STOP -- STATIONS NOT IN ORDER").
@@ -99,8 +95,6 @@ std::string lastReportLine(const ProblemData& pd) {
     if (!trimmed(line).empty()) last = line;
   return trimmed(last);
 }
-
-}  // namespace
 
 void readRecordsAfterSections(ProblemData& pd) {
   const ProblemControl& ctl = pd.control;

@@ -11,6 +11,7 @@
 
 #include "input/problem_data.h"
 #include "input/record_catalogue.h"
+#include "text_util.h"
 
 namespace torvek_app {
 
@@ -74,5 +75,9 @@ DeckListing readDeck(const std::string& path);
 // continuation code, read as a run reads them with nothing generated: for
 // the front ends that read a deck without analysing it.
 void readRecordsAfterSections(torvek::ProblemData& pd);
+
+// The last non-blank line the readers wrote to the (in-memory) report,
+// trimmed: the message of a stop whose reader put its own text there.
+std::string lastReportLine(const torvek::ProblemData& pd);
 
 }  // namespace torvek_app

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "text_util.h"
+
 namespace torvek_app {
 
 namespace {
@@ -16,17 +18,11 @@ std::string num(double v) {
   return buf;
 }
 
-std::string trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t");
-  size_t e = s.find_last_not_of(" \t");
-  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
-
 // The first item of an annotation: a number (as the free-format reader would
 // take one) means values were left over, a word means a remark.
 bool startsWithNumber(const std::string& text) {
-  std::string t = trim(text);
-  if (!t.empty() && t[0] == ',') t = trim(t.substr(1));
+  std::string t = trimmed(text, " \t");
+  if (!t.empty() && t[0] == ',') t = trimmed(t.substr(1), " \t");
   if (t.empty()) return false;
   size_t i = 0;
   if (t[i] == '+' || t[i] == '-') ++i;
@@ -156,15 +152,15 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
     if (!r.slash && startsWithNumber(r.rest)) {
       const std::string last = r.record->fields.empty() ? "" : std::string(r.record->fields.back().name);
       add(&r, last, "values-left-over",
-          "the line goes on after the record's last value (" + last + ") with \"" + trim(r.rest) +
+          "the line goes on after the record's last value (" + last + ") with \"" + trimmed(r.rest, " \t") +
               "\"; the rest of a record's line is not read, so these numbers are ignored. If they belong to this "
               "record a value is missing or a count is wrong; if they are the next record, start it on a new line. "
               "Begin an annotation with a word, or end the record with '/'.");
     }
     if (r.record->fields.size() == 1 && r.record->fields[0].kind == torvek::FieldKind::Text && !r.rest.empty() &&
-        !trim(r.rest).empty() && !r.slash) {
+        !trimmed(r.rest, " \t").empty() && !r.slash) {
       add(&r, std::string(r.record->fields[0].name), "name-cut",
-          "the name was read as \"" + r.values[0].text + "\" and the rest of the line (\"" + trim(r.rest) +
+          "the name was read as \"" + r.values[0].text + "\" and the rest of the line (\"" + trimmed(r.rest, " \t") +
               "\") is ignored; put a name with blanks in quotes.");
     }
   }

@@ -16,28 +16,13 @@
 #include "text/free_format.h"
 #include "text/run_stop.h"
 #include "text/unit_labels.h"
+#include "text_util.h"
 
 namespace torvek_app {
 
 using namespace torvek;
 
 namespace {
-
-std::string trimmed(const std::string& s) {
-  const size_t b = s.find_first_not_of(" \t\r");
-  const size_t e = s.find_last_not_of(" \t\r");
-  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
-
-// The last non-blank line the readers wrote: the message of a stop whose
-// reader put its own text on the report ("TOO MUCH DATA FOR AVAILABLE STORAGE").
-std::string lastReportLine(const ProblemData& pd) {
-  std::istringstream in(pd.files.report.memory());
-  std::string line, last;
-  while (std::getline(in, line))
-    if (!trimmed(line).empty()) last = line;
-  return trimmed(last);
-}
 
 // The wall-section records (top, bottom, cross section), as the run reads them.
 void readWallSectionRecords(ProblemData& pd) {
@@ -100,7 +85,7 @@ void readTables(ProblemData& pd, const std::vector<std::string>& lines, DeckProb
     // The group starts at the first line after the previous read that holds
     // anything (the reader passes over blank lines).
     int first = before + 1;
-    while (first < dcs.tableLastLine && trimmed(lines[static_cast<size_t>(first - 1)]).empty()) ++first;
+    while (first < dcs.tableLastLine && trimmed(lines[static_cast<size_t>(first - 1)], " \t\r").empty()) ++first;
     dcs.tableFirstLine = first;
     prob.crossSections.push_back(std::move(dcs));
   }
@@ -117,7 +102,7 @@ bool readProblem(ProblemData& pd, DeckSections& deck) {
   selectProblemUnits(pd);
   DeckProblemSections prob;
   prob.number = run.problemCounter;
-  prob.title = trimmed(run.title);
+  prob.title = trimmed(run.title, " \t\r");
   prob.unitsCode = ctl.unitsSI() ? 2 : 1;
   if (readGeometryRecord(pd) || readSpecifiedPoints(pd)) {
     deck.problems.push_back(std::move(prob));

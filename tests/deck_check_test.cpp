@@ -22,18 +22,12 @@
 #include "deck_reader.h"
 #include "deck_warnings.h"
 #include "engine_read_log.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace torvek_app {
 namespace {
-
-std::string readText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream os;
-  os << in.rdbuf();
-  return os.str();
-}
 
 std::string valueText(const DeckValue& v) {
   switch (v.kind) {
@@ -180,9 +174,7 @@ TEST(DeckWarnings, NoneOnTheExamplesButTheNilPressureOnes) {
   }
 }
 
-std::string exampleText(const char* name) {
-  return readText(fs::path(TORVEK_SOURCE_DIR) / "examples" / (std::string(name) + ".dat"));
-}
+std::string exampleText(const char* name) { return torvek::testing_support::example(name); }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   const size_t at = text.find(from);
@@ -300,8 +292,8 @@ class CheckCommand : public ::testing::Test {
     int rc = std::system(cmd.c_str());
     Result r;
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.out = readText(out);
-    r.err = readText(err);
+    r.out = torvek::testing_support::readFile(out);
+    r.err = torvek::testing_support::readFile(err);
     return r;
   }
   std::string example(const char* name) {
@@ -377,7 +369,7 @@ TEST_F(CheckCommand, RunPrintsWarningsAfterTheSummary) {
   const size_t warning = r.out.find("WARNING -- PROGRAM CONTROL RECORD, LINE 2, earthPressureOption");
   ASSERT_NE(warning, std::string::npos) << r.out;
   EXPECT_LT(summary, warning);
-  EXPECT_EQ(readText(outDir / "stiff_clay_free_water.out").find("WARNING"), std::string::npos);
+  EXPECT_EQ(torvek::testing_support::readFile(outDir / "stiff_clay_free_water.out").find("WARNING"), std::string::npos);
 }
 
 }  // namespace
@@ -389,7 +381,7 @@ namespace {
 // The README's annotated deck is the beginning of a real example, so it
 // stays a deck that reads and warns of nothing.
 TEST(DeckDocs, ReadmeDeckIsTheExamplesBeginning) {
-  const std::string readme = readText(fs::path(TORVEK_SOURCE_DIR) / "README.md");
+  const std::string readme = torvek::testing_support::readFile(fs::path(TORVEK_SOURCE_DIR) / "README.md");
   const std::string example = exampleText("two_stage_excavation");
   std::string firstTen;
   std::istringstream in(example);

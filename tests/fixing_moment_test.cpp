@@ -17,6 +17,7 @@
 #include "input/problem_data.h"
 #include "results/results_report.h"
 #include "solver/beam_column.h"
+#include "wall_fixture.h"
 
 namespace torvek {
 namespace {
@@ -25,43 +26,11 @@ constexpr double kEI = 3.0e10;  // lb-in^2, a sheet-pile section
 constexpr double kLength = 360.0;
 constexpr double kP = 1000.0;
 
-std::unique_ptr<ProblemData> makeWall(int n, double length) {
-  auto pd = std::make_unique<ProblemData>();
-  pd->geometry.numIncrements = n;
-  pd->geometry.incrementLength = length / n;
-  pd->control.unitsCode = 1;
-  clearStationArrays(*pd);
-  pd->condition.fill(-3, n + 3, 1);
-  pd->solution.deflection.fill(0.0);
-  return pd;
-}
-
-// Full value in between, half at the two end stations, as the station ranges spread it.
-void spreadUniform(StationArray<double>& a, int n, double v) {
-  for (int s = 0; s <= n; ++s) a[s] += v;
-  a[0] -= 0.5 * v;
-  a[n] -= 0.5 * v;
-}
-
-// Specified points marked the way the point reader marks them.
-void fixDeflection(ProblemData& pd, int station, double w) {
-  const int i = pd.control.numSpecifiedPoints++;
-  pd.specifiedPoints[i] = {station, w, 0.0};
-  pd.condition[station] = 2;
-}
-void fixSlope(ProblemData& pd, int station, double theta) {
-  const int i = pd.control.numSpecifiedPoints++;
-  pd.specifiedPoints[i] = {station, 0.0, theta};
-  pd.condition[station - 1] = 3;
-  pd.condition[station + 1] = 5;
-}
-void fixBoth(ProblemData& pd, int station, double w, double theta) {
-  const int i = pd.control.numSpecifiedPoints++;
-  pd.specifiedPoints[i] = {station, w, theta};
-  pd.condition[station - 1] = 3;
-  pd.condition[station] = 4;
-  pd.condition[station + 1] = 5;
-}
+using testing_support::fixBoth;
+using testing_support::fixDeflection;
+using testing_support::fixSlope;
+using testing_support::makeWall;
+using testing_support::spreadUniform;
 
 // Solve once with the wall's own loads as the input copies, then the results pass.
 void solveAndReport(ProblemData& pd) {

@@ -19,15 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using torvek::testing_support::bareNamesFor;
+using torvek::testing_support::exampleNames;
 using torvek::testing_support::readFile;
-
-std::vector<std::string> exampleNames() {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(fs::path(TORVEK_SOURCE_DIR) / "examples"))
-    if (e.path().extension() == ".dat") names.push_back(e.path().stem().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class GoldenTest : public ::testing::TestWithParam<std::string> {};
 
@@ -38,17 +32,7 @@ TEST_P(GoldenTest, OutputsMatchGoldenCopies) {
   fs::remove_all(work);
   fs::create_directories(work);
   fs::copy_file(examples / (name + ".dat"), work / (name + ".dat"));
-  {
-    // Bare names, so the header's path line is the same on every machine.
-    std::ofstream names(work / "NAMES.dat");
-    names << "golden\nexample\nexample\n0\n"
-          << name << ".dat\n"
-          << name << ".out\n"
-          << name << ".plt\n"
-          << name << ".mon\n"
-          << name << ".pyc\n"
-          << name << ".prs\n";
-  }
+  std::ofstream(work / "NAMES.dat") << bareNamesFor(name);
   std::string cmd = "cd '" + work.string() + "' && '" + TORVEK_RUN_HERE + "' 2>stderr.txt";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile(work / "stderr.txt");
 

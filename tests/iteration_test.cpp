@@ -122,14 +122,15 @@ TEST(PyLinearisation, ChordOfTheSegmentHoldingTheDeflection) {
 // ---------------------------------------------------------------------------
 // Spring weights along chains of curves.
 
-// S and the soil reaction of a chain of identical linear curves at the
-// given stations, linearised at the deflection w(s) = 0.01 (1 + s).
 struct ChainResult {
   std::vector<double> S, soil;
 };
-ChainResult linearisedChain(int n, const std::vector<int>& stations, double k, double h) {
+
+// A chain of linear curves p = -k y, one (station, k) per record, linearised
+// at w(s) = 0.01 (1 + s); S and the soil reaction per station.
+ChainResult linearisedChainOf(int n, const std::vector<std::pair<int, double>>& curves, double h) {
   auto pd = makeWall(n, h, 1.0);
-  for (int s : stations) addLinearCurve(*pd, s, k);
+  for (const auto& [station, k] : curves) addLinearCurve(*pd, station, k);
   for (int s = -1; s <= n + 1; ++s) pd->solution.deflection[s] = 0.01 * (1 + s);
   startPass(*pd);
   linearisePyCurves(*pd);
@@ -139,6 +140,13 @@ ChainResult linearisedChain(int n, const std::vector<int>& stations, double k, d
     r.soil.push_back(pd->solution.soilReaction[s]);
   }
   return r;
+}
+
+// The same for identical curves p = -k y at the given stations.
+ChainResult linearisedChain(int n, const std::vector<int>& stations, double k, double h) {
+  std::vector<std::pair<int, double>> curves;
+  for (int s : stations) curves.emplace_back(s, k);
+  return linearisedChainOf(n, curves, h);
 }
 
 TEST(PyLinearisation, ContinuedChainGivesFullWeightInsideAndHalfAtTheEnds) {
@@ -225,22 +233,6 @@ TEST(PyLinearisation, LoadIsTheChordAtZeroDeflection) {
   EXPECT_DOUBLE_EQ(pd->S[5], 0.0);
   EXPECT_DOUBLE_EQ(pd->Q[5], -30.0 * h);
   EXPECT_DOUBLE_EQ(pd->solution.soilReaction[5], -30.0);
-}
-
-// A chain of linear curves p = -k y, one (station, k) per record, linearised
-// at w(s) = 0.01 (1 + s); S and the soil reaction per station.
-ChainResult linearisedChainOf(int n, const std::vector<std::pair<int, double>>& curves, double h) {
-  auto pd = makeWall(n, h, 1.0);
-  for (const auto& [station, k] : curves) addLinearCurve(*pd, station, k);
-  for (int s = -1; s <= n + 1; ++s) pd->solution.deflection[s] = 0.01 * (1 + s);
-  startPass(*pd);
-  linearisePyCurves(*pd);
-  ChainResult r;
-  for (int s = 0; s <= n; ++s) {
-    r.S.push_back(pd->S[s]);
-    r.soil.push_back(pd->solution.soilReaction[s]);
-  }
-  return r;
 }
 
 TEST(PyLinearisation, CurvesSharingAStationCountAsTheirMean) {

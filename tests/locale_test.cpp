@@ -18,6 +18,7 @@
 #include "golden_compare.h"
 #include "plot_reader.h"
 #include "run/run_driver.h"
+#include "test_files.h"
 #include "text/free_format.h"
 #include "text/free_record.h"
 #include "text/layout_writer.h"
@@ -82,13 +83,7 @@ TEST_F(CommaLocale, WholeRunMatchesTheGoldenFiles) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(examples / (name + ".dat"), dir / (name + ".dat"));
-  std::ofstream(dir / "NAMES.dat") << "golden\nexample\nexample\n0\n"
-                                   << name << ".dat\n"
-                                   << name << ".out\n"
-                                   << name << ".plt\n"
-                                   << name << ".mon\n"
-                                   << name << ".pyc\n"
-                                   << name << ".prs\n";
+  std::ofstream(dir / "NAMES.dat") << testing_support::bareNamesFor(name);
   const fs::path back = fs::current_path();
   fs::current_path(dir);
   EXPECT_EQ(runEntry(kGuardFirst, kGuardSecond), 0);

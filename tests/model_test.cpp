@@ -26,6 +26,7 @@ using namespace torvek_model;
 
 namespace {
 
+using torvek::testing_support::exampleNames;
 using torvek::testing_support::readFile;
 using torvek::testing_support::writeFile;
 
@@ -456,14 +457,6 @@ TEST(ModelStages, StagesLayOverTheModelAndComeBackAsDifferences) {
 
 // ---------------------------------------------------------------------------
 // Round trips over every example.
-
-std::vector<std::string> exampleNames(const char* dir, const char* ext) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(fs::path(TORVEK_SOURCE_DIR) / dir))
-    if (e.path().extension() == ext) names.push_back(e.path().stem().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Runs the engine on `deckText` in `dir` with bare file names.
 void runDeck(const fs::path& dir, const std::string& name, const std::string& deckText) {

@@ -15,19 +15,13 @@
 
 #include "input/problem_data.h"
 #include "run/run_driver.h"
+#include "test_files.h"
 #include "whole_run.h"
 
 namespace fs = std::filesystem;
 
 namespace torvek {
 namespace {
-
-std::string readText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream os;
-  os << in.rdbuf();
-  return os.str();
-}
 
 std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -45,7 +39,7 @@ std::string joinLines(const std::vector<std::string>& lines) {
 
 // An example's input with one record line (0-based) replaced.
 std::string exampleWithLine(const char* example, size_t line, const char* replacement) {
-  auto lines = splitLines(readText(fs::path(TORVEK_SOURCE_DIR) / "examples" / (std::string(example) + ".dat")));
+  auto lines = splitLines(testing_support::example(example));
   if (line < lines.size()) lines[line] = replacement;
   return joinLines(lines);
 }

@@ -12,6 +12,7 @@
 
 #include "input/problem_data.h"
 #include "solver/beam_column.h"
+#include "wall_fixture.h"
 
 namespace torvek {
 namespace {
@@ -19,43 +20,11 @@ namespace {
 constexpr double kEI = 3.0e10;  // lb-in^2, a sheet-pile section
 constexpr double kLength = 360.0;
 
-std::unique_ptr<ProblemData> makeWall(int n, double length) {
-  auto pd = std::make_unique<ProblemData>();
-  pd->geometry.numIncrements = n;
-  pd->geometry.incrementLength = length / n;
-  clearStationArrays(*pd);
-  pd->condition.fill(-3, n + 3, 1);
-  pd->solution.deflection.fill(0.0);
-  return pd;
-}
-
-// A value spread over stations 0..n the way the station ranges do it: full
-// in between, half at the two end stations.
-void spreadUniform(StationArray<double>& a, int n, double v) {
-  for (int s = 0; s <= n; ++s) a[s] += v;
-  a[0] -= 0.5 * v;
-  a[n] -= 0.5 * v;
-}
-
-// Specified points the way the point reader marks them.
-void fixDeflection(ProblemData& pd, int station, double w) {
-  int i = pd.control.numSpecifiedPoints++;
-  pd.specifiedPoints[i] = {station, w, 0.0};
-  pd.condition[station] = 2;
-}
-void fixSlope(ProblemData& pd, int station, double theta) {
-  int i = pd.control.numSpecifiedPoints++;
-  pd.specifiedPoints[i] = {station, 0.0, theta};
-  pd.condition[station - 1] = 3;
-  pd.condition[station + 1] = 5;
-}
-void fixBoth(ProblemData& pd, int station, double w, double theta) {
-  int i = pd.control.numSpecifiedPoints++;
-  pd.specifiedPoints[i] = {station, w, theta};
-  pd.condition[station - 1] = 3;
-  pd.condition[station] = 4;
-  pd.condition[station + 1] = 5;
-}
+using testing_support::fixBoth;
+using testing_support::fixDeflection;
+using testing_support::fixSlope;
+using testing_support::makeWall;
+using testing_support::spreadUniform;
 
 double moment(const ProblemData& pd, int s) {
   const auto& w = pd.solution.deflection;

@@ -32,6 +32,7 @@ namespace torvek {
 namespace {
 
 using torvek::testing_support::example;
+using torvek::testing_support::exampleNames;
 using torvek::testing_support::maskDate;
 using torvek::testing_support::readFile;
 using torvek::testing_support::writeFile;
@@ -39,14 +40,6 @@ using torvek::testing_support::writeFile;
 // An example's input with one line (1-based) replaced.
 std::string exampleWithLine(const std::string& name, size_t line, const std::string& replacement) {
   return torvek::testing_support::withLine(example(name), line, replacement);
-}
-
-std::vector<std::string> exampleNames() {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(fs::path(TORVEK_SOURCE_DIR) / "examples"))
-    if (e.path().extension() == ".dat") names.push_back(e.path().stem().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::string namesFor(const std::string& base) {

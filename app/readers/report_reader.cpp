@@ -5,26 +5,11 @@
 #include <map>
 
 #include "plot_reader.h"
+#include "text_util.h"
 
 namespace torvek_app {
 
 namespace {
-
-std::string trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  const size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
-
-std::string squeeze(const std::string& s) {
-  std::string out;
-  for (char c : trim(s)) {
-    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
-    out += c;
-  }
-  return out;
-}
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
@@ -74,7 +59,7 @@ bool numericRow(const std::vector<std::string>& tk, size_t ints, size_t reals, s
 bool keyValue(const std::string& t, std::string& key, double& value) {
   const size_t eq = t.find('=');
   if (eq == std::string::npos || eq == 0) return false;
-  key = squeeze(t.substr(0, eq));
+  key = squeezed(t.substr(0, eq));
   const auto tk = tokens(t.substr(eq + 1));
   if (tk.empty()) return false;
   return parseNumber(tk[0], value);
@@ -128,7 +113,7 @@ ReportContents readReportFile(std::istream& in) {
 
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string t = trim(line);
+    const std::string t = trimmed(line);
     const auto tk = tokens(t);
 
     if (t == "Time and Date of Analysis") {
@@ -145,20 +130,20 @@ ReportContents readReportFile(std::istream& in) {
     }
     if (wantHeading && !t.empty()) {
       auto& p = problem();
-      p.heading = squeeze(t);
+      p.heading = squeezed(t);
       p.title = p.heading;
       p.kind = "single";
       if (startsWith(p.heading, "Stage No :")) {
         p.kind = "stage";
-        const std::string rest = trim(p.heading.substr(10));
+        const std::string rest = trimmed(p.heading.substr(10));
         const auto rt = tokens(rest);
         if (!rt.empty() && isInteger(rt[0])) {
           p.stage = std::atoi(rt[0].c_str());
-          p.title = trim(rest.substr(rt[0].size()));
+          p.title = trimmed(rest.substr(rt[0].size()));
         }
       } else if (startsWith(p.heading, "Long Term :")) {
         p.kind = "longTerm";
-        p.title = trim(p.heading.substr(11));
+        p.title = trimmed(p.heading.substr(11));
       }
       wantHeading = false;
       continue;
@@ -169,9 +154,9 @@ ReportContents readReportFile(std::istream& in) {
     if (startsWith(t, "*****") &&
         (contains(t, "ANALYSIS COMPLETED") || contains(t, "MAX ALLOWABLE DEFLECTION EXCEEDED") ||
          contains(t, "MAXIMUM NUMBER OF ITERATIONS") || contains(t, "SOLUTION NOT CLOSED"))) {
-      std::string s = squeeze(t);
-      while (startsWith(s, "*")) s = trim(s.substr(1));
-      while (!s.empty() && s.back() == '*') s = trim(s.substr(0, s.size() - 1));
+      std::string s = squeezed(t);
+      while (startsWith(s, "*")) s = trimmed(s.substr(1));
+      while (!s.empty() && s.back() == '*') s = trimmed(s.substr(0, s.size() - 1));
       auto& p = problem();
       p.outcomeMessages.push_back(s);
       if (contains(s, "ANALYSIS COMPLETED"))
@@ -184,9 +169,9 @@ ReportContents readReportFile(std::istream& in) {
     }
     if (startsWith(t, "ERROR") || startsWith(t, "TOO MUCH DATA") || startsWith(t, "RUN STOPPED") ||
         startsWith(t, "INTERNAL ERROR")) {
-      r.stops.push_back(squeeze(t));
+      r.stops.push_back(squeezed(t));
     }
-    if (contains(t, "WARNING")) r.warnings.push_back(squeeze(t));
+    if (contains(t, "WARNING")) r.warnings.push_back(squeezed(t));
 
     // Echo of a user p-y curve: its first value is the station, in every layout.
     if (startsWith(t, "FROM TO CONTD") && contains(t, "P-MULTIPLIER")) {
@@ -261,10 +246,12 @@ ReportContents readReportFile(std::istream& in) {
         continue;
       }
       if (pendingPyLayer > 0 && (startsWith(t, "THE SOIL IS") || startsWith(t, "THE LAYER IS"))) {
-        std::string m = trim(t.substr(startsWith(t, "THE SOIL IS A ") ? 14 : startsWith(t, "THE LAYER IS ") ? 13 : 11));
+        std::string m = trimmed(t.substr(startsWith(t, "THE SOIL IS A ")  ? 14
+                                         : startsWith(t, "THE LAYER IS ") ? 13
+                                                                          : 11));
         PyLayerInfo layer;
         layer.number = pendingPyLayer;
-        layer.model = squeeze(m);
+        layer.model = squeezed(m);
         problem().pyLayers.push_back(layer);
         continue;
       }

@@ -482,7 +482,8 @@ def _drop_cut_short_line(path: Path) -> None:
             f.truncate(data.rfind(b"\n") + 1)
 
 
-def _read_rows(path: Path) -> dict[int, dict[str, Any]]:
+def read_rows(path: Path) -> dict[int, dict[str, Any]]:
+    """The rows of a study's rows.jsonl by case; a line cut short is left out."""
     rows: dict[int, dict[str, Any]] = {}
     if not path.exists():
         return rows
@@ -647,7 +648,7 @@ def study(
         )
         os.replace(tmp, spec_path)
         _drop_cut_short_line(rows_path)
-        rows = {k: v for k, v in _read_rows(rows_path).items() if k < len(cases)}
+        rows = {k: v for k, v in read_rows(rows_path).items() if k < len(cases)}
 
     todo = [c for c in cases if c.id not in rows]
     if todo:

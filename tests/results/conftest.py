@@ -7,10 +7,12 @@ import json
 import os
 import pathlib
 import subprocess
+import sys
 
 import pytest
 
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(SOURCE / "tests"))  # the shared browser helper
 EXAMPLES = sorted(p.stem for p in (SOURCE / "examples").glob("*.dat"))
 
 

@@ -5,35 +5,21 @@ import base64
 import json
 import re
 import subprocess
-import tempfile
 
 import pytest
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.support.ui import WebDriverWait
 
+from chromium import headless_chromium
 from conftest import EXAMPLES
 
-CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                  "--window-size=760,1600"]
 PAPERS = {"A4": (8.27, 11.69), "Letter": (8.5, 11.0)}
 RESULT_CHARTS = ["deflection", "moment", "shear", "soilReaction", "pressure"]
 
 
 @pytest.fixture(scope="module")
 def browser():
-    opts = webdriver.ChromeOptions()
-    for f in CHROMIUM_FLAGS:
-        opts.add_argument(f)
-    profile = tempfile.TemporaryDirectory()
-    opts.add_argument("--user-data-dir=" + profile.name)
-    opts.binary_location = "/usr/bin/chromium"
-    opts.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=opts)
-    yield driver
-    driver.quit()
-    profile.cleanup()
+    with headless_chromium(760, 1600) as driver:
+        yield driver
 
 
 def open_report(browser, path):

@@ -12,13 +12,11 @@ import pytest
 
 REPO = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(REPO / "python"))
+sys.path.insert(0, str(REPO / "tests"))  # the shared browser helper
 
 from torvek.workbench.server import Limits, make_server  # noqa: E402
 
 EXAMPLES = REPO / "examples" / "models"
-CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                  "--window-size=1366,900"]
 
 
 def torvek_exe() -> str:
@@ -56,21 +54,11 @@ def server():
 
 @pytest.fixture(scope="module")
 def browser():
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
+    from chromium import headless_chromium
 
-    opts = webdriver.ChromeOptions()
-    for f in CHROMIUM_FLAGS:
-        opts.add_argument(f)
-    profile = tempfile.TemporaryDirectory()
-    opts.add_argument("--user-data-dir=" + profile.name)
-    opts.binary_location = "/usr/bin/chromium"
-    opts.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=opts)
-    driver.set_script_timeout(30)
-    yield driver
-    driver.quit()
-    profile.cleanup()
+    with headless_chromium(1366, 900) as driver:
+        driver.set_script_timeout(30)
+        yield driver
 
 
 def cli_results(model: Path, out: Path) -> dict:

@@ -26,7 +26,7 @@ from pathlib import Path
 from typing import Any
 
 from ..model import FieldError, Model, quantity
-from ..studies import OUTPUTS, StudyError, build_cases
+from ..studies import OUTPUTS, StudyError, build_cases, read_rows
 
 PACKAGE_ROOT = Path(__file__).resolve().parents[2]  # the folder holding the torvek package
 STUDY_OUTPUTS = tuple(o for o in OUTPUTS if o != "support_forces")
@@ -95,19 +95,8 @@ class StudyJob:
     lock: threading.Lock = field(default_factory=threading.Lock)
 
     def rows(self) -> dict[int, dict[str, Any]]:
-        rows: dict[int, dict[str, Any]] = {}
-        path = self.folder / "out" / "rows.jsonl"
-        if not path.exists():
-            return rows
-        with path.open(encoding="utf-8") as f:
-            for line in f:
-                try:
-                    r = json.loads(line)
-                except ValueError:
-                    continue  # a line being written
-                if isinstance(r, dict) and isinstance(r.get("case"), int) and 0 <= r["case"] < self.total:
-                    rows[r["case"]] = r
-        return rows
+        # A line still being written is left out until it is whole.
+        return {k: r for k, r in read_rows(self.folder / "out" / "rows.jsonl").items() if 0 <= k < self.total}
 
     def summary(self, with_rows: bool = True) -> dict[str, Any]:
         rows = self.rows()
