@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "readers/intermediate_readers.h"
-#include "readers/report_reader.h"
+#include "intermediate_readers.h"
+#include "report_reader.h"
 #include "results_builder.h"
 #include "results_outputs.h"
 

@@ -1,4 +1,4 @@
-#include "readers/intermediate_readers.h"
+#include "intermediate_readers.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "readers/report_reader.h"
+#include "report_reader.h"
 
 #include <algorithm>
 #include <cstdlib>

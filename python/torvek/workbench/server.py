@@ -66,8 +66,8 @@ STATIC_FILES = {
     "/static/workbench.js": (HERE / "static" / "workbench.js", "text/javascript; charset=utf-8"),
     "/static/workbench.css": (HERE / "static" / "workbench.css", "text/css; charset=utf-8"),
     "/static/layout.js": (HERE / "static" / "layout.js", "text/javascript; charset=utf-8"),
-    "/static/report.js": (REPO / "app" / "web" / "report.js", "text/javascript; charset=utf-8"),
-    "/static/report.css": (REPO / "app" / "web" / "report.css", "text/css; charset=utf-8"),
+    "/static/report.js": (REPO / "app" / "results" / "web" / "report.js", "text/javascript; charset=utf-8"),
+    "/static/report.css": (REPO / "app" / "results" / "web" / "report.css", "text/css; charset=utf-8"),
     "/static/chart.umd.min.js": (REPO / "third_party" / "chartjs" / "chart.umd.min.js", "text/javascript; charset=utf-8"),
 }
 EXAMPLES = REPO / "examples" / "models"

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <vector>
 
-#include "app_summary.h"
+#include "run_summary.h"
 #include "check_command.h"
 #include "torvek.h"
 

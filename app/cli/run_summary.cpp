@@ -1,4 +1,4 @@
-#include "app_summary.h"
+#include "run_summary.h"
 
 #include <algorithm>
 #include <charconv>

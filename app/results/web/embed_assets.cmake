@@ -3,8 +3,8 @@
 # self-contained HTML file without looking for files at run time.
 set(TORVEK_WEB_ASSETS
   chartJs ${CMAKE_SOURCE_DIR}/third_party/chartjs/chart.umd.min.js
-  reportJs ${CMAKE_SOURCE_DIR}/app/web/report.js
-  reportCss ${CMAKE_SOURCE_DIR}/app/web/report.css)
+  reportJs ${CMAKE_SOURCE_DIR}/app/results/web/report.js
+  reportCss ${CMAKE_SOURCE_DIR}/app/results/web/report.css)
 set(_gen ${CMAKE_BINARY_DIR}/generated)
 set(_hdr "#pragma once\nnamespace torvek_app::web {\n")
 set(_src "#include \"web_assets.h\"\nnamespace torvek_app::web {\n")

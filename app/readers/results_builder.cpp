@@ -5,8 +5,8 @@
 #include <map>
 
 #include "plot_reader.h"
-#include "readers/intermediate_readers.h"
-#include "readers/report_reader.h"
+#include "intermediate_readers.h"
+#include "report_reader.h"
 
 namespace torvek_app {
 
