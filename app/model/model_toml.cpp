@@ -585,7 +585,6 @@ class TableReader {
 
   const MNode& table() const { return t_; }
   const std::string& where() const { return where_; }
-  Diagnostics& diag() { return d_; }
   std::string at(const std::string& key) const { return where_ + ", " + key; }
 
   const MNode* get(const std::string& key) {
