@@ -93,12 +93,6 @@ void Section::addPoint(double y, double area, int material, int displaced) {
   points.push_back({y, area, material, displaced});
 }
 
-bool Section::hasRole(Role r) const {
-  for (const Fibre& f : fibres_)
-    if (materials[static_cast<size_t>(f.material)].role == r && f.area > 0.0) return true;
-  return false;
-}
-
 double Section::area(int m) const {
   double a = 0.0;
   for (const Fibre& f : fibres_)

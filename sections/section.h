@@ -83,7 +83,6 @@ class Section {
   // Extreme y of the parts made of material m (NaN-free: yMin > yMax when none).
   double materialYMin(int m) const { return matYMin_[static_cast<size_t>(m)]; }
   double materialYMax(int m) const { return matYMax_[static_cast<size_t>(m)]; }
-  bool hasRole(Role r) const;
   // Area of material m (net of what bars displace).
   double area(int m) const;
 

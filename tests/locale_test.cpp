@@ -60,7 +60,6 @@ TEST_F(CommaLocale, WritersUseThePoint) {
   EXPECT_EQ(formatLayout("(F10.3,1P,E12.4)", {4.5, 0.0001}).text, "     4.500  1.0000E-04\n");
   EXPECT_EQ(freeRecordText({1, 4.5}), " 1  4.5000000000000000E+00");
   EXPECT_EQ(fixedText(4.5, 2), "4.50");
-  EXPECT_EQ(exponentText(4.5, 3), "4.500E+00");
   EXPECT_EQ(generalText(0.0001, 6), "0.0001");
   EXPECT_EQ(generalText(1.5e-7, 6), "1.5E-07");
 }

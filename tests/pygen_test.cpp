@@ -62,7 +62,7 @@ DepthProfile profile(std::vector<std::pair<double, double>> points) {
 TEST_F(PyGenFixture, RuleAAndRuleBDifferOnlyAtALayerBoundary) {
   // Clay without cohesion above, cohesive below; friction in both.
   pd->pyGen.C = profile({{0, 0}, {10, 0}, {10, 5}, {20, 7}});
-  pd->pyGen.PHI = profile({{0, 0.5}, {10, 0.5}, {10, 0.6}, {20, 0.6}});
+  pd->pyGen.phiRadians = profile({{0, 0.5}, {10, 0.5}, {10, 0.6}, {20, 0.6}});
   EXPECT_DOUBLE_EQ(cohesionAt(*pd, 10.0), 5.0);   // the layer below
   EXPECT_DOUBLE_EQ(frictionAt(*pd, 10.0), 0.55);  // mean of both
   EXPECT_DOUBLE_EQ(cohesionAt(*pd, 15.0), 6.0);
@@ -90,7 +90,7 @@ TEST_F(PyGenFixture, RuleAAndRuleBDifferOnlyAtALayerBoundary) {
 
 TEST_F(PyGenFixture, DepthBeyondTheProfileStops) {
   pd->pyGen.C = profile({{0, 1}, {10, 2}});
-  pd->pyGen.PHI = profile({{0, 0.5}, {10, 0.5}});
+  pd->pyGen.phiRadians = profile({{0, 0.5}, {10, 0.5}});
   pd->pyGen.KPY = profile({{0, 50}, {10, 50}});
   RunStop c = stopOf([&] { cohesionAt(*pd, 10.5); });
   EXPECT_EQ(c.kind, RunStop::Kind::ProgramStop);

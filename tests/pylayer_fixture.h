@@ -52,7 +52,7 @@ struct PyFixture {
     g.delta = 0.1;
     g.numPyLayers = 0;
     g.numDepths = 0;
-    for (DepthProfile* pr : {&g.C, &g.PHI, &g.E50, &g.RQD, &g.KPY}) pr->count = 0;
+    for (DepthProfile* pr : {&g.C, &g.phiRadians, &g.E50, &g.RQD, &g.KPY}) pr->count = 0;
     double z = 0.0;
     for (size_t i = 0; i < layers.size(); ++i) {
       if (layers[i].xBottom <= H) continue;
@@ -77,7 +77,7 @@ struct PyFixture {
         ++pr.count;
       };
       add(g.C, L.zTop, L.top.C), add(g.C, L.zBottom, L.bottom.C);
-      add(g.PHI, L.zTop, L.top.PHI), add(g.PHI, L.zBottom, L.bottom.PHI);
+      add(g.phiRadians, L.zTop, L.top.phiRadians), add(g.phiRadians, L.zBottom, L.bottom.phiRadians);
       add(g.E50, L.zTop, L.top.E50), add(g.E50, L.zBottom, L.bottom.E50);
       add(g.RQD, L.zTop, L.top.RQD), add(g.RQD, L.zBottom, L.bottom.RQD);
       add(g.KPY, L.zTop, L.top.KPY), add(g.KPY, L.zBottom, L.bottom.KPY);

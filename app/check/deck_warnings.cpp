@@ -128,7 +128,6 @@ class Collector {
 struct Units {
   bool us = false, si = false;
   const char* length() const { return us ? "in" : si ? "m" : ""; }
-  const char* modulus() const { return us ? "lb/in^2" : si ? "kN/m^2" : ""; }
 };
 
 void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {

@@ -294,30 +294,16 @@ int32_t defaultContinuation(int index, int count, int32_t stageOption, bool& pos
   return k;
 }
 
-}  // namespace
-
-MNode problemModel(const ProblemRecords& p, int index, int count) {
+// The [analysis] table: units, stages, solution control and loading.
+MNode analysisTable(const ProblemRecords& p, int count, bool stopsAfterGeometry) {
   const Record& c = p.control;
   const Record& g = p.geometry;
   const int32_t units = c.i(cUnits);
-  MNode root;
-  root.set("title", MNode::text(p.title));
-  const bool stopsAfterGeometry = g.i(gMaxIterations) < 0 || c.i(cSpecified) < 0;
-  if (!stopsAfterGeometry) {
-    bool possible = true;
-    const int32_t def = defaultContinuation(index, count, c.i(cStage), possible);
-    if (!possible || def != p.continuation.i(0) || !p.continuation.comment.empty()) {
-      root.set("continuation", MNode::number(int64_t{p.continuation.i(0)})).comment = p.continuation.comment;
-    }
-  }
-
   MNode analysis;
   analysis.set("units", codeNode(units, kUnits)).comment = c.comment;
-  {
-    MNode stages = codeNode(c.i(cStage), kStages);
-    if (c.i(cStage) >= 2 && c.i(cStage) == count) stages = MNode::text("construction");
-    analysis.set("stages", std::move(stages));
-  }
+  MNode stages = codeNode(c.i(cStage), kStages);
+  if (c.i(cStage) >= 2 && c.i(cStage) == count) stages = MNode::text("construction");
+  analysis.set("stages", std::move(stages));
   putFields(analysis, g, units, {"increments", "increment_length", "max_deflection", "tolerance", "max_iterations"});
   if (g.i(gMaxIterations) >= 0 && c.i(cSpecified) < 0) analysis.set("stop_after_geometry", MNode::flag(true));
   if (stopsAfterGeometry) {
@@ -334,51 +320,72 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
     analysis.set("loading", codeNode(p.s0.i(1), kLoading)).comment = p.s0.comment;
     putFields(analysis, p.s0, units, {"cycles"}, {}, false);
   }
-  root.set("analysis", std::move(analysis));
+  return analysis;
+}
 
-  MNode wall;
-  putFields(wall, g, units, {"height", "excavation", "width"}, {}, false);
-  if (p.hasWallInformation) putFields(wall, p.w1, units, {"free_height", "width_active", "width_passive"});
+// True when every wall section has a cross section of its own, in order:
+// the model then writes each inside its [[wall.section]].
+bool crossSectionsInline(const ProblemRecords& p) {
   bool inlineSections = p.wallSections.size() == p.crossSections.size();
   for (size_t k = 0; k < p.wallSections.size() && inlineSections; ++k)
     inlineSections = p.wallSections[k].i(2) == static_cast<int32_t>(k + 1);
-  {
-    MNode sections = MNode::array();
-    for (size_t k = 0; k < p.wallSections.size(); ++k) {
-      const Record& ws = p.wallSections[k];
-      MNode s;
-      putFields(s, ws, units, {"top", "bottom"});
-      if (inlineSections) {
-        s.set("cross_section", crossSectionNode(p.crossSections[k], &p.sectionTables[k], units));
-      } else {
-        s.set("cross_section", MNode::number(int64_t{ws.i(2)}));
-      }
-      sections.elems.push_back(std::move(s));
-    }
-    wall.set("section", std::move(sections));
-  }
-  root.set("wall", std::move(wall));
+  return inlineSections;
+}
 
+// The [wall] table with its [[wall.section]]s.
+MNode wallTable(const ProblemRecords& p, bool inlineSections) {
+  const int32_t units = p.control.i(cUnits);
+  MNode wall;
+  putFields(wall, p.geometry, units, {"height", "excavation", "width"}, {}, false);
+  if (p.hasWallInformation) putFields(wall, p.w1, units, {"free_height", "width_active", "width_passive"});
+  MNode sections = MNode::array();
+  for (size_t k = 0; k < p.wallSections.size(); ++k) {
+    const Record& ws = p.wallSections[k];
+    MNode s;
+    putFields(s, ws, units, {"top", "bottom"});
+    if (inlineSections) {
+      s.set("cross_section", crossSectionNode(p.crossSections[k], &p.sectionTables[k], units));
+    } else {
+      s.set("cross_section", MNode::number(int64_t{ws.i(2)}));
+    }
+    sections.elems.push_back(std::move(s));
+  }
+  wall.set("section", std::move(sections));
+  return wall;
+}
+
+// [[cross_section]]: the cross sections when the wall sections share them.
+MNode crossSectionTables(const ProblemRecords& p, bool inlineSections) {
   MNode cross = MNode::array();
   if (!inlineSections) {
     for (size_t k = 0; k < p.crossSections.size(); ++k)
-      cross.elems.push_back(crossSectionNode(p.crossSections[k], &p.sectionTables[k], units));
+      cross.elems.push_back(crossSectionNode(p.crossSections[k], &p.sectionTables[k], p.control.i(cUnits)));
   }
-  root.set("cross_section", std::move(cross));
+  return cross;
+}
 
+// [[nonlinear_ei]]
+MNode userEiTables(const ProblemRecords& p) {
   MNode userEi = MNode::array();
-  for (const MomentCurvatureSet& s : p.userEiSets) userEi.elems.push_back(momentCurvatureNode(s, units));
-  root.set("nonlinear_ei", std::move(userEi));
+  for (const MomentCurvatureSet& s : p.userEiSets) userEi.elems.push_back(momentCurvatureNode(s, p.control.i(cUnits)));
+  return userEi;
+}
 
+// [[boundary]]: the specified deflections and slopes.
+MNode boundaryTables(const ProblemRecords& p) {
   MNode boundary = MNode::array();
   for (const Record& r : p.points) {
     MNode b;
     b.set("fix", codeNode(r.i(0), kFix)).comment = r.comment;
-    putFields(b, r, units, {"station", "deflection", "slope"}, {}, false);
+    putFields(b, r, p.control.i(cUnits), {"station", "deflection", "slope"}, {}, false);
     boundary.elems.push_back(std::move(b));
   }
-  root.set("boundary", std::move(boundary));
+  return boundary;
+}
 
+// [[load]]
+MNode loadTables(const ProblemRecords& p) {
+  const int32_t units = p.control.i(cUnits);
   MNode loads = MNode::array();
   for (const Record& r : p.loads) {
     MNode l;
@@ -388,8 +395,12 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
     dropDefaults(l, r, {"T", "P"});
     loads.elems.push_back(std::move(l));
   }
-  root.set("load", std::move(loads));
+  return loads;
+}
 
+// [[support]]: the restraints, then the tie-backs, then the struts.
+MNode supportTables(const ProblemRecords& p) {
+  const int32_t units = p.control.i(cUnits);
   MNode supports = MNode::array();
   for (const Record& r : p.restraints) {
     MNode s;
@@ -412,23 +423,37 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
     putFields(s, r, units, {}, {}, false);
     supports.elems.push_back(std::move(s));
   }
-  root.set("support", std::move(supports));
+  return supports;
+}
 
+// [wales]
+MNode walesTable(const ProblemRecords& p) {
+  const Record& c = p.control;
   MNode wales;
   if (c.i(cWales) > 0) {
     wales.set("support", codeNode(c.i(cWalesSupport) == 1 ? 1 : 0, kWalesSupport));
     wales.set("records", rowsNode(p.wales, {0, 1, 2, 3}));
   }
-  root.set("wales", std::move(wales));
+  return wales;
+}
 
+// [py_reduction]
+MNode pyReductionTable(const ProblemRecords& p) {
+  const Record& c = p.control;
+  const int32_t units = c.i(cUnits);
   MNode reduction;
   if (c.i(cPyMod) > 0) {
     reduction.set("close_spacing_rule", flagNode(p.rf0.i(0))).comment = p.rf0.comment;
     if (units == 1 || units == 2) reduction.set("depth_unit", unitNode(Record(recs::RFRow), 0, units));
     reduction.set("rows", rowsNode(p.rfRows, {0, 1, 2}));
   }
-  root.set("py_reduction", std::move(reduction));
+  return reduction;
+}
 
+// [earth_pressure]: the option, the surface values and the pressure table.
+MNode earthPressureTable(const ProblemRecords& p) {
+  const Record& c = p.control;
+  const int32_t units = c.i(cUnits);
   MNode ep;
   ep.set("option", codeNode(c.i(cEarthPressure), kEarthPressure));
   if (p.hasWallInformation) {
@@ -447,18 +472,27 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
     table.comment = p.pressureCount.comment;
     ep.set("table", std::move(table));
   }
-  root.set("earth_pressure", std::move(ep));
+  return ep;
+}
 
+// [[surcharge]]
+MNode surchargeTables(const ProblemRecords& p) {
   MNode surcharges = MNode::array();
   for (const Record& r : p.surcharges) {
     MNode s;
     s.set("kind", codeNode(r.i(0), kSurchargeKind)).comment = r.comment;
-    putFields(s, r, units, {}, {"kind"}, false);
+    putFields(s, r, p.control.i(cUnits), {}, {"kind"}, false);
     dropDefaults(s, r, {"width", "above_top"}, {"factor"});
     surcharges.elems.push_back(std::move(s));
   }
-  root.set("surcharge", std::move(surcharges));
+  return surcharges;
+}
 
+// [[soil]]: each layer's model and depths, and its values at the top and,
+// where they differ, at the bottom ("_bottom"); the values its model does
+// not use are left out.
+MNode soilTables(const ProblemRecords& p) {
+  const int32_t units = p.control.i(cUnits);
   MNode soils = MNode::array();
   for (size_t k = 0; k < p.layers.size(); ++k) {
     const SoilLayerRecords& l = p.layers[k];
@@ -487,15 +521,22 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
     }
     soils.elems.push_back(std::move(s));
   }
-  root.set("soil", std::move(soils));
+  return soils;
+}
 
+// [water]
+MNode waterTable(const ProblemRecords& p) {
   MNode water;
   if (p.hasWallInformation) {
-    putFields(water, p.w1, units, {"depth_behind", "depth_in_front", "pressure_mode"}, {}, false);
+    putFields(water, p.w1, p.control.i(cUnits), {"depth_behind", "depth_in_front", "pressure_mode"}, {}, false);
     dropDefaults(water, p.w1, {"pressure_mode"});
   }
-  root.set("water", std::move(water));
+  return water;
+}
 
+// [[py_curve]]: the user p-y curves.
+MNode pyCurveTables(const ProblemRecords& p) {
+  const int32_t units = p.control.i(cUnits);
   MNode curves = MNode::array();
   for (const PyCurveRecords& curve : p.pyCurves) {
     MNode cn;
@@ -508,7 +549,38 @@ MNode problemModel(const ProblemRecords& p, int index, int count) {
     cn.set("points", rowsNode(curve.points, {0, 1}));
     curves.elems.push_back(std::move(cn));
   }
-  root.set("py_curve", std::move(curves));
+  return curves;
+}
+
+}  // namespace
+
+MNode problemModel(const ProblemRecords& p, int index, int count) {
+  const Record& c = p.control;
+  MNode root;
+  root.set("title", MNode::text(p.title));
+  const bool stopsAfterGeometry = p.geometry.i(gMaxIterations) < 0 || c.i(cSpecified) < 0;
+  if (!stopsAfterGeometry) {
+    bool possible = true;
+    const int32_t def = defaultContinuation(index, count, c.i(cStage), possible);
+    if (!possible || def != p.continuation.i(0) || !p.continuation.comment.empty()) {
+      root.set("continuation", MNode::number(int64_t{p.continuation.i(0)})).comment = p.continuation.comment;
+    }
+  }
+  const bool inlineSections = crossSectionsInline(p);
+  root.set("analysis", analysisTable(p, count, stopsAfterGeometry));
+  root.set("wall", wallTable(p, inlineSections));
+  root.set("cross_section", crossSectionTables(p, inlineSections));
+  root.set("nonlinear_ei", userEiTables(p));
+  root.set("boundary", boundaryTables(p));
+  root.set("load", loadTables(p));
+  root.set("support", supportTables(p));
+  root.set("wales", walesTable(p));
+  root.set("py_reduction", pyReductionTable(p));
+  root.set("earth_pressure", earthPressureTable(p));
+  root.set("surcharge", surchargeTables(p));
+  root.set("soil", soilTables(p));
+  root.set("water", waterTable(p));
+  root.set("py_curve", pyCurveTables(p));
   return root;
 }
 
@@ -585,7 +657,6 @@ class TableReader {
 
   const MNode& table() const { return t_; }
   const std::string& where() const { return where_; }
-  Diagnostics& diag() { return d_; }
   std::string at(const std::string& key) const { return where_ + ", " + key; }
 
   const MNode* get(const std::string& key) {
@@ -1075,88 +1146,140 @@ void readCrossSection(Build& b, const MNode& t, const std::string& where, int32_
 constexpr size_t kMaxIncrements = 408;
 constexpr size_t kMaxTable = 20;
 
-ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostics& d,
-                            const std::map<int, std::string>& comments) {
-  ProblemRecords p;
-  TableReader top(model, index == 0 ? "model" : "[[stage]] " + std::to_string(index), d);
-  Build b{d};
-  b.comments = &comments;
+// Builds the deck records of one problem from its model (its stages laid
+// over), one model table after another in the order the engine reads the
+// records they become, so that the errors come in the order of the deck.
+class ProblemBuilder {
+ public:
+  ProblemBuilder(const MNode& model, int index, int count, Diagnostics& d, const std::map<int, std::string>& comments)
+      : model_(model),
+        index_(index),
+        count_(count),
+        d_(d),
+        top_(model, index == 0 ? "model" : "[[stage]] " + std::to_string(index), d),
+        b_{d} {
+    b_.comments = &comments;
+  }
+  ProblemBuilder(const ProblemBuilder&) = delete;
+  ProblemBuilder& operator=(const ProblemBuilder&) = delete;
 
-  // title
-  if (const MNode* t = top.get("title")) {
-    if (t->kind != MNode::Kind::String)
-      top.error("title", "is not a text");
-    else
-      p.title = t->str;
-    if (p.title.size() > 70) top.warning("title", "longer than the 70 characters the engine reads; the rest is cut");
-    if (p.title.find('\n') != std::string::npos) top.error("title", "must be one line");
+  ProblemRecords build() {
+    title();
+    p_.control = Record(recs::Control);
+    p_.geometry = Record(recs::Geometry);
+    analysis();
+    wall();
+    increments();
+    if (endsAfterGeometry()) return std::move(p_);
+    n_ = p_.geometry.i(gIncrements);
+    h_ = p_.geometry.r(gLength);
+    wallSections();
+    userEiSets();
+    boundaryConditions();
+    loads();
+    supports();
+    wales();
+    pyReduction();
+    earthPressureOption();
+    findSoilLayers();
+    pressureTable();
+    wallInformation();
+    userPyCurves();
+    controlCounts();
+    continuation();
+    finish();
+    return std::move(p_);
   }
 
-  p.control = Record(recs::Control);
-  p.geometry = Record(recs::Geometry);
-  Record& c = p.control;
-  Record& g = p.geometry;
+ private:
+  Record& control() { return p_.control; }
+  Record& geometry() { return p_.geometry; }
 
-  // [analysis]
-  const MNode emptyTable;
-  const MNode* an = subTable(top, "analysis");
-  TableReader ar(an ? *an : emptyTable, "[analysis]", d);
-  if (!an) {
-    top.error("analysis", "missing: the units system and the solution control are set there");
-    ar.markAbsent();
+  // The reader of a section of the model: its table, or an empty one where
+  // the model has none.
+  TableReader& section(std::optional<TableReader>& reader, const MNode* node, const char* where) {
+    reader.emplace(node ? *node : empty_, where, d_);
+    return *reader;
   }
-  const std::optional<int32_t> units = codeValue(ar, "units", kUnits, true, 1);
-  c.i(cUnits) = units.value_or(1);
-  if (const MNode* u = ar.table().find("units")) addComment(c, b.commentAt(u->line));
-  b.units = c.i(cUnits);
-  if (units && *units != 1 && *units != 2) {
-    ar.warning("units", "code " + std::to_string(*units) +
-                            " is neither US nor SI: the report labels no units and values must be bare numbers");
+
+  void title() {
+    if (const MNode* t = top_.get("title")) {
+      if (t->kind != MNode::Kind::String)
+        top_.error("title", "is not a text");
+      else
+        p_.title = t->str;
+      if (p_.title.size() > 70)
+        top_.warning("title", "longer than the 70 characters the engine reads; the rest is cut");
+      if (p_.title.find('\n') != std::string::npos) top_.error("title", "must be one line");
+    }
   }
-  {
+
+  // [analysis]: the units system, the stages and the solution control.
+  void analysis() {
+    Record& c = control();
+    Record& g = geometry();
+    const MNode* an = subTable(top_, "analysis");
+    TableReader& ar = section(ar_, an, "[analysis]");
+    if (!an) {
+      top_.error("analysis", "missing: the units system and the solution control are set there");
+      ar.markAbsent();
+    }
+    const std::optional<int32_t> units = codeValue(ar, "units", kUnits, true, 1);
+    c.i(cUnits) = units.value_or(1);
+    if (const MNode* u = ar.table().find("units")) addComment(c, b_.commentAt(u->line));
+    b_.units = c.i(cUnits);
+    if (units && *units != 1 && *units != 2) {
+      ar.warning("units", "code " + std::to_string(*units) +
+                              " is neither US nor SI: the report labels no units and values must be bare numbers");
+    }
     const MNode* st = ar.get("stages");
     if (st != nullptr && st->kind == MNode::Kind::String && st->str == "construction") {
-      c.i(cStage) = count;
-      if (count < 2) ar.error("stages", "\"construction\" needs at least one [[stage]]");
+      c.i(cStage) = count_;
+      if (count_ < 2) ar.error("stages", "\"construction\" needs at least one [[stage]]");
     } else {
       ar.accept("stages");
       const Names withConstruction = {{0, "single"}, {1, "long_term"}, {-1, "construction"}};
-      c.i(cStage) = codeValue(ar, "stages", withConstruction, false, count > 1 ? count : 0).value_or(0);
+      c.i(cStage) = codeValue(ar, "stages", withConstruction, false, count_ > 1 ? count_ : 0).value_or(0);
     }
+    b_.field(ar, g, gIncrements, false);
+    b_.field(ar, g, gLength, false);
+    b_.field(ar, g, gMaxDeflection, true);
+    b_.field(ar, g, gTolerance, true);
+    b_.field(ar, g, gMaxIterations, true);
+    b_.field(ar, g, gAdjust, false);
+    c.i(cPyOption) = codeValue(ar, "py_curves", kPyCurves, false, -1).value_or(0);
+    c.i(cHinge) = flagValue(ar, "hinges_at_tie_backs", 0).value_or(0);
+    ar.accept("stop_after_geometry");
   }
-  b.field(ar, g, gIncrements, false);
-  b.field(ar, g, gLength, false);
-  b.field(ar, g, gMaxDeflection, true);
-  b.field(ar, g, gTolerance, true);
-  b.field(ar, g, gMaxIterations, true);
-  b.field(ar, g, gAdjust, false);
-  c.i(cPyOption) = codeValue(ar, "py_curves", kPyCurves, false, -1).value_or(0);
-  c.i(cHinge) = flagValue(ar, "hinges_at_tie_backs", 0).value_or(0);
-  ar.accept("stop_after_geometry");
 
-  // [wall]
-  const MNode* wn = subTable(top, "wall");
-  TableReader wr(wn ? *wn : emptyTable, "[wall]", d);
-  if (!wn) {
-    top.error("wall", "missing: the wall's height, excavation, width and sections are set there");
-    wr.markAbsent();
-  }
-  b.field(wr, g, gHeight, true);
-  b.field(wr, g, gExcavation, true);
-  b.field(wr, g, gWidth, true);
-  {
+  // [wall]: height, excavation and width of the geometry record.
+  void wall() {
+    Record& g = geometry();
+    const MNode* wn = subTable(top_, "wall");
+    TableReader& wr = section(wr_, wn, "[wall]");
+    if (!wn) {
+      top_.error("wall", "missing: the wall's height, excavation, width and sections are set there");
+      wr.markAbsent();
+    }
+    b_.field(wr, g, gHeight, true);
+    b_.field(wr, g, gExcavation, true);
+    b_.field(wr, g, gWidth, true);
     std::string e;
-    if (auto w = convertUnit(g.r(gWidth), fieldDeckUnit(g, gWidth, b.units), "m", e)) b.widthMetres = *w;
+    if (auto w = convertUnit(g.r(gWidth), fieldDeckUnit(g, gWidth, b_.units), "m", e)) b_.widthMetres = *w;
   }
-  // increments and increment length: either, with the toe depth.
-  {
+
+  // Increments and increment length: either, with the toe depth.
+  void increments() {
+    Record& g = geometry();
+    TableReader& ar = *ar_;
+    TableReader& wr = *wr_;
     const bool haveN = ar.table().find("increments") != nullptr;
     const bool haveH = ar.table().find("increment_length") != nullptr;
     const MNode* toeNode = wr.get("toe");
     std::optional<double> toe;
     if (toeNode != nullptr) {
       std::string e;
-      toe = quantityOf(*toeNode, fieldDeckUnit(g, gLength, b.units), e);
+      toe = quantityOf(*toeNode, fieldDeckUnit(g, gLength, b_.units), e);
       if (!toe) wr.error("toe", e);
     }
     if (!haveN && !haveH) {
@@ -1173,26 +1296,33 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
         g.r(gLength) = *toe / g.i(gIncrements);
     } else if (toe && std::fabs(*toe - g.i(gIncrements) * g.r(gLength)) > 1e-9 * std::fabs(*toe)) {
       wr.error("toe", "the toe lies at increments x increment_length = " + deckNumber(g.i(gIncrements) * g.r(gLength)) +
-                          " " + displayUnit(fieldDeckUnit(g, gLength, b.units)));
+                          " " + displayUnit(fieldDeckUnit(g, gLength, b_.units)));
     }
     if (haveN && (g.i(gIncrements) < 1 || g.i(gIncrements) > static_cast<int32_t>(kMaxIncrements))) {
       ar.error("increments", std::to_string(g.i(gIncrements)) + " is outside 1 to 408");
     }
     if (!(g.r(gLength) > 0)) ar.error("increment_length", "must be greater than zero");
   }
+
   // The engine ends the run after the geometry when the iteration limit or
   // the count of specified points is negative; nothing after it is read.
-  const std::optional<int32_t> stopFlag = flagValue(ar, "stop_after_geometry", 0);
-  if (g.i(gMaxIterations) < 0 || stopFlag.value_or(0) != 0) {
+  // True (with the problem finished) when this problem does so.
+  bool endsAfterGeometry() {
+    Record& c = control();
+    Record& g = geometry();
+    TableReader& ar = *ar_;
+    TableReader& wr = *wr_;
+    const std::optional<int32_t> stopFlag = flagValue(ar, "stop_after_geometry", 0);
+    if (g.i(gMaxIterations) >= 0 && stopFlag.value_or(0) == 0) return false;
     if (g.i(gMaxIterations) < 0) {
       ar.warning("max_iterations", "negative: the run ends after the wall geometry, nothing else is analysed");
     } else {
       c.i(cSpecified) = -1;
     }
-    if (index + 1 < count) {
-      top.error("stage", "the run ends after the geometry of this problem; the stages after it are never read");
+    if (index_ + 1 < count_) {
+      top_.error("stage", "the run ends after the geometry of this problem; the stages after it are never read");
     }
-    p.continuation = Record(recs::Continuation);
+    p_.continuation = Record(recs::Continuation);
     if (const MNode* cr = ar.get("control_record")) {
       if (!cr->isArray() || cr->elems.size() != c.values.size()) {
         ar.error("control_record", "needs the 15 integers of the program control record");
@@ -1204,11 +1334,11 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
             c.i(k) = static_cast<int32_t>(cr->elems[k].integer);
         }
         // What the model says of the units and the stop holds.
-        c.i(cUnits) = b.units;
+        c.i(cUnits) = b_.units;
         if (g.i(gMaxIterations) >= 0) c.i(cSpecified) = -1;
       }
     }
-    for (const auto& [key, value] : model.items) top.accept(key);
+    for (const auto& [key, value] : model_.items) top_.accept(key);
     ar.accept("py_curves");
     ar.accept("hinges_at_tie_backs");
     ar.accept("loading");
@@ -1217,487 +1347,565 @@ ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostic
     for (const char* k : {"free_height", "width_active", "width_passive", "section", "toe"}) wr.accept(k);
     ar.finish();
     wr.finish();
-    return p;
+    return true;
   }
-  const int32_t n = g.i(gIncrements);
-  const double h = g.r(gLength);
-  // Depth of a station in the depth unit of a field, for warnings.
-  const double toeDepth = n * h;  // in the wall length unit, which soil depths share
 
-  // Wall sections and their cross sections.
-  std::vector<const MNode*> crossTables;
-  {
-    std::vector<const MNode*> cts = tablesOf(top, "cross_section");
-    crossTables = cts;
-  }
-  const std::vector<const MNode*> sections = tablesOf(wr, "section");
-  if (sections.empty() && g.i(gMaxIterations) >= 0) wr.error("section", "the wall needs at least one [[wall.section]]");
-  if (sections.size() > kMaxTable) wr.error("section", std::to_string(sections.size()) + " wall sections; at most 20");
-  bool inlineForm = false;
-  for (size_t k = 0; k < sections.size(); ++k) {
-    TableReader sr(*sections[k], "[[wall.section]] " + std::to_string(k + 1), d);
-    Record ws(recs::WallSection);
-    b.field(sr, ws, 0, true);
-    b.field(sr, ws, 1, true);
-    if (ws.r(1) < ws.r(0)) sr.error("bottom", "lies above the section's top");
-    const MNode* cref = sr.get("cross_section");
-    if (cref == nullptr) {
-      sr.error("cross_section", "missing: give the section's cross section, or the number of a [[cross_section]]");
-    } else if (cref->isTable()) {
-      inlineForm = true;
-      CrossSectionRecords cs;
-      SectionTable table;
-      const int32_t number = static_cast<int32_t>(p.crossSections.size() + 1);
-      readCrossSection(b, *cref, "[[wall.section]] " + std::to_string(k + 1) + ", cross_section", number, cs, table);
-      p.crossSections.push_back(std::move(cs));
-      p.sectionTables.push_back(std::move(table));
-      ws.i(2) = number;
-    } else if (cref->kind == MNode::Kind::Integer) {
-      if (cref->integer < 1 || cref->integer > static_cast<int64_t>(crossTables.size())) {
-        sr.error("cross_section", "there is no [[cross_section]] " + std::to_string(cref->integer));
+  // [[wall.section]] and the cross sections, inside them or as [[cross_section]].
+  void wallSections() {
+    TableReader& wr = *wr_;
+    const std::vector<const MNode*> crossTables = tablesOf(top_, "cross_section");
+    const std::vector<const MNode*> sections = tablesOf(wr, "section");
+    if (sections.empty() && geometry().i(gMaxIterations) >= 0)
+      wr.error("section", "the wall needs at least one [[wall.section]]");
+    if (sections.size() > kMaxTable)
+      wr.error("section", std::to_string(sections.size()) + " wall sections; at most 20");
+    bool inlineForm = false;
+    for (size_t k = 0; k < sections.size(); ++k) {
+      TableReader sr(*sections[k], "[[wall.section]] " + std::to_string(k + 1), d_);
+      Record ws(recs::WallSection);
+      b_.field(sr, ws, 0, true);
+      b_.field(sr, ws, 1, true);
+      if (ws.r(1) < ws.r(0)) sr.error("bottom", "lies above the section's top");
+      const MNode* cref = sr.get("cross_section");
+      if (cref == nullptr) {
+        sr.error("cross_section", "missing: give the section's cross section, or the number of a [[cross_section]]");
+      } else if (cref->isTable()) {
+        inlineForm = true;
+        CrossSectionRecords cs;
+        SectionTable table;
+        const int32_t number = static_cast<int32_t>(p_.crossSections.size() + 1);
+        readCrossSection(b_, *cref, "[[wall.section]] " + std::to_string(k + 1) + ", cross_section", number, cs, table);
+        p_.crossSections.push_back(std::move(cs));
+        p_.sectionTables.push_back(std::move(table));
+        ws.i(2) = number;
+      } else if (cref->kind == MNode::Kind::Integer) {
+        if (cref->integer < 1 || cref->integer > static_cast<int64_t>(crossTables.size())) {
+          sr.error("cross_section", "there is no [[cross_section]] " + std::to_string(cref->integer));
+        }
+        ws.i(2) = static_cast<int32_t>(cref->integer);
+      } else {
+        sr.error("cross_section", describe(*cref) + " is neither a cross section nor the number of one");
       }
-      ws.i(2) = static_cast<int32_t>(cref->integer);
-    } else {
-      sr.error("cross_section", describe(*cref) + " is neither a cross section nor the number of one");
+      sr.finish();
+      b_.tableComments(*sections[k], ws);
+      tag(ws, *sections[k], sr.where());
+      p_.wallSections.push_back(std::move(ws));
     }
-    sr.finish();
-    b.tableComments(*sections[k], ws);
-    tag(ws, *sections[k], sr.where());
-    p.wallSections.push_back(std::move(ws));
-  }
-  if (inlineForm && !crossTables.empty()) {
-    top.error("cross_section",
-              "give the cross sections either inside [[wall.section]] or as [[cross_section]], not both");
-  }
-  if (!inlineForm) {
-    for (size_t k = 0; k < crossTables.size(); ++k) {
-      CrossSectionRecords cs;
-      SectionTable table;
-      readCrossSection(b, *crossTables[k], "[[cross_section]] " + std::to_string(k + 1), static_cast<int32_t>(k + 1),
-                       cs, table);
-      p.crossSections.push_back(std::move(cs));
-      p.sectionTables.push_back(std::move(table));
+    if (inlineForm && !crossTables.empty()) {
+      top_.error("cross_section",
+                 "give the cross sections either inside [[wall.section]] or as [[cross_section]], not both");
     }
+    if (!inlineForm) {
+      for (size_t k = 0; k < crossTables.size(); ++k) {
+        CrossSectionRecords cs;
+        SectionTable table;
+        readCrossSection(b_, *crossTables[k], "[[cross_section]] " + std::to_string(k + 1), static_cast<int32_t>(k + 1),
+                         cs, table);
+        p_.crossSections.push_back(std::move(cs));
+        p_.sectionTables.push_back(std::move(table));
+      }
+    }
+    if (p_.crossSections.size() > kMaxTable) top_.error("cross_section", "more than 20 cross sections");
   }
-  if (p.crossSections.size() > kMaxTable) top.error("cross_section", "more than 20 cross sections");
 
-  // User-defined nonlinear EI sets.
-  {
-    const std::vector<const MNode*> sets = tablesOf(top, "nonlinear_ei");
+  // [[nonlinear_ei]]: the user-defined moment-curvature sets.
+  void userEiSets() {
+    const std::vector<const MNode*> sets = tablesOf(top_, "nonlinear_ei");
     for (size_t k = 0; k < sets.size(); ++k)
-      p.userEiSets.push_back(readSet(b, *sets[k], "[[nonlinear_ei]] " + std::to_string(k + 1), true));
-    if (sets.size() > kMaxTable) top.error("nonlinear_ei", "more than 20 sets");
-    p.userEiHeader = Record(recs::UserEiHeader);
-    for (size_t k = 0; k < p.crossSections.size(); ++k) {
-      const CrossSectionRecords& cs = p.crossSections[k];
+      p_.userEiSets.push_back(readSet(b_, *sets[k], "[[nonlinear_ei]] " + std::to_string(k + 1), true));
+    if (sets.size() > kMaxTable) top_.error("nonlinear_ei", "more than 20 sets");
+    p_.userEiHeader = Record(recs::UserEiHeader);
+    for (size_t k = 0; k < p_.crossSections.size(); ++k) {
+      const CrossSectionRecords& cs = p_.crossSections[k];
       if (cs.nonlinear() && cs.N2.i(0) == 10) {
         const int32_t ref = cs.N9.i(3);
         if (ref < 1 || ref > static_cast<int32_t>(sets.size())) {
-          d.error(0, "cross section " + std::to_string(k + 1) + ", nonlinear_ei",
-                  "names set " + std::to_string(ref) + " but the model has " + std::to_string(sets.size()) +
-                      " [[nonlinear_ei]] sets");
+          d_.error(0, "cross section " + std::to_string(k + 1) + ", nonlinear_ei",
+                   "names set " + std::to_string(ref) + " but the model has " + std::to_string(sets.size()) +
+                       " [[nonlinear_ei]] sets");
         }
       }
     }
   }
 
-  auto checkStation = [&](TableReader& tr, const char* key, int32_t s) {
-    if (s < 0 || s > n)
-      tr.error(key, "station " + std::to_string(s) + " is outside the wall (0 to " + std::to_string(n) + ")");
-  };
+  void checkStation(TableReader& tr, const char* key, int32_t s) const {
+    if (s < 0 || s > n_)
+      tr.error(key, "station " + std::to_string(s) + " is outside the wall (0 to " + std::to_string(n_) + ")");
+  }
 
-  // Boundary conditions (specified deflections and slopes).
-  {
-    const std::vector<const MNode*> bs = tablesOf(top, "boundary");
+  // [[boundary]]: specified deflections and slopes.
+  void boundaryConditions() {
+    const std::vector<const MNode*> bs = tablesOf(top_, "boundary");
     int32_t last = -1;
     for (size_t k = 0; k < bs.size(); ++k) {
-      TableReader br(*bs[k], "[[boundary]] " + std::to_string(k + 1), d);
+      TableReader br(*bs[k], "[[boundary]] " + std::to_string(k + 1), d_);
       Record r(recs::SpecifiedPoint);
       r.i(0) = codeValue(br, "fix", kFix, true, 1).value_or(1);
-      b.field(br, r, 1, true);
-      b.field(br, r, 2, r.i(0) != 2);
-      b.field(br, r, 3, r.i(0) >= 2);
+      b_.field(br, r, 1, true);
+      b_.field(br, r, 2, r.i(0) != 2);
+      b_.field(br, r, 3, r.i(0) >= 2);
       checkStation(br, "station", r.i(1));
       if (r.i(1) < last) br.error("station", "boundary conditions must be given in order of station");
       last = r.i(1);
       br.finish();
-      b.tableComments(*bs[k], r);
+      b_.tableComments(*bs[k], r);
       tag(r, *bs[k], br.where());
-      p.points.push_back(std::move(r));
+      p_.points.push_back(std::move(r));
     }
-    if (bs.size() > kMaxTable) top.error("boundary", "more than 20 boundary conditions");
+    if (bs.size() > kMaxTable) top_.error("boundary", "more than 20 boundary conditions");
   }
 
-  // Loads.
-  {
-    const std::vector<const MNode*> ls = tablesOf(top, "load");
-    p.loadCount = Record(recs::LoadCount);
+  // [[load]]: distributed loads and their stiffness between stations.
+  void loads() {
+    const std::vector<const MNode*> ls = tablesOf(top_, "load");
+    p_.loadCount = Record(recs::LoadCount);
     for (size_t k = 0; k < ls.size(); ++k) {
-      TableReader lr(*ls[k], "[[load]] " + std::to_string(k + 1), d);
+      TableReader lr(*ls[k], "[[load]] " + std::to_string(k + 1), d_);
       Record r(recs::Load);
-      b.field(lr, r, 1, true);
-      b.field(lr, r, 2, true);
+      b_.field(lr, r, 1, true);
+      b_.field(lr, r, 2, true);
       r.i(0) = flagValue(lr, "continues", 0).value_or(0) + 1;
       if (r.i(0) != 1 && r.i(0) != 2) lr.error("continues", "is true or false");
-      b.fields(lr, r, {}, {"from_station", "to_station", "continues"});
+      b_.fields(lr, r, {}, {"from_station", "to_station", "continues"});
       checkStation(lr, "from_station", r.i(1));
       checkStation(lr, "to_station", r.i(2));
       if (r.i(2) < r.i(1)) lr.error("to_station", "lies above from_station");
       lr.finish();
-      b.tableComments(*ls[k], r);
+      b_.tableComments(*ls[k], r);
       tag(r, *ls[k], lr.where());
-      p.loads.push_back(std::move(r));
+      p_.loads.push_back(std::move(r));
     }
-    if (!p.loads.empty() && p.loads.back().i(0) == 2) {
-      d.error(ls.back()->line, "[[load]] " + std::to_string(ls.size()) + ", continues",
-              "the last load record has nothing to continue to");
+    if (!p_.loads.empty() && p_.loads.back().i(0) == 2) {
+      d_.error(ls.back()->line, "[[load]] " + std::to_string(ls.size()) + ", continues",
+               "the last load record has nothing to continue to");
     }
-    p.loadCount.i(0) = static_cast<int32_t>(p.loads.size());
+    p_.loadCount.i(0) = static_cast<int32_t>(p_.loads.size());
   }
 
-  // Supports.
-  {
-    const std::vector<const MNode*> ss = tablesOf(top, "support");
-    p.restraintCount = Record(recs::RestraintCount);
+  // [[support]]: restraints, tie-backs and struts.
+  void supports() {
+    const std::vector<const MNode*> ss = tablesOf(top_, "support");
+    p_.restraintCount = Record(recs::RestraintCount);
     const Names kinds = {{0, "restraint"}, {1, "tie_back"}, {2, "strut"}, {3, "raker"}};
     for (size_t k = 0; k < ss.size(); ++k) {
-      TableReader sr(*ss[k], "[[support]] " + std::to_string(k + 1), d);
+      TableReader sr(*ss[k], "[[support]] " + std::to_string(k + 1), d_);
       const std::optional<int32_t> kind = codeValue(sr, "type", kinds, true, 0);
       if (!kind) continue;
       if (*kind == 0) {
         Record r(recs::Restraint);
-        b.field(sr, r, 0, true);
-        b.field(sr, r, 1, true);
+        b_.field(sr, r, 0, true);
+        b_.field(sr, r, 1, true);
         r.i(2) = flagValue(sr, "continues", 0).value_or(0) + 1;
-        b.fields(sr, r, {}, {"from_station", "to_station", "continues"});
+        b_.fields(sr, r, {}, {"from_station", "to_station", "continues"});
         checkStation(sr, "from_station", r.i(0));
         checkStation(sr, "to_station", r.i(1));
         if (r.i(1) < r.i(0)) sr.error("to_station", "lies above from_station");
-        b.tableComments(*ss[k], r);
+        b_.tableComments(*ss[k], r);
         tag(r, *ss[k], sr.where());
-        p.restraints.push_back(std::move(r));
+        p_.restraints.push_back(std::move(r));
       } else if (*kind == 1) {
         Record r(recs::TieBack);
-        b.fields(sr, r, {"depth", "area", "E", "unbonded_length", "angle", "spacing", "prestress"});
+        b_.fields(sr, r, {"depth", "area", "E", "unbonded_length", "angle", "spacing", "prestress"});
         if (!(r.r(5) > 0)) sr.error("spacing", "must be greater than zero");
         if (!(r.r(3) > 0)) sr.error("unbonded_length", "must be greater than zero");
-        b.tableComments(*ss[k], r);
+        b_.tableComments(*ss[k], r);
         tag(r, *ss[k], sr.where());
-        p.tieBacks.push_back(std::move(r));
+        p_.tieBacks.push_back(std::move(r));
       } else if (*kind == 2 || *kind == 3) {
         Record r(recs::Strut);
-        b.fields(sr, r, {"depth", "area", "E", "unbonded_length", "angle", "spacing"});
+        b_.fields(sr, r, {"depth", "area", "E", "unbonded_length", "angle", "spacing"});
         if (!(r.r(5) > 0)) sr.error("spacing", "must be greater than zero");
         if (!(r.r(3) > 0)) sr.error("unbonded_length", "must be greater than zero");
-        b.tableComments(*ss[k], r);
+        b_.tableComments(*ss[k], r);
         tag(r, *ss[k], sr.where());
-        p.struts.push_back(std::move(r));
+        p_.struts.push_back(std::move(r));
       } else {
         sr.error("type", "is \"restraint\", \"tie_back\" or \"strut\"");
       }
       sr.finish();
     }
-    p.restraintCount.i(0) = static_cast<int32_t>(p.restraints.size());
-    if (p.restraints.size() > kMaxTable) top.error("support", "more than 20 restraints");
-    if (p.tieBacks.size() + p.struts.size() > kMaxTable)
-      top.error("support", "more than 20 tie-backs and struts together");
+    p_.restraintCount.i(0) = static_cast<int32_t>(p_.restraints.size());
+    if (p_.restraints.size() > kMaxTable) top_.error("support", "more than 20 restraints");
+    if (p_.tieBacks.size() + p_.struts.size() > kMaxTable)
+      top_.error("support", "more than 20 tie-backs and struts together");
   }
 
-  // Wales.
-  if (const MNode* wt = subTable(top, "wales"); wt != nullptr && !wt->items.empty()) {
-    TableReader wl(*wt, "[wales]", d);
-    c.i(cWales) = 1;
-    c.i(cWalesSupport) = codeValue(wl, "support", kWalesSupport, true, 0).value_or(0);
-    p.walesCount = Record(recs::WalesCount);
-    p.wales = b.rows(wl, recs::Wales, "records", {}, false);
-    p.walesCount.i(0) = static_cast<int32_t>(p.wales.size());
-    if (p.wales.size() > kMaxTable) wl.error("records", "more than 20 wales records");
-    if (p.tieBacks.empty() && p.struts.empty())
+  // [wales]
+  void wales() {
+    const MNode* wt = subTable(top_, "wales");
+    if (wt == nullptr || wt->items.empty()) return;
+    TableReader wl(*wt, "[wales]", d_);
+    control().i(cWales) = 1;
+    control().i(cWalesSupport) = codeValue(wl, "support", kWalesSupport, true, 0).value_or(0);
+    p_.walesCount = Record(recs::WalesCount);
+    p_.wales = b_.rows(wl, recs::Wales, "records", {}, false);
+    p_.walesCount.i(0) = static_cast<int32_t>(p_.wales.size());
+    if (p_.wales.size() > kMaxTable) wl.error("records", "more than 20 wales records");
+    if (p_.tieBacks.empty() && p_.struts.empty())
       wl.warning("support", "wales without tie-backs or struts carry nothing");
     wl.finish();
   }
 
-  // p-y reduction factors.
-  if (const MNode* rt = subTable(top, "py_reduction"); rt != nullptr && !rt->items.empty()) {
-    TableReader rr(*rt, "[py_reduction]", d);
-    p.rf0 = Record(recs::RF0);
-    p.rf0.i(0) = flagValue(rr, "close_spacing_rule", 0).value_or(0);
-    if (const MNode* f = rt->find("close_spacing_rule")) addComment(p.rf0, b.commentAt(f->line));
-    p.rfRows = b.rows(rr, recs::RFRow, "rows", {"depth_unit"}, true);
-    for (size_t k = 1; k < p.rfRows.size(); ++k)
-      if (p.rfRows[k].r(0) < p.rfRows[k - 1].r(0)) rr.error("rows", "depths must increase down the table");
-    if (p.rfRows.empty()) rr.error("rows", "needs at least one row");
-    if (p.rfRows.size() > kMaxTable) rr.error("rows", "more than 20 rows");
-    c.i(cPyMod) = static_cast<int32_t>(p.rfRows.size());
+  // [py_reduction]: the p-y reduction factors.
+  void pyReduction() {
+    const MNode* rt = subTable(top_, "py_reduction");
+    if (rt == nullptr || rt->items.empty()) return;
+    TableReader rr(*rt, "[py_reduction]", d_);
+    p_.rf0 = Record(recs::RF0);
+    p_.rf0.i(0) = flagValue(rr, "close_spacing_rule", 0).value_or(0);
+    if (const MNode* f = rt->find("close_spacing_rule")) addComment(p_.rf0, b_.commentAt(f->line));
+    p_.rfRows = b_.rows(rr, recs::RFRow, "rows", {"depth_unit"}, true);
+    for (size_t k = 1; k < p_.rfRows.size(); ++k)
+      if (p_.rfRows[k].r(0) < p_.rfRows[k - 1].r(0)) rr.error("rows", "depths must increase down the table");
+    if (p_.rfRows.empty()) rr.error("rows", "needs at least one row");
+    if (p_.rfRows.size() > kMaxTable) rr.error("rows", "more than 20 rows");
+    control().i(cPyMod) = static_cast<int32_t>(p_.rfRows.size());
     rr.finish();
   }
 
-  // Earth pressure, surcharges, soil and water.
-  const MNode* ept = subTable(top, "earth_pressure");
-  TableReader er(ept ? *ept : emptyTable, "[earth_pressure]", d);
-  c.i(cEarthPressure) = codeValue(er, "option", kEarthPressure, false, 0).value_or(0);
-  const std::vector<const MNode*> soils = tablesOf(top, "soil");
-  if (c.i(cPyOption) == -1) c.i(cPyOption) = soils.empty() ? (top.table().find("py_curve") ? 1 : 0) : 2;
-  if (c.i(cEarthPressure) == 1) {
-    const MNode* tt = subTable(er, "table");
-    if (tt == nullptr) {
-      er.error("table", "the \"table\" option needs [earth_pressure.table] with its rows");
-    } else {
-      TableReader tr(*tt, "[earth_pressure.table]", d);
-      p.pressureCount = Record(recs::PressureCount);
-      p.pressureRows = b.rows(tr, recs::PressureRow, "rows", {"depth_unit", "pressure_unit"}, true);
-      for (size_t k = 1; k < p.pressureRows.size(); ++k)
-        if (p.pressureRows[k].r(0) < p.pressureRows[k - 1].r(0))
-          tr.error("rows", "depths must increase down the table");
-      p.pressureCount.i(0) = static_cast<int32_t>(p.pressureRows.size());
-      tr.finish();
-    }
-  } else if (er.table().find("table") != nullptr) {
-    er.accept("table");
-    er.warning("table", "a pressure table is only read with option = \"table\"");
+  // [earth_pressure] option
+  void earthPressureOption() {
+    TableReader& er = section(er_, subTable(top_, "earth_pressure"), "[earth_pressure]");
+    control().i(cEarthPressure) = codeValue(er, "option", kEarthPressure, false, 0).value_or(0);
   }
-  p.hasWallInformation = readsWallInformation(c);
-  const MNode* wat = subTable(top, "water");
-  TableReader water(wat ? *wat : emptyTable, "[water]", d);
-  if (p.hasWallInformation) {
-    p.w1 = Record(recs::W1);
-    p.w2 = Record(recs::W2);
-    p.w3 = Record(recs::W3);
-    p.s0 = Record(recs::S0);
-    p.w1.r(0) = g.r(gExcavation);  // free height: the excavation unless given
-    p.w1.r(5) = 1.0;               // active modifier
+
+  // [[soil]]: the layers, and the p-y curves they imply where [analysis]
+  // leaves them open (generated from soil, else the user's curves).
+  void findSoilLayers() {
+    soils_ = tablesOf(top_, "soil");
+    Record& c = control();
+    if (c.i(cPyOption) == -1) c.i(cPyOption) = soils_.empty() ? (top_.table().find("py_curve") ? 1 : 0) : 2;
+  }
+
+  // [earth_pressure.table]: the pressure table of the "table" option.
+  void pressureTable() {
+    TableReader& er = *er_;
+    if (control().i(cEarthPressure) == 1) {
+      const MNode* tt = subTable(er, "table");
+      if (tt == nullptr) {
+        er.error("table", "the \"table\" option needs [earth_pressure.table] with its rows");
+      } else {
+        TableReader tr(*tt, "[earth_pressure.table]", d_);
+        p_.pressureCount = Record(recs::PressureCount);
+        p_.pressureRows = b_.rows(tr, recs::PressureRow, "rows", {"depth_unit", "pressure_unit"}, true);
+        for (size_t k = 1; k < p_.pressureRows.size(); ++k)
+          if (p_.pressureRows[k].r(0) < p_.pressureRows[k - 1].r(0))
+            tr.error("rows", "depths must increase down the table");
+        p_.pressureCount.i(0) = static_cast<int32_t>(p_.pressureRows.size());
+        tr.finish();
+      }
+    } else if (er.table().find("table") != nullptr) {
+      er.accept("table");
+      er.warning("table", "a pressure table is only read with option = \"table\"");
+    }
+  }
+
+  // The wall information the engine reads when it generates earth pressure
+  // or p-y curves: the wall, water and surface records, the surcharges and
+  // the soil layers. Otherwise those keys are left unread, and said so.
+  void wallInformation() {
+    p_.hasWallInformation = readsWallInformation(control());
+    waterNode_ = subTable(top_, "water");
+    TableReader& water = section(water_, waterNode_, "[water]");
+    if (p_.hasWallInformation) {
+      wallAndWaterRecords();
+      surcharges();
+      soilLayers();
+    } else {
+      unreadWallInformation();
+    }
+    water.accept("depth_behind");
+    water.accept("depth_in_front");
+    water.accept("pressure_mode");
+  }
+
+  // The wall record (W1) from [wall], [water] and [earth_pressure], and the
+  // surface record (W2) from [earth_pressure].
+  void wallAndWaterRecords() {
+    TableReader& wr = *wr_;
+    TableReader& er = *er_;
+    TableReader& water = *water_;
+    p_.w1 = Record(recs::W1);
+    p_.w2 = Record(recs::W2);
+    p_.w3 = Record(recs::W3);
+    p_.s0 = Record(recs::S0);
+    p_.w1.r(0) = geometry().r(gExcavation);  // free height: the excavation unless given
+    p_.w1.r(5) = 1.0;                        // active modifier
     // The wall record measures the free height in the soil length unit; the
     // geometry record the excavation in the wall length unit. Both are in
     // inches (US) or metres (SI), so the excavation carries over unchanged.
-    b.field(wr, p.w1, 0, false);
-    b.field(wr, p.w1, 1, true);
-    b.field(wr, p.w1, 2, true);
-    if (wat) {
-      b.field(water, p.w1, 3, true);
-      b.field(water, p.w1, 4, true);
-      b.field(water, p.w1, 6, false);
+    b_.field(wr, p_.w1, 0, false);
+    b_.field(wr, p_.w1, 1, true);
+    b_.field(wr, p_.w1, 2, true);
+    if (waterNode_) {
+      b_.field(water, p_.w1, 3, true);
+      b_.field(water, p_.w1, 4, true);
+      b_.field(water, p_.w1, 6, false);
     }
-    b.field(er, p.w1, 5, false);
-    b.field(er, p.w1, 7, false);
-    b.field(er, p.w1, 8, false);
-    b.fields(er, p.w2);
-    if (!wat) top.error("water", "missing: the water table depths behind and in front of the wall are set there");
-    if (std::fabs(p.w1.r(7)) >= 90) er.error("backfill_slope", deckNumber(p.w1.r(7)) + " deg is outside -90 to 90");
+    b_.field(er, p_.w1, 5, false);
+    b_.field(er, p_.w1, 7, false);
+    b_.field(er, p_.w1, 8, false);
+    b_.fields(er, p_.w2);
+    if (!waterNode_)
+      top_.error("water", "missing: the water table depths behind and in front of the wall are set there");
+    if (std::fabs(p_.w1.r(7)) >= 90) er.error("backfill_slope", deckNumber(p_.w1.r(7)) + " deg is outside -90 to 90");
+  }
 
-    // Surcharges.
-    const std::vector<const MNode*> ss = tablesOf(top, "surcharge");
+  // [[surcharge]]
+  void surcharges() {
+    const std::vector<const MNode*> ss = tablesOf(top_, "surcharge");
     for (size_t k = 0; k < ss.size(); ++k) {
-      TableReader sr(*ss[k], "[[surcharge]] " + std::to_string(k + 1), d);
+      TableReader sr(*ss[k], "[[surcharge]] " + std::to_string(k + 1), d_);
       Record r(recs::W4);
       r.i(0) = codeValue(sr, "kind", kSurchargeKind, true, 1).value_or(1);
       r.r(5) = 1.0;
-      b.fields(sr, r, {"load", "x"}, {"kind"});
+      b_.fields(sr, r, {"load", "x"}, {"kind"});
       if (r.i(0) == 3 && !(r.r(3) > 0)) sr.error("width", "a strip load needs its width");
       sr.finish();
-      b.tableComments(*ss[k], r);
+      b_.tableComments(*ss[k], r);
       tag(r, *ss[k], sr.where());
-      p.surcharges.push_back(std::move(r));
+      p_.surcharges.push_back(std::move(r));
     }
-    if (ss.size() > kMaxTable) top.error("surcharge", "more than 20 surcharges");
-    p.w3.i(0) = static_cast<int32_t>(p.surcharges.size());
+    if (ss.size() > kMaxTable) top_.error("surcharge", "more than 20 surcharges");
+    p_.w3.i(0) = static_cast<int32_t>(p_.surcharges.size());
+  }
 
-    // Soil layers.
-    p.s0.i(1) = codeValue(ar, "loading", kLoading, false, 1).value_or(1);
-    if (const MNode* l = ar.table().find("loading")) addComment(p.s0, b.commentAt(l->line));
-    b.field(ar, p.s0, 2, false);
-    if (soils.empty())
-      top.error("soil", "earth pressure and p-y curves are generated from [[soil]] layers; there are none");
-    if (soils.size() > kMaxTable) top.error("soil", std::to_string(soils.size()) + " layers; at most 20");
-    for (size_t k = 0; k < soils.size(); ++k) {
-      TableReader sr(*soils[k], "[[soil]] " + std::to_string(k + 1), d);
-      SoilLayerRecords l;
-      l.S1 = Record(recs::S1);
-      l.S2 = Record(recs::S2);
-      l.S3 = Record(recs::S3);
-      const int32_t model = codeValue(sr, "model", kSoilModel, true, 1).value_or(1);
-      l.S1.i(0) = model;
-      if (const MNode* m = soils[k]->find("model")) addComment(l.S1, b.commentAt(m->line));
-      if (model < 1 || model > 7)
-        sr.warning("model", "code " + std::to_string(model) +
-                                " is none of the soil models; p-y curves are generated as for soft clay");
-      b.field(sr, l.S1, 1, true);
-      const bool haveBottom = soils[k]->find("bottom") != nullptr;
-      if (haveBottom) {
-        b.field(sr, l.S1, 2, true);
-      } else if (k + 1 < soils.size()) {
-        TableReader next(*soils[k + 1], "[[soil]] " + std::to_string(k + 2), d);
-        Record probe(recs::S1);
-        Diagnostics quiet;
-        Build qb{quiet, b.units, b.widthMetres};
-        qb.field(next, probe, 1, false);
-        l.S1.r(2) = probe.r(1);
-      } else {
-        l.S1.r(2) = toeDepth;  // the last layer reaches the toe
-      }
-      sr.accept("bottom");
-      const std::vector<const char*> zeroed = zeroedBy(model);
-      auto isZeroed = [&](const std::string& key) {
-        for (const char* z : zeroed)
-          if (key == z) return true;
-        return false;
-      };
-      static const std::map<int32_t, std::vector<std::string>> required = {{1, {"gamma", "c", "E50"}},
-                                                                           {2, {"gamma", "c", "E50", "k"}},
-                                                                           {3, {"gamma", "c", "E50"}},
-                                                                           {4, {"gamma", "phi", "k"}},
-                                                                           {5, {"gamma", "c", "phi", "E50", "k"}},
-                                                                           {6, {"gamma", "c", "RQD"}},
-                                                                           {7, {"gamma", "c", "E50", "k", "RQD"}}};
-      const auto req = required.find(model);
-      for (size_t f = 0; f < 6; ++f) {
-        const std::string key = f == 5 ? sixthKey(model) : recs::S2.fields[f].key;
-        const std::string other = f == 5 ? (std::string(sixthKey(model)) == "RQD" ? "Ka" : "RQD") : "";
-        if (!other.empty() && soils[k]->find(other))
-          sr.error(other, std::string("is not a value of this model; use ") + key);
-        if (!other.empty()) sr.accept(other);
-        bool isRequired = false;
-        if (req != required.end())
-          for (const std::string& r : req->second) isRequired = isRequired || r == key;
-        if (isZeroed(key)) {
-          const MNode* given = sr.get(key);
-          sr.accept(key + "_bottom");
-          if (given != nullptr) {
-            std::string e;
-            auto v = quantityOf(*given, fieldDeckUnit(l.S2, f, b.units, model), e);
-            if (!v || *v != 0.0)
-              sr.warning(key, "the " + std::string(kSoilModel[static_cast<size_t>(model - 1)].word) +
-                                  " model does not use it; the engine sets it to zero");
-          }
-          continue;
-        }
-        b.field(sr, l.S2, f, isRequired, key.c_str(), model);
-        l.S3.values[f] = l.S2.values[f];
-        b.field(sr, l.S3, f, false, (key + "_bottom").c_str(), model);
-      }
-      // Plausibility, in the model's own terms.
-      for (Record* rec : {&l.S2, &l.S3}) {
-        const char* suffix = rec == &l.S2 ? "" : "_bottom";
-        if (!isZeroed("phi") && (rec->r(2) < 0 || rec->r(2) > 90))
-          sr.warning(std::string("phi") + suffix,
-                     "friction angle " + deckNumber(rec->r(2)) + " degrees is outside 0 to 90");
-        if (rec->r(0) <= 0)
-          sr.warning(std::string("gamma") + suffix, "unit weight " + deckNumber(rec->r(0)) + " is not positive");
-        if (rec->r(1) < 0 && !isZeroed("c")) sr.warning(std::string("c") + suffix, "negative strength");
-      }
-      if (l.S1.r(2) < l.S1.r(1)) sr.error("bottom", "lies above the layer's top");
-      if (k > 0 && l.S1.r(1) != p.layers.back().S1.r(2)) {
-        sr.error("top", "layers must follow one another without gap or overlap: the layer above ends at " +
-                            deckNumber(p.layers.back().S1.r(2)) + " " + displayUnit(fieldDeckUnit(l.S1, 1, b.units)));
-      }
-      sr.finish();
-      tag(l.S1, *soils[k], sr.where());
-      tag(l.S2, *soils[k], sr.where());
-      tag(l.S3, *soils[k], sr.where());
-      p.layers.push_back(std::move(l));
+  // The soil-count record (S0, with the loading from [analysis]) and the
+  // [[soil]] layers.
+  void soilLayers() {
+    TableReader& ar = *ar_;
+    p_.s0.i(1) = codeValue(ar, "loading", kLoading, false, 1).value_or(1);
+    if (const MNode* l = ar.table().find("loading")) addComment(p_.s0, b_.commentAt(l->line));
+    b_.field(ar, p_.s0, 2, false);
+    if (soils_.empty())
+      top_.error("soil", "earth pressure and p-y curves are generated from [[soil]] layers; there are none");
+    if (soils_.size() > kMaxTable) top_.error("soil", std::to_string(soils_.size()) + " layers; at most 20");
+    for (size_t k = 0; k < soils_.size(); ++k) p_.layers.push_back(soilLayer(k));
+    p_.s0.i(0) = static_cast<int32_t>(p_.layers.size());
+  }
+
+  // [[soil]] k: its model, its depths and its values at the top and the bottom.
+  SoilLayerRecords soilLayer(size_t k) {
+    const MNode& soil = *soils_[k];
+    TableReader sr(soil, "[[soil]] " + std::to_string(k + 1), d_);
+    SoilLayerRecords l;
+    l.S1 = Record(recs::S1);
+    l.S2 = Record(recs::S2);
+    l.S3 = Record(recs::S3);
+    const int32_t model = codeValue(sr, "model", kSoilModel, true, 1).value_or(1);
+    l.S1.i(0) = model;
+    if (const MNode* m = soil.find("model")) addComment(l.S1, b_.commentAt(m->line));
+    if (model < 1 || model > 7)
+      sr.warning("model", "code " + std::to_string(model) +
+                              " is none of the soil models; p-y curves are generated as for soft clay");
+    b_.field(sr, l.S1, 1, true);
+    const bool haveBottom = soil.find("bottom") != nullptr;
+    if (haveBottom) {
+      b_.field(sr, l.S1, 2, true);
+    } else if (k + 1 < soils_.size()) {
+      TableReader next(*soils_[k + 1], "[[soil]] " + std::to_string(k + 2), d_);
+      Record probe(recs::S1);
+      Diagnostics quiet;
+      Build qb{quiet, b_.units, b_.widthMetres};
+      qb.field(next, probe, 1, false);
+      l.S1.r(2) = probe.r(1);
+    } else {
+      l.S1.r(2) = n_ * h_;  // the last layer reaches the toe (soil depths share the wall length unit)
     }
-    p.s0.i(0) = static_cast<int32_t>(p.layers.size());
-  } else {
-    // Without the wall record these sections are not read by the engine.
-    for (const char* k : {"free_height", "width_active", "width_passive"}) wr.accept(k);
-    for (const char* k : {"active_modifier", "backfill_slope", "excavation_slope", "surface_pressure", "load_distance",
-                          "point_load", "line_load", "strip_pressure", "strip_width"})
-      er.accept(k);
-    for (const char* k : {"loading", "cycles"}) ar.accept(k);
-    top.accept("surcharge");
-    if (!soils.empty() && index == 0) {
-      top.warning("soil", "the soil layers are only read when earth pressure or p-y curves are generated");
+    sr.accept("bottom");
+    soilValues(sr, soil, model, l);
+    if (l.S1.r(2) < l.S1.r(1)) sr.error("bottom", "lies above the layer's top");
+    if (k > 0 && l.S1.r(1) != p_.layers.back().S1.r(2)) {
+      sr.error("top", "layers must follow one another without gap or overlap: the layer above ends at " +
+                          deckNumber(p_.layers.back().S1.r(2)) + " " + displayUnit(fieldDeckUnit(l.S1, 1, b_.units)));
+    }
+    sr.finish();
+    tag(l.S1, soil, sr.where());
+    tag(l.S2, soil, sr.where());
+    tag(l.S3, soil, sr.where());
+    return l;
+  }
+
+  // The six values of a layer at its top (S2) and bottom (S3, "_bottom"
+  // keys, the top value unless given): those its model needs are required,
+  // those it does not use are zero.
+  void soilValues(TableReader& sr, const MNode& soil, int32_t model, SoilLayerRecords& l) {
+    const std::vector<const char*> zeroed = zeroedBy(model);
+    auto isZeroed = [&](const std::string& key) {
+      for (const char* z : zeroed)
+        if (key == z) return true;
+      return false;
+    };
+    static const std::map<int32_t, std::vector<std::string>> required = {{1, {"gamma", "c", "E50"}},
+                                                                         {2, {"gamma", "c", "E50", "k"}},
+                                                                         {3, {"gamma", "c", "E50"}},
+                                                                         {4, {"gamma", "phi", "k"}},
+                                                                         {5, {"gamma", "c", "phi", "E50", "k"}},
+                                                                         {6, {"gamma", "c", "RQD"}},
+                                                                         {7, {"gamma", "c", "E50", "k", "RQD"}}};
+    const auto req = required.find(model);
+    for (size_t f = 0; f < 6; ++f) {
+      const std::string key = f == 5 ? sixthKey(model) : recs::S2.fields[f].key;
+      const std::string other = f == 5 ? (std::string(sixthKey(model)) == "RQD" ? "Ka" : "RQD") : "";
+      if (!other.empty() && soil.find(other)) sr.error(other, std::string("is not a value of this model; use ") + key);
+      if (!other.empty()) sr.accept(other);
+      bool isRequired = false;
+      if (req != required.end())
+        for (const std::string& r : req->second) isRequired = isRequired || r == key;
+      if (isZeroed(key)) {
+        const MNode* given = sr.get(key);
+        sr.accept(key + "_bottom");
+        if (given != nullptr) {
+          std::string e;
+          auto v = quantityOf(*given, fieldDeckUnit(l.S2, f, b_.units, model), e);
+          if (!v || *v != 0.0)
+            sr.warning(key, "the " + std::string(kSoilModel[static_cast<size_t>(model - 1)].word) +
+                                " model does not use it; the engine sets it to zero");
+        }
+        continue;
+      }
+      b_.field(sr, l.S2, f, isRequired, key.c_str(), model);
+      l.S3.values[f] = l.S2.values[f];
+      b_.field(sr, l.S3, f, false, (key + "_bottom").c_str(), model);
+    }
+    // Plausibility, in the model's own terms.
+    for (Record* rec : {&l.S2, &l.S3}) {
+      const char* suffix = rec == &l.S2 ? "" : "_bottom";
+      if (!isZeroed("phi") && (rec->r(2) < 0 || rec->r(2) > 90))
+        sr.warning(std::string("phi") + suffix,
+                   "friction angle " + deckNumber(rec->r(2)) + " degrees is outside 0 to 90");
+      if (rec->r(0) <= 0)
+        sr.warning(std::string("gamma") + suffix, "unit weight " + deckNumber(rec->r(0)) + " is not positive");
+      if (rec->r(1) < 0 && !isZeroed("c")) sr.warning(std::string("c") + suffix, "negative strength");
     }
   }
-  water.accept("depth_behind");
-  water.accept("depth_in_front");
-  water.accept("pressure_mode");
 
-  // User p-y curves.
-  {
-    const std::vector<const MNode*> cs = tablesOf(top, "py_curve");
+  // Without the wall information the engine reads none of these keys.
+  void unreadWallInformation() {
+    for (const char* k : {"free_height", "width_active", "width_passive"}) wr_->accept(k);
+    for (const char* k : {"active_modifier", "backfill_slope", "excavation_slope", "surface_pressure", "load_distance",
+                          "point_load", "line_load", "strip_pressure", "strip_width"})
+      er_->accept(k);
+    for (const char* k : {"loading", "cycles"}) ar_->accept(k);
+    top_.accept("surcharge");
+    if (!soils_.empty() && index_ == 0) {
+      top_.warning("soil", "the soil layers are only read when earth pressure or p-y curves are generated");
+    }
+  }
+
+  // [[py_curve]]: the user p-y curves.
+  void userPyCurves() {
+    const std::vector<const MNode*> cs = tablesOf(top_, "py_curve");
     int32_t lastStation = std::numeric_limits<int32_t>::min();
     for (size_t k = 0; k < cs.size(); ++k) {
-      TableReader cr(*cs[k], "[[py_curve]] " + std::to_string(k + 1), d);
+      TableReader cr(*cs[k], "[[py_curve]] " + std::to_string(k + 1), d_);
       PyCurveRecords curve;
       curve.header = Record(recs::PyCurve);
       curve.header.r(2) = curve.header.r(3) = 1.0;
-      b.fields(cr, curve.header, {"station"});
-      curve.points = b.rows(cr, recs::PyPoint, "points", {"y_unit", "p_unit"}, true);
+      b_.fields(cr, curve.header, {"station"});
+      curve.points = b_.rows(cr, recs::PyPoint, "points", {"y_unit", "p_unit"}, true);
       curve.header.i(1) = static_cast<int32_t>(curve.points.size());
       if (curve.points.size() > 34)
         cr.error("points", std::to_string(curve.points.size()) + " points; a curve holds at most 34");
       for (size_t j = 1; j < curve.points.size(); ++j)
         if (curve.points[j].r(0) < curve.points[j - 1].r(0))
           cr.error("points", "deflections must increase down the curve");
-      if (curve.header.i(0) < 0 || curve.header.i(0) > n + 2) {
+      if (curve.header.i(0) < 0 || curve.header.i(0) > n_ + 2) {
         cr.warning("station", "station " + std::to_string(curve.header.i(0)) + " is outside the wall (0 to " +
-                                  std::to_string(n) + ")");
+                                  std::to_string(n_) + ")");
       }
       if (curve.header.i(0) < lastStation) cr.error("station", "curves must be given in order of station");
       lastStation = curve.header.i(0);
       cr.finish();
       tag(curve.header, *cs[k], cr.where());
-      p.pyCurves.push_back(std::move(curve));
+      p_.pyCurves.push_back(std::move(curve));
     }
-    if (cs.size() > 200) top.error("py_curve", "more than 200 curves");
+    if (cs.size() > 200) top_.error("py_curve", "more than 200 curves");
   }
 
-  // Counts of the control record.
-  c.i(cSpecified) = static_cast<int32_t>(p.points.size());
-  c.i(cWallSections) = static_cast<int32_t>(p.wallSections.size());
-  c.i(cCrossSections) = static_cast<int32_t>(p.crossSections.size());
-  c.i(cUserPy) = static_cast<int32_t>(p.pyCurves.size());
-  c.i(cNonlinearEi) = static_cast<int32_t>(p.userEiSets.size());
-  c.i(cTieBacks) = static_cast<int32_t>(p.tieBacks.size());
-  c.i(cStruts) = static_cast<int32_t>(p.struts.size());
-  if (!p.pyCurves.empty() && !readsUserPyCurves(c)) {
-    top.warning("py_curve",
-                "these curves are not read with py_curves = " + describe(codeNode(c.i(cPyOption), kPyCurves)) +
-                    " and earth pressure option " + describe(codeNode(c.i(cEarthPressure), kEarthPressure)));
-  }
-  if (c.i(cEarthPressure) == 0 && c.i(cPyOption) != 2 && p.pyCurves.empty() && p.restraints.empty() &&
-      p.tieBacks.empty() && p.struts.empty() && p.points.empty() && g.i(gMaxIterations) >= 0) {
-    top.warning("py_curve",
-                "the wall has no support: no p-y curves, restraints, tie-backs, struts or boundary conditions");
+  // The counts of the control record, and what they tell of curves that are
+  // never read and of a wall without support.
+  void controlCounts() {
+    Record& c = control();
+    c.i(cSpecified) = static_cast<int32_t>(p_.points.size());
+    c.i(cWallSections) = static_cast<int32_t>(p_.wallSections.size());
+    c.i(cCrossSections) = static_cast<int32_t>(p_.crossSections.size());
+    c.i(cUserPy) = static_cast<int32_t>(p_.pyCurves.size());
+    c.i(cNonlinearEi) = static_cast<int32_t>(p_.userEiSets.size());
+    c.i(cTieBacks) = static_cast<int32_t>(p_.tieBacks.size());
+    c.i(cStruts) = static_cast<int32_t>(p_.struts.size());
+    if (!p_.pyCurves.empty() && !readsUserPyCurves(c)) {
+      top_.warning("py_curve",
+                   "these curves are not read with py_curves = " + describe(codeNode(c.i(cPyOption), kPyCurves)) +
+                       " and earth pressure option " + describe(codeNode(c.i(cEarthPressure), kEarthPressure)));
+    }
+    if (c.i(cEarthPressure) == 0 && c.i(cPyOption) != 2 && p_.pyCurves.empty() && p_.restraints.empty() &&
+        p_.tieBacks.empty() && p_.struts.empty() && p_.points.empty() && geometry().i(gMaxIterations) >= 0) {
+      top_.warning("py_curve",
+                   "the wall has no support: no p-y curves, restraints, tie-backs, struts or boundary conditions");
+    }
   }
 
-  // Continuation code.
-  p.continuation = Record(recs::Continuation);
-  {
+  // The continuation code: given, or the default of the problem's place in the run.
+  void continuation() {
+    const int32_t stageOption = control().i(cStage);
+    p_.continuation = Record(recs::Continuation);
     bool possible = true;
-    const int32_t def = defaultContinuation(index, count, c.i(cStage), possible);
-    if (auto v = integerValue(top, "continuation")) {
-      p.continuation.i(0) = static_cast<int32_t>(*v);
-      addComment(p.continuation, b.commentAt(top.table().find("continuation")->line));
-    } else if (top.table().find("continuation") == nullptr) {
+    const int32_t def = defaultContinuation(index_, count_, stageOption, possible);
+    if (auto v = integerValue(top_, "continuation")) {
+      p_.continuation.i(0) = static_cast<int32_t>(*v);
+      addComment(p_.continuation, b_.commentAt(top_.table().find("continuation")->line));
+    } else if (top_.table().find("continuation") == nullptr) {
       if (!possible)
-        top.error("continuation", "give the continuation code of this problem: the default would end the run here");
-      p.continuation.i(0) = def;
+        top_.error("continuation", "give the continuation code of this problem: the default would end the run here");
+      p_.continuation.i(0) = def;
     }
-    const int32_t code = p.continuation.i(0);
-    const bool ends = code == c.i(cStage) || code == 0;
-    if (ends && index + 1 < count)
-      top.error("continuation", "code " + std::to_string(code) + " ends the run before the stages that follow");
-    if (!ends && index + 1 == count)
-      top.error("continuation", "code " + std::to_string(code) + " does not end the run after the last stage");
+    const int32_t code = p_.continuation.i(0);
+    const bool ends = code == stageOption || code == 0;
+    if (ends && index_ + 1 < count_)
+      top_.error("continuation", "code " + std::to_string(code) + " ends the run before the stages that follow");
+    if (!ends && index_ + 1 == count_)
+      top_.error("continuation", "code " + std::to_string(code) + " does not end the run after the last stage");
   }
 
-  // Excavation and supports within the wall.
-  if (g.r(gExcavation) > n * h) wr.warning("excavation", "lies below the toe of the wall");
+  // The excavation within the wall, and every key of the model's tables read.
+  void finish() {
+    if (geometry().r(gExcavation) > n_ * h_) wr_->warning("excavation", "lies below the toe of the wall");
+    ar_->finish();
+    wr_->finish("[wall] holds height, excavation, width, toe, free_height, width_active, width_passive and section");
+    er_->finish();
+    if (waterNode_) water_->finish();
+    top_.accept("title");
+    top_.accept("analysis");
+    top_.accept("wall");
+    top_.accept("stage");
+    top_.accept("earth_pressure");
+    top_.accept("water");
+    top_.accept("soil");
+    top_.finish();
+  }
 
-  ar.finish();
-  wr.finish("[wall] holds height, excavation, width, toe, free_height, width_active, width_passive and section");
-  er.finish();
-  if (wat) water.finish();
-  top.accept("title");
-  top.accept("analysis");
-  top.accept("wall");
-  top.accept("stage");
-  top.accept("earth_pressure");
-  top.accept("water");
-  top.accept("soil");
-  top.finish();
-  return p;
+  const MNode& model_;
+  const int index_, count_;
+  Diagnostics& d_;
+  const MNode empty_;  // a section the model leaves out
+  TableReader top_;
+  Build b_;
+  ProblemRecords p_;
+  // The sections that several records share, read over several steps.
+  std::optional<TableReader> ar_;     // [analysis]
+  std::optional<TableReader> wr_;     // [wall]
+  std::optional<TableReader> er_;     // [earth_pressure]
+  std::optional<TableReader> water_;  // [water]
+  const MNode* waterNode_ = nullptr;
+  std::vector<const MNode*> soils_;  // the [[soil]] tables
+  int32_t n_ = 0;                    // increments of the wall
+  double h_ = 0.0;                   // increment length
+};
+
+ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostics& d,
+                            const std::map<int, std::string>& comments) {
+  return ProblemBuilder(model, index, count, d, comments).build();
 }
 
 }  // namespace

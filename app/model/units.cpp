@@ -195,6 +195,4 @@ std::optional<double> convertUnit(double value, std::string_view from, std::stri
   return value * snapped;
 }
 
-bool knownUnit(std::string_view unit) { return parse(unit) != nullptr; }
-
 }  // namespace torvek_model

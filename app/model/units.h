@@ -28,7 +28,4 @@ bool splitQuantity(std::string_view text, Quantity& q, std::string& error);
 // so the numbers of a deck come back bit for bit.
 std::optional<double> convertUnit(double value, std::string_view from, std::string_view to, std::string& error);
 
-// True when `unit` parses (used by the tests and the documentation table).
-bool knownUnit(std::string_view unit);
-
 }  // namespace torvek_model

@@ -77,58 +77,69 @@ enum class Table {
   NodeReactions
 };
 
-}  // namespace
-
-ReportContents readReportFile(std::istream& in) {
-  ReportContents r;
-  std::string line;
-  bool afterDate = false, wantHeading = false;
-  Table table = Table::None;
-  bool tableStarted = false;
-  int pendingPyLayer = 0;    // "LAYER n" seen in the p-y layer list
-  bool pyLayerList = false;  // inside SOIL LAYERS AND STRENGTH DATA
-  std::vector<double> strengthDepths;
-  int strengthPoints = 0;
-  Surcharge* surcharge = nullptr;
-  std::vector<double> v;
-  bool wantCurveStation = false;  // the line after a user curve's echo heading
-  std::string eiSource;           // inside a NONLINEAR EI block: "user" or "section"
-
-  auto problem = [&]() -> ProblemResults& {
-    if (r.problems.empty()) r.problems.emplace_back();
-    return r.problems.back();
-  };
-  // The p-y layers span pairs of points of the strength profile.
-  auto closeStrength = [&]() {
-    auto& p = problem();
-    for (size_t k = 0; k + 1 < strengthDepths.size(); k += 2) {
-      const size_t v2 = k / 2;
-      if (v2 < p.pyLayers.size()) {
-        p.pyLayers[v2].top = strengthDepths[k];
-        p.pyLayers[v2].bottom = strengthDepths[k + 1];
-      }
-    }
-    strengthDepths.clear();
-  };
-
-  while (std::getline(in, line)) {
+// Reads the report line by line: each part of the report (a problem's
+// heading, its outcome, the echo of the input, the p-y layer list, the
+// moment-curvature tables, the result tables) has its own reader below, and
+// a heading switches the table whose rows follow.
+class ReportScanner {
+ public:
+  void line(std::string line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string t = trimmed(line);
     const auto tk = tokens(t);
+    if (problemStart(t)) return;
+    if (t == "END OF ANALYSIS") r_.ended = true;
+    if (outcome(t)) return;
+    stopsAndWarnings(t);
+    if (userCurveEcho(t, tk)) return;
+    if (sectionHeading(t, tk)) return;
+    if (pyLayerList(t, tk)) return;
+    if (momentCurvature(t, tk)) return;
+    if (table_ == Table::None) {
+      echoValue(t);
+      return;
+    }
+    tableLine(t, tk);
+  }
 
+  ReportContents finish() {
+    // A soil layer takes the model of the p-y layer it shares most depth with
+    // (the p-y layers start at the excavation and stop at the toe).
+    for (auto& p : r_.problems) {
+      for (auto& s : p.soilLayers) {
+        double best = 0.0;
+        for (const auto& l : p.pyLayers) {
+          const double shared = std::min(s.top + s.thickness, l.bottom) - std::max(s.top, l.top);
+          if (shared > best) best = shared, s.model = l.model;
+        }
+      }
+      if (p.outcome.empty()) p.outcome = "stopped";
+    }
+    return std::move(r_);
+  }
+
+ private:
+  ProblemResults& problem() {
+    if (r_.problems.empty()) r_.problems.emplace_back();
+    return r_.problems.back();
+  }
+
+  // A problem begins with the time and date of the analysis; its heading
+  // (the title, or the stage and title) is the first line after the date.
+  bool problemStart(const std::string& t) {
     if (t == "Time and Date of Analysis") {
-      r.problems.emplace_back();
-      r.problems.back().index = static_cast<int>(r.problems.size());
-      afterDate = true;
-      table = Table::None;
-      continue;
+      r_.problems.emplace_back();
+      r_.problems.back().index = static_cast<int>(r_.problems.size());
+      afterDate_ = true;
+      table_ = Table::None;
+      return true;
     }
-    if (afterDate && startsWith(t, "Date:")) {
-      afterDate = false;
-      wantHeading = true;
-      continue;
+    if (afterDate_ && startsWith(t, "Date:")) {
+      afterDate_ = false;
+      wantHeading_ = true;
+      return true;
     }
-    if (wantHeading && !t.empty()) {
+    if (wantHeading_ && !t.empty()) {
       auto& p = problem();
       p.heading = squeezed(t);
       p.title = p.heading;
@@ -145,305 +156,351 @@ ReportContents readReportFile(std::istream& in) {
         p.kind = "longTerm";
         p.title = trimmed(p.heading.substr(11));
       }
-      wantHeading = false;
-      continue;
+      wantHeading_ = false;
+      return true;
     }
-    if (t == "END OF ANALYSIS") r.ended = true;
+    return false;
+  }
 
-    // Outcomes, framed in asterisks.
-    if (startsWith(t, "*****") &&
-        (contains(t, "ANALYSIS COMPLETED") || contains(t, "MAX ALLOWABLE DEFLECTION EXCEEDED") ||
-         contains(t, "MAXIMUM NUMBER OF ITERATIONS") || contains(t, "SOLUTION NOT CLOSED"))) {
-      std::string s = squeezed(t);
-      while (startsWith(s, "*")) s = trimmed(s.substr(1));
-      while (!s.empty() && s.back() == '*') s = trimmed(s.substr(0, s.size() - 1));
-      auto& p = problem();
-      p.outcomeMessages.push_back(s);
-      if (contains(s, "ANALYSIS COMPLETED"))
-        p.outcome = "completed";
-      else if (contains(s, "DEFLECTION EXCEEDED"))
-        p.outcome = "deflectionExceeded";
-      else if (p.outcome.empty())
-        p.outcome = "notClosed";
-      continue;
+  // Outcomes, framed in asterisks.
+  bool outcome(const std::string& t) {
+    if (!startsWith(t, "*****") ||
+        !(contains(t, "ANALYSIS COMPLETED") || contains(t, "MAX ALLOWABLE DEFLECTION EXCEEDED") ||
+          contains(t, "MAXIMUM NUMBER OF ITERATIONS") || contains(t, "SOLUTION NOT CLOSED"))) {
+      return false;
     }
+    std::string s = squeezed(t);
+    while (startsWith(s, "*")) s = trimmed(s.substr(1));
+    while (!s.empty() && s.back() == '*') s = trimmed(s.substr(0, s.size() - 1));
+    auto& p = problem();
+    p.outcomeMessages.push_back(s);
+    if (contains(s, "ANALYSIS COMPLETED"))
+      p.outcome = "completed";
+    else if (contains(s, "DEFLECTION EXCEEDED"))
+      p.outcome = "deflectionExceeded";
+    else if (p.outcome.empty())
+      p.outcome = "notClosed";
+    return true;
+  }
+
+  // The run's stop messages and warnings, wherever they stand.
+  void stopsAndWarnings(const std::string& t) {
     if (startsWith(t, "ERROR") || startsWith(t, "TOO MUCH DATA") || startsWith(t, "RUN STOPPED") ||
         startsWith(t, "INTERNAL ERROR")) {
-      r.stops.push_back(squeezed(t));
+      r_.stops.push_back(squeezed(t));
     }
-    if (contains(t, "WARNING")) r.warnings.push_back(squeezed(t));
+    if (contains(t, "WARNING")) r_.warnings.push_back(squeezed(t));
+  }
 
-    // Echo of a user p-y curve: its first value is the station, in every layout.
+  // Echo of a user p-y curve: its first value is the station, in every layout.
+  bool userCurveEcho(const std::string& t, const std::vector<std::string>& tk) {
     if (startsWith(t, "FROM TO CONTD") && contains(t, "P-MULTIPLIER")) {
-      wantCurveStation = true;
-      continue;
+      wantCurveStation_ = true;
+      return true;
     }
-    if (wantCurveStation && !t.empty()) {
-      wantCurveStation = false;
+    if (wantCurveStation_ && !t.empty()) {
+      wantCurveStation_ = false;
       if (!tk.empty() && isInteger(tk[0])) problem().userCurveStations.push_back(std::atoi(tk[0].c_str()));
     }
+    return false;
+  }
 
-    // Section headings switch the table being read.
-    if (contains(t, "SOIL INFORMATION") && startsWith(t, "*")) {
-      table = Table::SoilInfo;
-      tableStarted = false;
-      continue;
-    }
-    if (contains(t, "ACTIVE AND PASSIVE EARTH PRESSURE COEFFICIENT")) {
-      table = Table::Coefficients;
-      tableStarted = false;
-      continue;
-    }
-    if (contains(t, "ACTIVE EARTH PRESSURE OF EACH LAYER")) {
-      table = Table::EarthResultants;
-      tableStarted = false;
-      continue;
-    }
-    if (contains(t, "ACTIVE WATER PRESSURE OF EACH LAYER")) {
-      table = Table::WaterResultants;
-      tableStarted = false;
-      continue;
-    }
+  // Section headings switch the table being read.
+  bool sectionHeading(const std::string& t, const std::vector<std::string>& tk) {
+    auto start = [this](Table table) {
+      table_ = table;
+      tableStarted_ = false;
+      return true;
+    };
+    if (contains(t, "SOIL INFORMATION") && startsWith(t, "*")) return start(Table::SoilInfo);
+    if (contains(t, "ACTIVE AND PASSIVE EARTH PRESSURE COEFFICIENT")) return start(Table::Coefficients);
+    if (contains(t, "ACTIVE EARTH PRESSURE OF EACH LAYER")) return start(Table::EarthResultants);
+    if (contains(t, "ACTIVE WATER PRESSURE OF EACH LAYER")) return start(Table::WaterResultants);
     if (contains(t, "EARTH PRESSURE GENERATED") && contains(t, "BASED ON SOIL MOVEMENT")) problem().soilMovement = true;
     if (contains(t, "SOIL LAYERS AND STRENGTH DATA")) {
-      pyLayerList = true;
-      table = Table::None;
-      continue;
+      pyLayerList_ = true;
+      table_ = Table::None;
+      return true;
     }
     if (startsWith(t, "DISTRIBUTION OF STRENGTH PARAMETERS")) {
-      table = Table::Strength;
-      tableStarted = false;
-      strengthPoints = 0;
-      strengthDepths.clear();
-      continue;
+      strengthPoints_ = 0;
+      strengthDepths_.clear();
+      return start(Table::Strength);
     }
     if (startsWith(t, "STA I") && contains(t, "DEFL.")) {
-      table = Table::Stations;
-      tableStarted = false;
       problem().stations.clear();
-      continue;
+      return start(Table::Stations);
     }
-    if (t == "LATERAL AND ROTATIONAL RESTRAINT RESULTS") {
-      table = Table::Restraints;
-      tableStarted = false;
-      continue;
-    }
-    if (t == "NODE REACTIONS") {
-      table = Table::NodeReactions;
-      tableStarted = false;
-      continue;
-    }
+    if (t == "LATERAL AND ROTATIONAL RESTRAINT RESULTS") return start(Table::Restraints);
+    if (t == "NODE REACTIONS") return start(Table::NodeReactions);
     if (startsWith(t, "NUMBER OF ITERATIONS :") && tk.size() >= 5 && isInteger(tk.back())) {
       problem().iterations = std::atoi(tk.back().c_str());
-      continue;
+      return true;
     }
+    return false;
+  }
 
-    // The p-y layer list: "LAYER n" then "THE SOIL IS A ..." or "THE LAYER IS ...",
-    // perhaps followed by the model variant ("CYCLIC MODEL").
-    if (pyLayerList) {
-      if (tk.size() == 2 && tk[0] == "LAYER" && isInteger(tk[1])) {
-        pendingPyLayer = std::atoi(tk[1].c_str());
-        continue;
-      }
-      if (pendingPyLayer > 0 && (startsWith(t, "THE SOIL IS") || startsWith(t, "THE LAYER IS"))) {
-        std::string m = trimmed(t.substr(startsWith(t, "THE SOIL IS A ")  ? 14
-                                         : startsWith(t, "THE LAYER IS ") ? 13
-                                                                          : 11));
-        PyLayerInfo layer;
-        layer.number = pendingPyLayer;
-        layer.model = squeezed(m);
-        problem().pyLayers.push_back(layer);
-        continue;
-      }
-      if (pendingPyLayer > 0 && !problem().pyLayers.empty() &&
-          (t == "CYCLIC MODEL" || t == "STATIC MODEL" || contains(t, "STRAIN HARDENING"))) {
-        auto& m = problem().pyLayers.back().model;
-        m += t == "CYCLIC MODEL" ? ", cyclic" : t == "STATIC MODEL" ? ", static" : ", strain hardening";
-        continue;
-      }
-      if (startsWith(t, "DISTRIBUTION OF") || startsWith(t, "P-Y CURVES DATA")) {
-        pyLayerList = false;
-        pendingPyLayer = 0;
-      }
+  // The p-y layer list: "LAYER n" then "THE SOIL IS A ..." or "THE LAYER IS ...",
+  // perhaps followed by the model variant ("CYCLIC MODEL").
+  bool pyLayerList(const std::string& t, const std::vector<std::string>& tk) {
+    if (!pyLayerList_) return false;
+    if (tk.size() == 2 && tk[0] == "LAYER" && isInteger(tk[1])) {
+      pendingPyLayer_ = std::atoi(tk[1].c_str());
+      return true;
     }
+    if (pendingPyLayer_ > 0 && (startsWith(t, "THE SOIL IS") || startsWith(t, "THE LAYER IS"))) {
+      std::string m = trimmed(t.substr(startsWith(t, "THE SOIL IS A ")  ? 14
+                                       : startsWith(t, "THE LAYER IS ") ? 13
+                                                                        : 11));
+      PyLayerInfo layer;
+      layer.number = pendingPyLayer_;
+      layer.model = squeezed(m);
+      problem().pyLayers.push_back(layer);
+      return true;
+    }
+    if (pendingPyLayer_ > 0 && !problem().pyLayers.empty() &&
+        (t == "CYCLIC MODEL" || t == "STATIC MODEL" || contains(t, "STRAIN HARDENING"))) {
+      auto& m = problem().pyLayers.back().model;
+      m += t == "CYCLIC MODEL" ? ", cyclic" : t == "STATIC MODEL" ? ", static" : ", strain hardening";
+      return true;
+    }
+    if (startsWith(t, "DISTRIBUTION OF") || startsWith(t, "P-Y CURVES DATA")) {
+      pyLayerList_ = false;
+      pendingPyLayer_ = 0;
+    }
+    return false;
+  }
 
-    // The moment-curvature tables of the nonlinear sections: SET, AXIAL
-    // THRUST, the column headings, one row per point (N, curvature, moment
-    // and, for a positive curvature, EI).
+  // The moment-curvature tables of the nonlinear sections: SET, AXIAL
+  // THRUST, the column headings, one row per point (N, curvature, moment
+  // and, for a positive curvature, EI).
+  bool momentCurvature(const std::string& t, const std::vector<std::string>& tk) {
     if (t == "* USER DEFINED NONLINEAR EI *" || t == "* INTERNALLY GENERATED NONLINEAR EI *") {
-      eiSource = t[2] == 'U' ? "user" : "section";
-      continue;
+      eiSource_ = t[2] == 'U' ? "user" : "section";
+      return true;
     }
-    if (!eiSource.empty()) {
-      auto& p = problem();
-      if (t.empty() || startsWith(t, "N ") || startsWith(t, "RAD/")) continue;
-      if (startsWith(t, "SET") && tk.size() == 3 && tk[1] == "=" && isInteger(tk[2])) {
-        p.momentCurvature.push_back({eiSource, std::atoi(tk[2].c_str()), 0.0, {}, {}});
-        continue;
-      }
-      if (startsWith(t, "AXIAL THRUST =") && tk.size() >= 4 && !p.momentCurvature.empty() &&
-          numericRow({tk[3]}, 0, 1, v)) {
-        p.momentCurvature.back().axialThrust = v[0];
-        continue;
-      }
-      if ((tk.size() == 3 || tk.size() == 4) && !p.momentCurvature.empty() &&
-          numericRow({tk[0], tk[1], tk[2]}, 1, 2, v)) {
-        p.momentCurvature.back().curvature.push_back(v[1]);
-        p.momentCurvature.back().moment.push_back(v[2]);
-        continue;
-      }
-      eiSource.clear();  // the block has ended
+    if (eiSource_.empty()) return false;
+    auto& p = problem();
+    std::vector<double> v;
+    if (t.empty() || startsWith(t, "N ") || startsWith(t, "RAD/")) return true;
+    if (startsWith(t, "SET") && tk.size() == 3 && tk[1] == "=" && isInteger(tk[2])) {
+      p.momentCurvature.push_back({eiSource_, std::atoi(tk[2].c_str()), 0.0, {}, {}});
+      return true;
     }
+    if (startsWith(t, "AXIAL THRUST =") && tk.size() >= 4 && !p.momentCurvature.empty() &&
+        numericRow({tk[3]}, 0, 1, v)) {
+      p.momentCurvature.back().axialThrust = v[0];
+      return true;
+    }
+    if ((tk.size() == 3 || tk.size() == 4) && !p.momentCurvature.empty() &&
+        numericRow({tk[0], tk[1], tk[2]}, 1, 2, v)) {
+      p.momentCurvature.back().curvature.push_back(v[1]);
+      p.momentCurvature.back().moment.push_back(v[2]);
+      return true;
+    }
+    eiSource_.clear();  // the block has ended
+    return false;
+  }
 
-    // Key = value lines of the echo.
+  // Key = value lines of the echo: the wall, the water, the surface and the
+  // surcharges.
+  void echoValue(const std::string& t) {
     std::string key;
     double value = 0.0;
-    if (table == Table::None && keyValue(t, key, value)) {
-      auto& p = problem();
-      if (key == "HEIGHT OF WALL")
-        p.wallHeight = value;
-      else if (key == "NUMBER OF INCREMENTS")
-        p.numIncrements = static_cast<int>(value);
-      else if (key == "GENERATE SOIL RESISTANCE (P-Y) CURVES INTERNALLY")
-        p.generatesPyCurves = value > 0;
-      else if (key == "NO OF USER-SPECIFIED SOIL RESISTANCE (P-Y) CURVES")
-        p.numUserPyCurves = static_cast<int>(value);
-      else if (key == "INCREMENT LENGTH")
-        p.incrementLength = value;
-      else if (key == "FREE HEIGHT OF WALL")
-        p.excavationDepth = value;
-      else if (key == "WIDTH FOR EARTH PRESSURE, WA")
-        p.widthActive = value;
-      else if (key == "WIDTH FOR SOIL RESISTANCE, WP")
-        p.widthResistance = value;
-      else if (key == "DEPTH TO THE WATER TABLE AT BACKFILL")
-        p.waterBackfill = value;
-      else if (key == "DEPTH TO THE WATER TABLE AT EXCAVATION")
-        p.waterExcavation = value;
-      else if (key == "SLOPE OF THE BACKFILL (deg.)")
-        p.backfillSlope = value;
-      else if (key == "SLOPE OF THE EXCAVATION GROUND (deg.)")
-        p.excavationSlope = value;
-      else if (key == "UNIFORM SURFACE PRESSURE")
-        p.uniformSurcharge = value;
-      else if (key == "SURCHARGE LOADING NO.") {
-        p.surcharges.emplace_back();
-        surcharge = &p.surcharges.back();
-      } else if (surcharge) {
-        if (key == "POINT LOAD")
-          surcharge->kind = "point", surcharge->load = value;
-        else if (key == "LINE LOAD")
-          surcharge->kind = "line", surcharge->load = value;
-        else if (key == "STRIP LOAD")
-          surcharge->kind = "strip", surcharge->load = value;
-        else if (key == "WIDTH OF THE STRIP LOAD")
-          surcharge->stripWidth = value;
-        else if (key == "HORIZONTAL DISTANCE BETWEEN")
-          surcharge->horizontalDistance = value;
-        else if (key == "VERTICAL DISTANCE BETWEEN")
-          surcharge->verticalDistance = value;
-        else if (key == "FACTOR FOR SURCHARGE LOAD")
-          surcharge->factor = value, surcharge = nullptr;
-      }
-      continue;
-    }
-
-    if (table == Table::None) continue;
-    // A table ends at the first line that is not one of its rows once rows began.
-    bool row = false;
+    if (!keyValue(t, key, value)) return;
     auto& p = problem();
-    switch (table) {
-      case Table::SoilInfo:
-        if (tk.size() == 7 && isInteger(tk[0]) && (tk[5] == "T" || tk[5] == "F")) {
-          std::vector<std::string> nums = {tk[0], tk[1], tk[2], tk[3], tk[4], tk[6]};
-          if (numericRow(nums, 1, 5, v)) {
-            SoilLayerInfo s;
-            s.number = static_cast<int>(v[0]);
-            s.thickness = v[1], s.cohesion = v[2], s.phi = v[3], s.unitWeight = v[4], s.top = v[5];
-            s.drained = tk[5] == "T";
-            p.soilLayers.push_back(s);
-            row = true;
-          }
-        }
-        break;
-      case Table::Coefficients:
-        if (numericRow(tk, 1, 3, v)) {
-          p.coefficients.push_back({static_cast<int>(v[0]), v[1], v[2], v[3]});
-          row = true;
-        }
-        break;
-      case Table::EarthResultants:
-        if (numericRow(tk, 1, 7, v)) {
-          p.earthResultants.push_back({static_cast<int>(v[0]), v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
-          row = true;
-        }
-        break;
-      case Table::WaterResultants:
-        if (numericRow(tk, 1, 4, v)) {
-          p.waterResultants.push_back({static_cast<int>(v[0]), v[1], v[2], v[3], v[4]});
-          row = true;
-        }
-        break;
+    if (key == "HEIGHT OF WALL")
+      p.wallHeight = value;
+    else if (key == "NUMBER OF INCREMENTS")
+      p.numIncrements = static_cast<int>(value);
+    else if (key == "GENERATE SOIL RESISTANCE (P-Y) CURVES INTERNALLY")
+      p.generatesPyCurves = value > 0;
+    else if (key == "NO OF USER-SPECIFIED SOIL RESISTANCE (P-Y) CURVES")
+      p.numUserPyCurves = static_cast<int>(value);
+    else if (key == "INCREMENT LENGTH")
+      p.incrementLength = value;
+    else if (key == "FREE HEIGHT OF WALL")
+      p.excavationDepth = value;
+    else if (key == "WIDTH FOR EARTH PRESSURE, WA")
+      p.widthActive = value;
+    else if (key == "WIDTH FOR SOIL RESISTANCE, WP")
+      p.widthResistance = value;
+    else if (key == "DEPTH TO THE WATER TABLE AT BACKFILL")
+      p.waterBackfill = value;
+    else if (key == "DEPTH TO THE WATER TABLE AT EXCAVATION")
+      p.waterExcavation = value;
+    else if (key == "SLOPE OF THE BACKFILL (deg.)")
+      p.backfillSlope = value;
+    else if (key == "SLOPE OF THE EXCAVATION GROUND (deg.)")
+      p.excavationSlope = value;
+    else if (key == "UNIFORM SURFACE PRESSURE")
+      p.uniformSurcharge = value;
+    else if (key == "SURCHARGE LOADING NO.") {
+      p.surcharges.emplace_back();
+      surcharge_ = &p.surcharges.back();
+    } else if (surcharge_) {
+      surchargeValue(key, value);
+    }
+  }
+
+  // A value of the surcharge being echoed; its factor is the last.
+  void surchargeValue(const std::string& key, double value) {
+    Surcharge& s = *surcharge_;
+    if (key == "POINT LOAD")
+      s.kind = "point", s.load = value;
+    else if (key == "LINE LOAD")
+      s.kind = "line", s.load = value;
+    else if (key == "STRIP LOAD")
+      s.kind = "strip", s.load = value;
+    else if (key == "WIDTH OF THE STRIP LOAD")
+      s.stripWidth = value;
+    else if (key == "HORIZONTAL DISTANCE BETWEEN")
+      s.horizontalDistance = value;
+    else if (key == "VERTICAL DISTANCE BETWEEN")
+      s.verticalDistance = value;
+    else if (key == "FACTOR FOR SURCHARGE LOAD")
+      s.factor = value, surcharge_ = nullptr;
+  }
+
+  // A line inside a table: a row of it, or the first line that is not one
+  // once rows began, which ends it.
+  void tableLine(const std::string& t, const std::vector<std::string>& tk) {
+    auto& p = problem();
+    bool row = false;
+    switch (table_) {
+      case Table::SoilInfo: row = soilInfoRow(tk, p); break;
+      case Table::Coefficients: row = coefficientRow(tk, p); break;
+      case Table::EarthResultants: row = earthResultantRow(tk, p); break;
+      case Table::WaterResultants: row = waterResultantRow(tk, p); break;
       case Table::Strength:
         if (tk.size() == 2 && tk[1] == "POINTS" && isInteger(tk[0])) {
-          strengthPoints = std::atoi(tk[0].c_str());
-          continue;
+          strengthPoints_ = std::atoi(tk[0].c_str());
+          return;
         }
-        if (tk.size() >= 2 && numericRow({tk[0]}, 0, 1, v) && tk[0].find('E') == std::string::npos) {
-          strengthDepths.push_back(v[0]);
-          row = true;
-          if (static_cast<int>(strengthDepths.size()) == strengthPoints) {
-            closeStrength();
-            table = Table::None;
-            continue;
-          }
-        }
+        row = strengthDepth(tk);
+        if (row && table_ == Table::None) return;  // the profile's last point
         break;
-      case Table::Stations:
-        if (numericRow(tk, 1, 8, v)) {
-          StationResult s;
-          s.station = static_cast<int>(v[0]);
-          s.depth = v[1], s.deflection = v[2], s.slope = v[3], s.moment = v[4], s.shear = v[5];
-          s.soilReaction = v[6], s.netForce = v[7], s.EI = v[8];
-          s.hasSlope = true;
-          p.stations.push_back(s);
-          row = true;
-        }
-        break;
-      case Table::Restraints:
-        if (numericRow(tk, 1, 3, v)) {
-          p.restraints.push_back({static_cast<int>(v[0]), v[1], v[2], v[3]});
-          row = true;
-        }
-        break;
-      case Table::NodeReactions:
-        if (numericRow(tk, 2, 2, v)) {
-          p.nodeReactions.push_back({static_cast<int>(v[0]), static_cast<int>(v[1]), v[2], v[3]});
-          row = true;
-        }
-        break;
+      case Table::Stations: row = stationRow(tk, p); break;
+      case Table::Restraints: row = restraintRow(tk, p); break;
+      case Table::NodeReactions: row = nodeReactionRow(tk, p); break;
       case Table::None: break;
     }
     if (row) {
-      tableStarted = true;
-    } else if (tableStarted && !t.empty()) {
-      if (table == Table::Strength) closeStrength();
-      table = Table::None;
+      tableStarted_ = true;
+    } else if (tableStarted_ && !t.empty()) {
+      if (table_ == Table::Strength) closeStrength();
+      table_ = Table::None;
     }
   }
-  // A soil layer takes the model of the p-y layer it shares most depth with
-  // (the p-y layers start at the excavation and stop at the toe).
-  for (auto& p : r.problems) {
-    for (auto& s : p.soilLayers) {
-      double best = 0.0;
-      for (const auto& l : p.pyLayers) {
-        const double shared = std::min(s.top + s.thickness, l.bottom) - std::max(s.top, l.top);
-        if (shared > best) best = shared, s.model = l.model;
+
+  // SOIL INFORMATION: number, thickness, cohesion, phi, unit weight, drained
+  // (T or F), top.
+  static bool soilInfoRow(const std::vector<std::string>& tk, ProblemResults& p) {
+    if (tk.size() != 7 || !isInteger(tk[0]) || (tk[5] != "T" && tk[5] != "F")) return false;
+    std::vector<double> v;
+    std::vector<std::string> nums = {tk[0], tk[1], tk[2], tk[3], tk[4], tk[6]};
+    if (!numericRow(nums, 1, 5, v)) return false;
+    SoilLayerInfo s;
+    s.number = static_cast<int>(v[0]);
+    s.thickness = v[1], s.cohesion = v[2], s.phi = v[3], s.unitWeight = v[4], s.top = v[5];
+    s.drained = tk[5] == "T";
+    p.soilLayers.push_back(s);
+    return true;
+  }
+
+  static bool coefficientRow(const std::vector<std::string>& tk, ProblemResults& p) {
+    std::vector<double> v;
+    if (!numericRow(tk, 1, 3, v)) return false;
+    p.coefficients.push_back({static_cast<int>(v[0]), v[1], v[2], v[3]});
+    return true;
+  }
+
+  static bool earthResultantRow(const std::vector<std::string>& tk, ProblemResults& p) {
+    std::vector<double> v;
+    if (!numericRow(tk, 1, 7, v)) return false;
+    p.earthResultants.push_back({static_cast<int>(v[0]), v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
+    return true;
+  }
+
+  static bool waterResultantRow(const std::vector<std::string>& tk, ProblemResults& p) {
+    std::vector<double> v;
+    if (!numericRow(tk, 1, 4, v)) return false;
+    p.waterResultants.push_back({static_cast<int>(v[0]), v[1], v[2], v[3], v[4]});
+    return true;
+  }
+
+  // A depth of the strength profile (its first value, never in exponent
+  // form); the last of its points closes the profile.
+  bool strengthDepth(const std::vector<std::string>& tk) {
+    std::vector<double> v;
+    if (tk.size() < 2 || !numericRow({tk[0]}, 0, 1, v) || tk[0].find('E') != std::string::npos) return false;
+    strengthDepths_.push_back(v[0]);
+    if (static_cast<int>(strengthDepths_.size()) == strengthPoints_) {
+      closeStrength();
+      table_ = Table::None;
+    }
+    return true;
+  }
+
+  // The p-y layers span pairs of points of the strength profile.
+  void closeStrength() {
+    auto& p = problem();
+    for (size_t k = 0; k + 1 < strengthDepths_.size(); k += 2) {
+      const size_t v2 = k / 2;
+      if (v2 < p.pyLayers.size()) {
+        p.pyLayers[v2].top = strengthDepths_[k];
+        p.pyLayers[v2].bottom = strengthDepths_[k + 1];
       }
     }
-    if (p.outcome.empty()) p.outcome = "stopped";
+    strengthDepths_.clear();
   }
-  return r;
+
+  static bool stationRow(const std::vector<std::string>& tk, ProblemResults& p) {
+    std::vector<double> v;
+    if (!numericRow(tk, 1, 8, v)) return false;
+    StationResult s;
+    s.station = static_cast<int>(v[0]);
+    s.depth = v[1], s.deflection = v[2], s.slope = v[3], s.moment = v[4], s.shear = v[5];
+    s.soilReaction = v[6], s.netForce = v[7], s.EI = v[8];
+    s.hasSlope = true;
+    p.stations.push_back(s);
+    return true;
+  }
+
+  static bool restraintRow(const std::vector<std::string>& tk, ProblemResults& p) {
+    std::vector<double> v;
+    if (!numericRow(tk, 1, 3, v)) return false;
+    p.restraints.push_back({static_cast<int>(v[0]), v[1], v[2], v[3]});
+    return true;
+  }
+
+  static bool nodeReactionRow(const std::vector<std::string>& tk, ProblemResults& p) {
+    std::vector<double> v;
+    if (!numericRow(tk, 2, 2, v)) return false;
+    p.nodeReactions.push_back({static_cast<int>(v[0]), static_cast<int>(v[1]), v[2], v[3]});
+    return true;
+  }
+
+  ReportContents r_;
+  bool afterDate_ = false, wantHeading_ = false;
+  Table table_ = Table::None;
+  bool tableStarted_ = false;
+  int pendingPyLayer_ = 0;    // "LAYER n" seen in the p-y layer list
+  bool pyLayerList_ = false;  // inside SOIL LAYERS AND STRENGTH DATA
+  std::vector<double> strengthDepths_;
+  int strengthPoints_ = 0;
+  Surcharge* surcharge_ = nullptr;
+  bool wantCurveStation_ = false;  // the line after a user curve's echo heading
+  std::string eiSource_;           // inside a NONLINEAR EI block: "user" or "section"
+};
+
+}  // namespace
+
+ReportContents readReportFile(std::istream& in) {
+  ReportScanner scanner;
+  std::string line;
+  while (std::getline(in, line)) scanner.line(line);
+  return scanner.finish();
 }
 
 }  // namespace torvek_app

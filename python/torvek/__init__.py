@@ -12,7 +12,7 @@ from __future__ import annotations
 
 from typing import Any
 
-from .core import run
+from .analysis import run
 from .engine import (
     AnalysisTimeout,
     EngineCrash,

@@ -17,7 +17,7 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 from typing import Any
 
-from .core import run
+from .analysis import run
 from .engine import DEFAULT_TIMEOUT, TorvekError
 
 _INPUT_SUFFIXES = {".toml", ".dat"}

@@ -4,7 +4,7 @@ from __future__ import annotations
 import argparse
 import sys
 
-from .core import run
+from .analysis import run
 from .engine import DEFAULT_TIMEOUT, TorvekError
 
 

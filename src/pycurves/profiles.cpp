@@ -110,7 +110,7 @@ double phiCurveValue(ProblemData& pd, const DepthProfile& profile, double z) {
 }
 }  // namespace
 
-double frictionAt(ProblemData& pd, double z) { return phiCurveValue(pd, pd.pyGen.PHI, z); }
+double frictionAt(ProblemData& pd, double z) { return phiCurveValue(pd, pd.pyGen.phiRadians, z); }
 double kpyAt(ProblemData& pd, double z) { return phiCurveValue(pd, pd.pyGen.KPY, z); }
 
 // E50 and RQD are only asked for where C or PHI was found; a depth outside

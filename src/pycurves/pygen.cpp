@@ -53,7 +53,7 @@ std::string_view soilTypeLine(int type) {
 PyLayerValues valuesOf(const SoilValues& s) {
   PyLayerValues v;
   v.C = s.C;
-  v.PHI = s.PHI * kPi / 180.0;
+  v.phiRadians = s.PHI * kPi / 180.0;
   v.E50 = s.E50;
   v.RQD = s.RQD;
   v.KPY = s.KPY;
@@ -62,7 +62,7 @@ PyLayerValues valuesOf(const SoilValues& s) {
 
 PyLayerValues interpolate(const PyLayerValues& a, const PyLayerValues& b, double t) {
   auto at = [t](double x, double y) { return x + t * (y - x); };
-  return {at(a.C, b.C), at(a.PHI, b.PHI), at(a.E50, b.E50), at(a.RQD, b.RQD), at(a.KPY, b.KPY)};
+  return {at(a.C, b.C), at(a.phiRadians, b.phiRadians), at(a.E50, b.E50), at(a.RQD, b.RQD), at(a.KPY, b.KPY)};
 }
 
 // Points of the effective unit-weight profile, held with room for every input
@@ -195,17 +195,17 @@ void buildPyLayers(ProblemData& pd) {
   }
 
   // Strength and KPY profiles: top and bottom point of every p-y layer.
-  g.C = g.PHI = g.E50 = g.RQD = g.KPY = DepthProfile{};
-  for (DepthProfile* p : {&g.C, &g.PHI, &g.E50, &g.RQD, &g.KPY}) p->count = 2 * nli;
+  g.C = g.phiRadians = g.E50 = g.RQD = g.KPY = DepthProfile{};
+  for (DepthProfile* p : {&g.C, &g.phiRadians, &g.E50, &g.RQD, &g.KPY}) p->count = 2 * nli;
   for (int v = 0; v < nli; ++v) {
     const PyLayer& layer = g.layers[static_cast<size_t>(v)];
     for (int end = 0; end < 2; ++end) {
       const size_t k = static_cast<size_t>(2 * v + end);
       const PyLayerValues& val = end == 0 ? layer.top : layer.bottom;
       const double z = end == 0 ? layer.zTop : layer.zBottom;
-      g.C.z[k] = g.PHI.z[k] = g.E50.z[k] = g.RQD.z[k] = g.KPY.z[k] = z;
+      g.C.z[k] = g.phiRadians.z[k] = g.E50.z[k] = g.RQD.z[k] = g.KPY.z[k] = z;
       g.C.value[k] = val.C;
-      g.PHI.value[k] = val.PHI;
+      g.phiRadians.value[k] = val.phiRadians;
       g.E50.value[k] = val.E50;
       g.RQD.value[k] = val.RQD;
       g.KPY.value[k] = val.KPY;
@@ -294,7 +294,7 @@ void writeEcho(ProblemData& pd) {
     // The KPY column shows the layer's input top value at both points.
     const double kpy = g.layers[i / 2].kpyInput;
     rep.write("(5X,F15.2,2X,1P,E13.4,2X,0P,F13.3,1P,E15.4,2X,1P,E13.4)",
-              {reportDepth(pd, H + g.C.z[i]), g.C.value[i], g.PHI.value[i] * 180.0 / kPi, g.E50.value[i], kpy});
+              {reportDepth(pd, H + g.C.z[i]), g.C.value[i], g.phiRadians.value[i] * 180.0 / kPi, g.E50.value[i], kpy});
   }
 }
 

@@ -31,7 +31,7 @@ struct DepthProfile {
 // The strength values of a p-y layer at one of its profile points.
 struct PyLayerValues {
   double C = 0.0;
-  double PHI = 0.0;  // radians
+  double phiRadians = 0.0;  // friction angle
   double E50 = 0.0;
   double RQD = 0.0;
   double KPY = 0.0;
@@ -84,7 +84,7 @@ struct PyGenData {
   // Layers below the excavation surface (NLI) and their profiles.
   int32_t numPyLayers = 0;
   std::array<PyLayer, kMaxPyLayers> layers{};  // layer v is layers[v - 1]
-  DepthProfile C, PHI, E50, RQD, KPY;          // NPS = 2 * numPyLayers points each
+  DepthProfile C, phiRadians, E50, RQD, KPY;   // NPS = 2 * numPyLayers points each
   DepthProfile weight;                         // effective unit weight (report only), NPW points
 
   // Generation depths n = 1 .. 5 * numPyLayers (depths[n - 1]), below the

@@ -194,12 +194,6 @@ bool closeRun(ProblemData& pd, std::vector<std::string> named = {}) {
 
 }  // namespace
 
-ProblemData& engineData() {
-  std::unique_ptr<ProblemData>& slot = dataSlot();
-  if (!slot) slot = std::make_unique<ProblemData>();
-  return *slot;
-}
-
 int32_t RunDriver(ProblemData& pd) {
   RunState& run = pd.run;
   std::string failureMessage;  // of a file failure, naming the file

@@ -4,11 +4,6 @@
 
 namespace torvek {
 
-// The problem data set of the run in progress (or of the last run). Every
-// call of the entry point replaces it with a fresh one, so nothing of an
-// earlier run can change a later one.
-ProblemData& engineData();
-
 // Runs one analysis: opens the run files named in NAMES.dat, runs every
 // problem of the input file in turn and closes the files. Returns one of the
 // entry point's values (torvek.h): TORVEK_RUN_WRITTEN,

@@ -25,10 +25,6 @@ std::string rendered(double value, std::chars_format form, int precision, bool c
 
 std::string fixedText(double value, int decimals) { return rendered(value, std::chars_format::fixed, decimals, false); }
 
-std::string exponentText(double value, int decimals) {
-  return rendered(value, std::chars_format::scientific, decimals, true);
-}
-
 std::string generalText(double value, int digits) {
   // printf takes a precision of zero as one
   return rendered(value, std::chars_format::general, digits == 0 ? 1 : digits, true);

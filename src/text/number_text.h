@@ -8,8 +8,6 @@ namespace torvek {
 
 // printf's "%.*f": `decimals` digits after the point.
 std::string fixedText(double value, int decimals);
-// printf's "%.*E": one digit, the point, `decimals` digits, E and the exponent.
-std::string exponentText(double value, int decimals);
 // printf's "%.*G": `digits` significant digits, trailing zeros dropped,
 // exponent form (with a capital E) for very large or small values.
 std::string generalText(double value, int digits);

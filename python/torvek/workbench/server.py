@@ -49,7 +49,7 @@ from dataclasses import dataclass, field
 from pathlib import Path
 from typing import Any
 
-from ..core import run as run_analysis
+from ..analysis import run as run_analysis
 from ..engine import AnalysisTimeout, EngineCrash, EngineError, ModelError, TorvekError, find_torvek
 from ..model import Model
 from . import studyjob
@@ -622,11 +622,3 @@ def serve(a: argparse.Namespace) -> int:
         srv.server_close()
         srv.workbench.close()
     return 0
-
-
-def main(argv: list[str] | None = None) -> int:
-    from .command import configure
-
-    ap = argparse.ArgumentParser(prog="python3 -m torvek serve")
-    configure(ap)
-    return serve(ap.parse_args(argv))
