@@ -19,9 +19,21 @@
 // 1e-8 of the largest value of each. The engine's printed files could never
 // carry that: the report prints 1P,E12.3 (4 significant digits, a rounding
 // error of up to 5e-4 of each value) and the plot file 1P,E13.4 (5 digits, up
-// to 5e-5). Over 401 stations some printed value of the largest order is
+// to 5e-5). Over 281 stations some printed value of the largest order is
 // always off by far more than 1e-8 of the largest; the last test shows it on
 // the plot file, the most precise of the two.
+//
+// The engine's own round-off sets how many stations the wall may have. Its
+// recursion works in double precision on rows whose bending terms (about
+// 6 EI, 3e10 here) are six to seven orders above the soil springs (h^3 S)
+// that alone hold a free top in place; the springs keep only the last digits
+// of each pivot, so the deflections carry an error of their own that grows
+// with the number of stations. Against this oracle it is about 5e-10 of the
+// largest value at 280 stations and about 1e-8 at 400 (where the moment of
+// this wall misses 1e-8 by a few per cent, with the recursion reproduced bit
+// for bit from the written equations). 280 stations keep a margin of 20. The
+// oracle's extended precision is not what decides: the same elimination in
+// double agrees with it to about 1e-10.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,7 +88,7 @@ Comparison compareWithOracle(const std::vector<StationValues>& oracle, const std
     Discrepancy d;
     for (size_t i = 0; i < oracle.size(); ++i) {
       const double diff = std::fabs(actual[i].*field - oracle[i].*field) / largest;
-      if (!(diff <= d.relative)) {  // a NaN is the worst of all
+      if (std::isnan(diff) || diff > d.relative) {  // a NaN, once found, stays the worst
         d.relative = diff;
         d.station = oracle[i].station;
       }
@@ -213,9 +225,9 @@ OracleSolution solveOracle(const std::vector<SpecifiedValue>& points) {
     EI[s] = kE * kITop + x / kWallFeet * (kE * kIToe - kE * kITop);
   }
   // Loads: Q and T as read, the axial load with its sign turned (a
-  // compressive load softens the wall).
-  // A K = 2 record holds its station and values; the next record completes
-  // the range at its to-station (and, with K = 2 again, holds that end).
+  // compressive load softens the wall). A K = 2 record holds its station and
+  // values; the next record completes the range at its to-station (and, with
+  // K = 2 again, holds that end for the next).
   bool held = false;
   int heldFrom = 0;
   LoadRecord start{};
@@ -231,7 +243,7 @@ OracleSolution solveOracle(const std::vector<SpecifiedValue>& points) {
     held = r.K == 2;
     if (held) start = r;
   }
-  for (const RestraintRecord& r : kRestraints) {
+  for (const RestraintRecord& r : kRestraints) {  // complete records (K = 1) only
     spread(S, r.from, r.to, r.S, r.S);
     spread(R, r.from, r.to, r.R, r.R);
   }
@@ -332,8 +344,9 @@ OracleSolution solveOracle(const std::vector<SpecifiedValue>& points) {
 
   // Results: moment EI w'' (zero beyond the wall), shear from the moments
   // (one-sided at the top), then the couples taken out of the shear: a
-  // couple F = T / 2h per side at the stations either side of its own. The
-  // top's shear is its transverse load whenever some couple entry (a load
+  // couple F = T / 2h per side at the stations either side of its own (the
+  // couple of a held slope acts on the wall as an applied one and is taken
+  // out the same way). The top's shear is its transverse load whenever some couple entry (a load
   // record without a couple counts as one at station 0) stands there.
   std::vector<double> w(static_cast<size_t>(kN + 5));  // stations -2 .. N+2
   auto W = [&](int s) -> double& { return w[static_cast<size_t>(s + 2)]; };
@@ -406,7 +419,8 @@ TEST(LinearWallOracle, EngineEqualsADenseSolveOfTheSameEquations) {
   for (const WallCase& c : wallCases()) {
     SCOPED_TRACE(c.name);
     const auto run = testing_support::runWholeText(deck(c.points), "linear-oracle");
-    ASSERT_NE(run.report.find("ANALYSIS COMPLETED"), std::string::npos) << run.report;
+    ASSERT_NE(run.report.find("ANALYSIS COMPLETED"), std::string::npos)
+        << run.report.substr(run.report.size() > 1500 ? run.report.size() - 1500 : 0);
     ASSERT_EQ(run.pd->results.resultsProblem, 1);
     const OracleSolution oracle = solveOracle(c.points);
     const Comparison cmp = compareWithOracle(oracle.stations, engineValues(*run.pd));
