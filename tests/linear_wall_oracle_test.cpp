@@ -28,10 +28,10 @@
 // 6 EI, 3e10 here) are six to seven orders above the soil springs (h^3 S)
 // that alone hold a free top in place; the springs keep only the last digits
 // of each pivot, so the deflections carry an error of their own that grows
-// with the number of stations. Against this oracle it is about 5e-10 of the
+// with the number of stations. Against this oracle it is up to 8e-10 of the
 // largest value at 280 stations and about 1e-8 at 400 (where the moment of
 // this wall misses 1e-8 by a few per cent, with the recursion reproduced bit
-// for bit from the written equations). 280 stations keep a margin of 20. The
+// for bit from the written equations). 280 stations keep a margin of 12. The
 // oracle's extended precision is not what decides: the same elimination in
 // double agrees with it to about 1e-10.
 #include <gtest/gtest.h>
