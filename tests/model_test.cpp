@@ -403,7 +403,7 @@ TEST(ModelComments, DeckCommentsAreKept) {
   for (const std::string& l : lines) commented += l + "\n";
   Deck deck;
   std::string error;
-  ASSERT_TRUE(readDeckText(commented, "c.dat", deck, error)) << error;
+  ASSERT_TRUE(readDeckRecordsText(commented, "c.dat", deck, error)) << error;
   const std::string model = modelFromDeck(deck, "c.dat");
   EXPECT_NE(model.find("top = \"0 ft\"  # one section over the whole wall"), std::string::npos) << model;
   Deck back;
@@ -440,7 +440,7 @@ TEST(ModelStages, StagesLayOverTheModelAndComeBackAsDifferences) {
   // Back to a model: the stages hold only the changed excavation and free height.
   Deck read;
   std::string error;
-  ASSERT_TRUE(readDeckText(writeDeck(deck), "stages.dat", read, error)) << error;
+  ASSERT_TRUE(readDeckRecordsText(writeDeck(deck), "stages.dat", read, error)) << error;
   MNode root;
   ASSERT_TRUE(parseModel(modelFromDeck(read, "stages.dat"), "m", root, error)) << error;
   const MNode* stages = root.find("stage");
@@ -485,7 +485,7 @@ TEST_P(DeckRoundTrip, SameOutputsByteForByte) {
   const std::string original = readFile(fs::path(TORVEK_SOURCE_DIR) / "examples" / (name + ".dat"));
   Deck deck;
   std::string error;
-  ASSERT_TRUE(readDeckText(original, name + ".dat", deck, error)) << error;
+  ASSERT_TRUE(readDeckRecordsText(original, name + ".dat", deck, error)) << error;
   const std::string model = modelFromDeck(deck, name + ".dat");
   Deck rebuilt;
   Diagnostics diag;
@@ -518,7 +518,7 @@ TEST_P(ModelRoundTrip, SameModelValues) {
   ASSERT_TRUE(deckFromModel(text, name + ".toml", first, diag)) << diag.errors[0];
   Deck read;
   std::string error;
-  ASSERT_TRUE(readDeckText(writeDeck(first), name + ".dat", read, error)) << error;
+  ASSERT_TRUE(readDeckRecordsText(writeDeck(first), name + ".dat", read, error)) << error;
   const std::string again = modelFromDeck(read, name + ".dat");
   Deck second;
   Diagnostics diag2;
@@ -840,7 +840,7 @@ TEST(ModelRoundTripEdges, DecksThatStopAfterTheGeometry) {
     SCOPED_TRACE(deckText);
     Deck deck;
     std::string error;
-    ASSERT_TRUE(readDeckText(deckText, "stop.dat", deck, error)) << error;
+    ASSERT_TRUE(readDeckRecordsText(deckText, "stop.dat", deck, error)) << error;
     Deck rebuilt;
     Diagnostics diag;
     ASSERT_TRUE(deckFromModel(modelFromDeck(deck, "stop.dat"), "stop.toml", rebuilt, diag)) << diag.errors[0];
@@ -888,7 +888,7 @@ TEST(ModelStages, AnEmptySectionRemovesWhatTheStageBeforeHad) {
 
   Deck read;
   std::string error;
-  ASSERT_TRUE(readDeckText(writeDeck(deck), "s.dat", read, error)) << error;
+  ASSERT_TRUE(readDeckRecordsText(writeDeck(deck), "s.dat", read, error)) << error;
   MNode root;
   ASSERT_TRUE(parseModel(modelFromDeck(read, "s.dat"), "m", root, error)) << error;
   const MNode& third = root.find("stage")->elems[1];
