@@ -459,5 +459,40 @@ TEST(DeckCheck, UserCurvesWithTheGeneratorAreListedAsRead) {
   EXPECT_NE(stopped.error.find("A P-Y CURVE NEEDS AT LEAST 2 POINTS"), std::string::npos) << stopped.error;
 }
 
+// A deck the run stops on stops the listing, and the sections' reading, with
+// the run's own message: each reader and check of the run reads it.
+TEST(DeckCheck, ADeckThatStopsTheRunStopsTheListingWithItsMessage) {
+  const std::string demo = exampleText("demo");
+  const struct {
+    const char* name;
+    std::string deck;
+  } cases[] = {
+      {"py_option", replaced(demo, "1 0 1 1 0 0 0 5 0 0 1 0 1 1 0", "1 0 1 1 0 0 3 5 0 0 1 0 1 1 0")},
+      {"negative_tiebacks", replaced(demo, "1 0 1 1 0 0 0 5 0 0 1 0 1 1 0", "1 0 1 1 0 0 0 5 0 0 -1 0 1 1 0")},
+      {"no_increments", replaced(demo, "60 6.0 12.0", "0 6.0 12.0")},
+      {"negative_iterations", replaced(demo, "360.0 100 0 0 0", "360.0 -1 0 0 0")},
+      {"missing_cross_section", replaced(demo, "0 30 1\n", "0 30 2\n")},
+      {"text_for_a_number", replaced(demo, "5 1.5 29000000", "5 x 29000000")},
+      {"rising_resistance", replaced(demo, "-0.4 18\n-0.1 9\n", "-0.4 18\n-0.1 19\n")},
+      {"deck_ends", demo.substr(0, demo.find("30 10 1 1"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path deck = writeDeck(std::string("stop_") + c.name + ".dat", c.deck);
+    const auto run = torvek::testing_support::runLogged(deck);
+    const DeckListing listing = listDeck(deck.string());
+    ASSERT_FALSE(listing.readable);
+    ASSERT_FALSE(listing.error.empty());
+    // The run read the deck as deck.dat, in a folder of its own.
+    std::string message = listing.error;
+    if (const size_t at = message.find(deck.string()); at != std::string::npos)
+      message.replace(at, deck.string().size(), "deck.dat");
+    EXPECT_NE(run.report.find(message), std::string::npos) << message << "\n" << run.report;
+    // The listing holds every read the run made before it stopped.
+    EXPECT_EQ(listing.records.size(), run.reads.size());
+    EXPECT_EQ(torvek::readDeckSections(deck.string()).error, listing.error);
+  }
+}
+
 }  // namespace
 }  // namespace torvek_app

@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine_read_log.h"
 #include "input/record_catalogue.h"
 #include "model_deck.h"
 #include "model_toml.h"
@@ -504,6 +505,66 @@ TEST_P(DeckRoundTrip, SameOutputsByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, DeckRoundTrip, ::testing::ValuesIn(exampleNames("examples", ".dat")),
                          [](const auto& info) { return info.param; });
+
+// The converter walks a deck in the run's record order: the records it reads
+// (and writes back, in the same order) are the run's reads, group for group,
+// with the same last lines and values.
+TEST(ModelDeck, ReadsWhatTheRunReads) {
+  for (const fs::path& path : torvek::testing_support::exampleDecks()) {
+    SCOPED_TRACE(path.filename().string());
+    const auto run = torvek::testing_support::runLogged(path);
+    Deck deck;
+    std::string error;
+    ASSERT_TRUE(readDeckRecordsText(readFile(path), path.filename().string(), deck, error)) << error;
+    std::vector<const Record*> records;
+    writeDeck(deck, records);
+    // A run that stops in its earth pressure or p-y generation has read the
+    // deck up to there.
+    if (run.report.find("RUN STOPPED") == std::string::npos) {
+      ASSERT_EQ(records.size(), run.reads.size());
+    } else {
+      ASSERT_GE(records.size(), run.reads.size());
+    }
+    size_t problem = 0;
+    for (size_t i = 0; i < run.reads.size(); ++i) {
+      const auto& want = run.reads[i];
+      const Record* got = records[i];
+      if (got == nullptr) {  // a title
+        ASSERT_EQ(want.group, "TITLE RECORD") << "read " << i;
+        ASSERT_LT(problem, deck.problems.size());
+        std::string title = want.values[0];
+        while (!title.empty() && title.back() == ' ') title.pop_back();
+        EXPECT_EQ(deck.problems[problem].title, title);
+        EXPECT_EQ(deck.problems[problem].titleLine, want.lastLine);
+        ++problem;
+        continue;
+      }
+      // The model's tables share one count and one point record between the
+      // user-defined EI sets and the section tables; the engine names them
+      // apart.
+      std::string group = torvek::normalisedGroupName(want.group);
+      for (const char* shared : {"USER-DEFINED NONLINEAR EI POINT COUNT RECORD", "USER-DEFINED NONLINEAR EI POINT RECORD"})
+        if (group == shared) group = group.substr(std::string("USER-DEFINED ").size());
+      ASSERT_EQ(torvek::normalisedGroupName(recordGroup(*got->def)), group)
+          << "read " << i << " at line " << want.firstLine;
+      EXPECT_EQ(got->line, want.lastLine) << want.group;
+      ASSERT_EQ(got->values.size(), want.values.size()) << want.group;
+      for (size_t k = 0; k < want.values.size(); ++k) {
+        std::string text;
+        if (auto* ip = std::get_if<int32_t>(&got->values[k])) {
+          text = std::to_string(*ip);
+        } else if (auto* dp = std::get_if<double>(&got->values[k])) {
+          char buf[40];
+          std::snprintf(buf, sizeof buf, "%.17g", *dp);
+          text = buf;
+        } else {
+          text = std::get<std::string>(got->values[k]);
+        }
+        EXPECT_EQ(text, want.values[k]) << want.group << " line " << want.lastLine << " value " << k + 1;
+      }
+    }
+  }
+}
 
 class ModelRoundTrip : public ::testing::TestWithParam<std::string> {};
 

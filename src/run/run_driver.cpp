@@ -96,6 +96,8 @@ class RunWalk : public ProblemWalkHooks {
   void earthPressure(const ProblemShape&) {
     if (pd_.control.earthPressureOption >= 2) generateEarthPressure(pd_);
     applyEarthPressure(pd_);
+    // The store of p-y curves starts from the soil-movement springs the
+    // earth pressure left in it.
     startPyCurveStore(pd_);
   }
 
@@ -119,7 +121,13 @@ class RunWalk : public ProblemWalkHooks {
 
   void endProblem(const ProblemShape&, bool last) {
     // The last problem's plot block is written as the run closes.
-    if (last) return;
+    if (!last) closeProblemBeforeNext();
+  }
+
+ private:
+  // The plot block of a problem the next one follows, its working storage
+  // given back, and every line so far on disk.
+  void closeProblemBeforeNext() {
     RunState& run = pd_.run;
     if (run.failureFlag == 1) {
       run.plotIndicator = 0;
@@ -132,7 +140,6 @@ class RunWalk : public ProblemWalkHooks {
     requireRunFilesWritten(pd_);
   }
 
- private:
   ProblemData& pd_;
 };
 
