@@ -19,7 +19,6 @@
 #include <sstream>
 
 #include "check_command.h"
-#include "deck_reader.h"
 #include "deck_warnings.h"
 #include "engine_read_log.h"
 #include "test_files.h"
@@ -58,7 +57,7 @@ fs::path writeDeck(const std::string& name, const std::string& text) {
 TEST(DeckCheck, ListsExactlyWhatTheEngineReads) {
   for (const fs::path& deck : torvek::testing_support::exampleDecks()) {
     const auto run = torvek::testing_support::runLogged(deck);
-    const DeckListing listing = readDeck(deck.string());
+    const DeckListing listing = listDeck(deck.string());
     ASSERT_TRUE(listing.readable) << deck << ": " << listing.error;
     // A run that stops in its earth-pressure or p-y generation has read the
     // deck up to there; check reads on.
@@ -128,7 +127,7 @@ TEST(DeckCheck, ValuesAgreeWithTheReportEcho) {
   int compared = 0;
   for (const fs::path& deck : torvek::testing_support::exampleDecks()) {
     const auto run = torvek::testing_support::runLogged(deck);
-    const DeckListing listing = readDeck(deck.string());
+    const DeckListing listing = listDeck(deck.string());
     for (const Echo& e : echoes) {
       // The echo lines of all problems, in order; a problem that stopped
       // before a block has no line for it, and is then the last one.
@@ -165,7 +164,7 @@ TEST(DeckWarnings, NoneOnTheExamplesButTheNilPressureOnes) {
   for (const fs::path& deck : torvek::testing_support::exampleDecks()) {
     std::set<std::string> codes;
     std::string all;
-    for (const auto& w : deckWarnings(readDeck(deck.string()))) {
+    for (const auto& w : deckWarnings(listDeck(deck.string()))) {
       codes.insert(w.code);
       all += formatWarning(w) + "\n";
     }
@@ -255,7 +254,7 @@ TEST(DeckWarnings, MistakesGiveTheirWarning) {
   };
   for (const Case& c : cases) {
     const fs::path p = writeDeck("mistake.dat", c.deck);
-    const DeckListing deck = readDeck(p.string());
+    const DeckListing deck = listDeck(p.string());
     const auto warnings = deckWarnings(deck);
     bool found = false;
     std::string all;
@@ -317,7 +316,7 @@ TEST_F(CheckCommand, JsonHoldsEveryFieldRead) {
   ASSERT_EQ(r.status, 0) << r.err;
   const auto j = nlohmann::json::parse(r.out);
   const DeckListing listing =
-      readDeck((fs::path(TORVEK_SOURCE_DIR) / "examples" / "two_stage_excavation.dat").string());
+      listDeck((fs::path(TORVEK_SOURCE_DIR) / "examples" / "two_stage_excavation.dat").string());
   ASSERT_EQ(j["records"].size(), listing.records.size());
   EXPECT_EQ(j["problems"].size(), 2u);
   EXPECT_EQ(j["problems"][1]["continuationCode"], 2);
@@ -402,7 +401,7 @@ namespace {
 TEST(DeckCheck, FuzzCorpusNeverFaultsTheCheck) {
   int decks = 0;
   for (const auto& e : fs::directory_iterator(fs::path(TORVEK_SOURCE_DIR) / "fuzz" / "corpus" / "whole_run")) {
-    const DeckListing deck = readDeck(e.path().string());
+    const DeckListing deck = listDeck(e.path().string());
     std::ostringstream os;
     printDeckText(os, e.path().filename().string(), deck);
     const auto j = nlohmann::json::parse(deckJson(e.path().filename().string(), deck));
@@ -432,7 +431,7 @@ TEST(DeckCheck, UserCurvesWithTheGeneratorAreListedAsRead) {
       replaced(base, "0                                    continuation: the run ends", curves + "0");
   const fs::path deck = writeDeck("user_curves.dat", good);
   const auto run = torvek::testing_support::runLogged(deck);
-  const DeckListing listing = readDeck(deck.string());
+  const DeckListing listing = listDeck(deck.string());
   ASSERT_TRUE(listing.readable) << listing.error;
   ASSERT_EQ(listing.records.size(), run.reads.size());
   for (size_t i = 0; i < run.reads.size(); ++i) {
@@ -447,7 +446,7 @@ TEST(DeckCheck, UserCurvesWithTheGeneratorAreListedAsRead) {
 
   // A user curve below the excavation, where the generated ones begin.
   const fs::path below = writeDeck("user_curve_below.dat", replaced(good, "30 2 2.0 0.5", "50 2 2.0 0.5"));
-  const auto warnings = deckWarnings(readDeck(below.string()));
+  const auto warnings = deckWarnings(listDeck(below.string()));
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0].code, "curve-order");
   EXPECT_NE(torvek::testing_support::runLogged(below).report.find("ERROR STOP -- STATIONS NOT IN ORDER"),
@@ -455,9 +454,44 @@ TEST(DeckCheck, UserCurvesWithTheGeneratorAreListedAsRead) {
 
   const fs::path bad =
       writeDeck("user_curve_one_point.dat", replaced(good, "30 2 2.0 0.5\n-1 20\n1 -20\n", "30 1 2.0 0.5\n-1 20\n"));
-  const DeckListing stopped = readDeck(bad.string());
+  const DeckListing stopped = listDeck(bad.string());
   EXPECT_FALSE(stopped.readable);
   EXPECT_NE(stopped.error.find("A P-Y CURVE NEEDS AT LEAST 2 POINTS"), std::string::npos) << stopped.error;
+}
+
+// A deck the run stops on stops the listing, and the sections' reading, with
+// the run's own message: each reader and check of the run reads it.
+TEST(DeckCheck, ADeckThatStopsTheRunStopsTheListingWithItsMessage) {
+  const std::string demo = exampleText("demo");
+  const struct {
+    const char* name;
+    std::string deck;
+  } cases[] = {
+      {"py_option", replaced(demo, "1 0 1 1 0 0 0 5 0 0 1 0 1 1 0", "1 0 1 1 0 0 3 5 0 0 1 0 1 1 0")},
+      {"negative_tiebacks", replaced(demo, "1 0 1 1 0 0 0 5 0 0 1 0 1 1 0", "1 0 1 1 0 0 0 5 0 0 -1 0 1 1 0")},
+      {"no_increments", replaced(demo, "60 6.0 12.0", "0 6.0 12.0")},
+      {"negative_iterations", replaced(demo, "360.0 100 0 0 0", "360.0 -1 0 0 0")},
+      {"missing_cross_section", replaced(demo, "0 30 1\n", "0 30 2\n")},
+      {"text_for_a_number", replaced(demo, "5 1.5 29000000", "5 x 29000000")},
+      {"rising_resistance", replaced(demo, "-0.4 18\n-0.1 9\n", "-0.4 18\n-0.1 19\n")},
+      {"deck_ends", demo.substr(0, demo.find("30 10 1 1"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path deck = writeDeck(std::string("stop_") + c.name + ".dat", c.deck);
+    const auto run = torvek::testing_support::runLogged(deck);
+    const DeckListing listing = listDeck(deck.string());
+    ASSERT_FALSE(listing.readable);
+    ASSERT_FALSE(listing.error.empty());
+    // The run read the deck as deck.dat, in a folder of its own.
+    std::string message = listing.error;
+    if (const size_t at = message.find(deck.string()); at != std::string::npos)
+      message.replace(at, deck.string().size(), "deck.dat");
+    EXPECT_NE(run.report.find(message), std::string::npos) << message << "\n" << run.report;
+    // The listing holds every read the run made before it stopped.
+    EXPECT_EQ(listing.records.size(), run.reads.size());
+    EXPECT_EQ(torvek::readDeckSections(deck.string()).error, listing.error);
+  }
 }
 
 }  // namespace

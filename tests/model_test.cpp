@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine_read_log.h"
 #include "input/record_catalogue.h"
 #include "model_deck.h"
 #include "model_toml.h"
@@ -403,7 +404,7 @@ TEST(ModelComments, DeckCommentsAreKept) {
   for (const std::string& l : lines) commented += l + "\n";
   Deck deck;
   std::string error;
-  ASSERT_TRUE(readDeckText(commented, "c.dat", deck, error)) << error;
+  ASSERT_TRUE(readDeckRecordsText(commented, "c.dat", deck, error)) << error;
   const std::string model = modelFromDeck(deck, "c.dat");
   EXPECT_NE(model.find("top = \"0 ft\"  # one section over the whole wall"), std::string::npos) << model;
   Deck back;
@@ -440,7 +441,7 @@ TEST(ModelStages, StagesLayOverTheModelAndComeBackAsDifferences) {
   // Back to a model: the stages hold only the changed excavation and free height.
   Deck read;
   std::string error;
-  ASSERT_TRUE(readDeckText(writeDeck(deck), "stages.dat", read, error)) << error;
+  ASSERT_TRUE(readDeckRecordsText(writeDeck(deck), "stages.dat", read, error)) << error;
   MNode root;
   ASSERT_TRUE(parseModel(modelFromDeck(read, "stages.dat"), "m", root, error)) << error;
   const MNode* stages = root.find("stage");
@@ -485,7 +486,7 @@ TEST_P(DeckRoundTrip, SameOutputsByteForByte) {
   const std::string original = readFile(fs::path(TORVEK_SOURCE_DIR) / "examples" / (name + ".dat"));
   Deck deck;
   std::string error;
-  ASSERT_TRUE(readDeckText(original, name + ".dat", deck, error)) << error;
+  ASSERT_TRUE(readDeckRecordsText(original, name + ".dat", deck, error)) << error;
   const std::string model = modelFromDeck(deck, name + ".dat");
   Deck rebuilt;
   Diagnostics diag;
@@ -505,6 +506,66 @@ TEST_P(DeckRoundTrip, SameOutputsByteForByte) {
 INSTANTIATE_TEST_SUITE_P(Examples, DeckRoundTrip, ::testing::ValuesIn(exampleNames("examples", ".dat")),
                          [](const auto& info) { return info.param; });
 
+// The converter walks a deck in the run's record order: the records it reads
+// (and writes back, in the same order) are the run's reads, group for group,
+// with the same last lines and values.
+TEST(ModelDeck, ReadsWhatTheRunReads) {
+  for (const fs::path& path : torvek::testing_support::exampleDecks()) {
+    SCOPED_TRACE(path.filename().string());
+    const auto run = torvek::testing_support::runLogged(path);
+    Deck deck;
+    std::string error;
+    ASSERT_TRUE(readDeckRecordsText(readFile(path), path.filename().string(), deck, error)) << error;
+    std::vector<const Record*> records;
+    writeDeck(deck, records);
+    // A run that stops in its earth pressure or p-y generation has read the
+    // deck up to there.
+    if (run.report.find("RUN STOPPED") == std::string::npos) {
+      ASSERT_EQ(records.size(), run.reads.size());
+    } else {
+      ASSERT_GE(records.size(), run.reads.size());
+    }
+    size_t problem = 0;
+    for (size_t i = 0; i < run.reads.size(); ++i) {
+      const auto& want = run.reads[i];
+      const Record* got = records[i];
+      if (got == nullptr) {  // a title
+        ASSERT_EQ(want.group, "TITLE RECORD") << "read " << i;
+        ASSERT_LT(problem, deck.problems.size());
+        std::string title = want.values[0];
+        while (!title.empty() && title.back() == ' ') title.pop_back();
+        EXPECT_EQ(deck.problems[problem].title, title);
+        EXPECT_EQ(deck.problems[problem].titleLine, want.lastLine);
+        ++problem;
+        continue;
+      }
+      // The model's tables share one count and one point record between the
+      // user-defined EI sets and the section tables; the engine names them
+      // apart.
+      std::string group = torvek::normalisedGroupName(want.group);
+      for (const char* shared : {"USER-DEFINED NONLINEAR EI POINT COUNT RECORD", "USER-DEFINED NONLINEAR EI POINT RECORD"})
+        if (group == shared) group = group.substr(std::string("USER-DEFINED ").size());
+      ASSERT_EQ(torvek::normalisedGroupName(recordGroup(*got->def)), group)
+          << "read " << i << " at line " << want.firstLine;
+      EXPECT_EQ(got->line, want.lastLine) << want.group;
+      ASSERT_EQ(got->values.size(), want.values.size()) << want.group;
+      for (size_t k = 0; k < want.values.size(); ++k) {
+        std::string text;
+        if (auto* ip = std::get_if<int32_t>(&got->values[k])) {
+          text = std::to_string(*ip);
+        } else if (auto* dp = std::get_if<double>(&got->values[k])) {
+          char buf[40];
+          std::snprintf(buf, sizeof buf, "%.17g", *dp);
+          text = buf;
+        } else {
+          text = std::get<std::string>(got->values[k]);
+        }
+        EXPECT_EQ(text, want.values[k]) << want.group << " line " << want.lastLine << " value " << k + 1;
+      }
+    }
+  }
+}
+
 class ModelRoundTrip : public ::testing::TestWithParam<std::string> {};
 
 // model -> deck -> model: the same values, problem by problem. The values
@@ -518,7 +579,7 @@ TEST_P(ModelRoundTrip, SameModelValues) {
   ASSERT_TRUE(deckFromModel(text, name + ".toml", first, diag)) << diag.errors[0];
   Deck read;
   std::string error;
-  ASSERT_TRUE(readDeckText(writeDeck(first), name + ".dat", read, error)) << error;
+  ASSERT_TRUE(readDeckRecordsText(writeDeck(first), name + ".dat", read, error)) << error;
   const std::string again = modelFromDeck(read, name + ".dat");
   Deck second;
   Diagnostics diag2;
@@ -840,7 +901,7 @@ TEST(ModelRoundTripEdges, DecksThatStopAfterTheGeometry) {
     SCOPED_TRACE(deckText);
     Deck deck;
     std::string error;
-    ASSERT_TRUE(readDeckText(deckText, "stop.dat", deck, error)) << error;
+    ASSERT_TRUE(readDeckRecordsText(deckText, "stop.dat", deck, error)) << error;
     Deck rebuilt;
     Diagnostics diag;
     ASSERT_TRUE(deckFromModel(modelFromDeck(deck, "stop.dat"), "stop.toml", rebuilt, diag)) << diag.errors[0];
@@ -888,7 +949,7 @@ TEST(ModelStages, AnEmptySectionRemovesWhatTheStageBeforeHad) {
 
   Deck read;
   std::string error;
-  ASSERT_TRUE(readDeckText(writeDeck(deck), "s.dat", read, error)) << error;
+  ASSERT_TRUE(readDeckRecordsText(writeDeck(deck), "s.dat", read, error)) << error;
   MNode root;
   ASSERT_TRUE(parseModel(modelFromDeck(read, "s.dat"), "m", root, error)) << error;
   const MNode& third = root.find("stage")->elems[1];

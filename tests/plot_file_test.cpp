@@ -288,7 +288,8 @@ TEST(PlotPyRecords, OptionsWithoutUserCurves) {
     pd->files.plot.openInMemory();
     pd->files.report.openInMemory();
     pd->files.input.openText("");
-    readPyCurves(*pd);
+    startPyCurveStore(*pd);
+    readUserPyCurves(*pd);
     EXPECT_EQ(linesOf(pd->files.plot.memory()), c.plot) << c.pyCurveOption << " " << c.numUserPyCurves;
   }
 }

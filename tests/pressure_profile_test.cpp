@@ -457,7 +457,8 @@ TEST_F(ProfileTest, InputCurvesFollowTheSoilMovementSprings) {
   applyEarthPressure(pd);
   const PyCurve spring = pd.pyCurves.curves[39];
   pd.files.input.openText("60 2 1.0 1.0\n-1 10\n1 -10\n");
-  readPyCurves(pd);
+  startPyCurveStore(pd);
+  readUserPyCurves(pd);
   ASSERT_EQ(pd.pyCurves.count, 41);
   EXPECT_EQ(pd.pyCurves.curves[39].fromStation, 40);
   EXPECT_EQ(pd.pyCurves.curves[39].p, spring.p);

@@ -14,7 +14,7 @@ namespace {
 
 using namespace torvek_sections;
 using torvek::BarRecord;
-using torvek::CrossSection;
+using CrossSection = torvek::DeckCrossSection;
 using torvek_app::sectionFromDeck;
 
 constexpr double kPi = 3.14159265358979323846;

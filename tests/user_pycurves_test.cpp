@@ -39,7 +39,8 @@ struct CurveRun {
   void run(const std::string& input) {
     pd->files.input.openText(input);
     try {
-      readPyCurves(*pd);
+      startPyCurveStore(*pd);
+      readUserPyCurves(*pd);
     } catch (const RunStop& s) {
       stopped = true;
       stopMessage = s.message;

@@ -139,7 +139,6 @@ std::vector<std::string> runPlan(const DeckListing& deck) {
     }
     plan.push_back(os.str());
   }
-  if (deck.endsEarly) plan.push_back("The run ends early: " + deck.endsEarlyWhy + "\n");
   return plan;
 }
 
@@ -248,7 +247,6 @@ std::string deckJson(const std::string& deckName, const DeckListing& deck) {
     pj["plan"] = i < plan.size() ? plan[i] : std::string();
     j["problems"].push_back(pj);
   }
-  if (deck.endsEarly) j["endsEarly"] = deck.endsEarlyWhy;
   // A deck may hold bytes that are not UTF-8 (a title typed in Latin-1):
   // they are shown as U+FFFD rather than stopping the listing.
   return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
@@ -279,7 +277,7 @@ int runCheckCommand(int argc, char** argv) {
     return 2;
   }
   probe.close();
-  const DeckListing deck = readDeck(deckPath);
+  const DeckListing deck = listDeck(deckPath);
   if (json) {
     std::cout << deckJson(deckPath, deck);
   } else {
@@ -293,7 +291,7 @@ int runCheckCommand(int argc, char** argv) {
 }
 
 std::vector<std::string> runWarnings(const std::filesystem::path& deckPath, const std::filesystem::path& plotPath) {
-  const DeckListing deck = readDeck(deckPath.string());
+  const DeckListing deck = listDeck(deckPath.string());
   PlotFileContents plot;
   bool havePlot = false;
   {

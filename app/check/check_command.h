@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "deck_reader.h"
+#include "deck_warnings.h"
 
 namespace torvek_app {
 

@@ -11,10 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "deck_reader.h"
 #include "plot_reader.h"
+#include "torvek/deck.h"
 
 namespace torvek_app {
+
+// The deck as a run reads it, from the engine.
+using torvek::DeckListing;
+using torvek::DeckProblem;
+using torvek::DeckRecord;
+using torvek::DeckValue;
+using torvek::listDeck;
 
 struct DeckWarning {
   int problem = 0;

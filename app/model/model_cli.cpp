@@ -132,7 +132,7 @@ Args parseArgs(int argc, char** argv, int first) {
 int modelOfDeck(const Args& a) {
   torvek_model::Deck deck;
   std::string error;
-  if (!torvek_model::readDeck(a.input, deck, error)) {
+  if (!torvek_model::readDeckRecords(a.input, deck, error)) {
     std::cerr << "torvek: " << error << "\n";
     return 2;
   }

@@ -1,17 +1,15 @@
 #include "model_deck.h"
 
 #include <charconv>
-#include <functional>
 
-#include "text/free_format.h"
-#include "text/run_stop.h"
+#include "torvek/deck.h"
+#include "torvek/problem_walk.h"
 
 namespace torvek_model {
 
 namespace {
 
-using torvek::FreeTarget;
-using torvek::LineSource;
+using Target = torvek::DeckRecordReader::Target;
 
 constexpr size_t kTitleWidth = 70;
 
@@ -29,15 +27,20 @@ std::string commentOf(const std::string& rest) {
   return rest.substr(b, e - b);
 }
 
+// A record that does not read: the reader's message ends the reading.
+struct UnreadRecord {
+  std::string message;
+};
+
 struct Reader {
-  LineSource& in;
+  torvek::DeckRecordReader& in;
 
   // Reads one record of `def`, starting from the values of `start` (the
   // engine keeps a field's earlier value for a null value or after a slash).
   Record read(const RecordDef& def, const Record* start = nullptr) {
     Record rec = start != nullptr && start->def == &def ? *start : Record(def);
     rec.comment.clear();
-    std::vector<FreeTarget> targets;
+    std::vector<Target> targets;
     for (Value& v : rec.values) {
       if (auto* ip = std::get_if<int32_t>(&v))
         targets.emplace_back(ip);
@@ -48,7 +51,7 @@ struct Reader {
     }
     std::string rest;
     const std::string group = recordGroup(def);
-    torvek::readFree(in, group, std::span<const FreeTarget>(targets.data(), targets.size()), &rest);
+    if (!in.read(group, std::span<const Target>(targets.data(), targets.size()), &rest)) throw UnreadRecord{in.error()};
     rec.line = in.lineNumber();
     rec.comment = commentOf(rest);
     return rec;
@@ -57,6 +60,12 @@ struct Reader {
     std::vector<Record> out;
     for (int32_t k = 0; k < count; ++k) out.push_back(read(def));
     return out;
+  }
+  std::string readTitle() {
+    std::string title;
+    if (!in.readText("TITLE RECORD", kTitleWidth, title)) throw UnreadRecord{in.error()};
+    while (!title.empty() && title.back() == ' ') title.pop_back();
+    return title;
   }
 };
 
@@ -98,92 +107,140 @@ MomentCurvatureSet readSet(Reader& r, const RecordDef& thrustDef) {
   return set;
 }
 
-// One problem; returns with p.endsRun telling whether the run goes on.
-void readProblem(Reader& r, ProblemRecords& p, const ProblemRecords* previous) {
-  std::string title = torvek::readFixedText(r.in, "TITLE RECORD", kTitleWidth);
-  while (!title.empty() && title.back() == ' ') title.pop_back();
-  p.title = title;
-  p.titleLine = r.in.lineNumber();
-  p.control = r.read(recs::Control, previous ? &previous->control : nullptr);
-  p.geometry = r.read(recs::Geometry, previous ? &previous->geometry : nullptr);
-  const Record& c = p.control;
-  p.endsRun = true;
-  if (p.geometry.i(gMaxIterations) < 0) return;
-  if (c.i(cSpecified) < 0) return;
-  p.points = r.readMany(recs::SpecifiedPoint, c.i(cSpecified));
-  p.wallSections = r.readMany(recs::WallSection, c.i(cWallSections));
-  for (int32_t k = 0; k < c.i(cCrossSections); ++k) {
-    p.crossSections.emplace_back();
-    readCrossSection(r, p.crossSections.back());
+// What decides the record groups that follow a control record.
+torvek::ProblemShape shapeOf(const Record& c) {
+  torvek::ProblemShape s;
+  s.numPyModFactors = c.i(cPyMod);
+  s.earthPressureOption = c.i(cEarthPressure);
+  s.pyCurveOption = c.i(cPyOption);
+  s.numUserPyCurves = c.i(cUserPy);
+  s.stageOption = c.i(cStage);
+  return s;
+}
+
+// Reads a deck into the model's records, group by group in the run's record
+// order. Control and geometry records start from the values of the problem
+// before, as the engine carries them.
+class ReadWalk : public torvek::ProblemWalkHooks {
+ public:
+  ReadWalk(Reader& r, Deck& deck) : r_(r), deck_(deck) {}
+
+  void startProblem() { deck_.problems.emplace_back(); }
+  void title() {
+    ProblemRecords& p = problem();
+    p.title = r_.readTitle();
+    p.titleLine = r_.in.lineNumber();
   }
-  if (c.i(cNonlinearEi) > 0) {
-    p.userEiHeader = r.read(recs::UserEiHeader);
-    for (int32_t k = 0; k < c.i(cNonlinearEi); ++k) p.userEiSets.push_back(readSet(r, recs::UserEiThrust));
+  torvek::ProblemShape controlRecord() {
+    const ProblemRecords* before = previous();
+    problem().control = r_.read(recs::Control, before ? &before->control : nullptr);
+    return shapeOf(problem().control);
   }
-  for (int32_t k = 0; k < c.i(cCrossSections); ++k) {
-    SectionTable t;
-    t.header = r.read(recs::EiTableHeader);
-    for (int32_t s = 0; s < t.header.i(1); ++s) t.sets.push_back(readSet(r, recs::EiSetThrust));
-    p.sectionTables.push_back(std::move(t));
+  bool geometry(const torvek::ProblemShape&) {
+    const ProblemRecords* before = previous();
+    ProblemRecords& p = problem();
+    p.geometry = r_.read(recs::Geometry, before ? &before->geometry : nullptr);
+    p.endsRun = true;
+    return p.geometry.i(gMaxIterations) >= 0;
   }
-  p.loadCount = r.read(recs::LoadCount);
-  p.loads = r.readMany(recs::Load, p.loadCount.i(0));
-  p.restraintCount = r.read(recs::RestraintCount);
-  p.restraints = r.readMany(recs::Restraint, p.restraintCount.i(0));
-  p.tieBacks = r.readMany(recs::TieBack, c.i(cTieBacks));
-  p.struts = r.readMany(recs::Strut, c.i(cStruts));
-  if (c.i(cWales) > 0) {
-    p.walesCount = r.read(recs::WalesCount);
-    p.wales = r.readMany(recs::Wales, p.walesCount.i(0));
+  bool specifiedPoints(const torvek::ProblemShape&) {
+    ProblemRecords& p = problem();
+    if (p.control.i(cSpecified) < 0) return false;
+    p.points = r_.readMany(recs::SpecifiedPoint, p.control.i(cSpecified));
+    return true;
   }
-  if (c.i(cPyMod) > 0) {
-    p.rf0 = r.read(recs::RF0);
-    p.rfRows = r.readMany(recs::RFRow, c.i(cPyMod));
+  void wallSections(const torvek::ProblemShape&) {
+    ProblemRecords& p = problem();
+    const Record& c = p.control;
+    p.wallSections = r_.readMany(recs::WallSection, c.i(cWallSections));
+    for (int32_t k = 0; k < c.i(cCrossSections); ++k) {
+      p.crossSections.emplace_back();
+      readCrossSection(r_, p.crossSections.back());
+    }
+    if (c.i(cNonlinearEi) > 0) {
+      p.userEiHeader = r_.read(recs::UserEiHeader);
+      for (int32_t k = 0; k < c.i(cNonlinearEi); ++k) p.userEiSets.push_back(readSet(r_, recs::UserEiThrust));
+    }
+    for (int32_t k = 0; k < c.i(cCrossSections); ++k) {
+      SectionTable t;
+      t.header = r_.read(recs::EiTableHeader);
+      for (int32_t s = 0; s < t.header.i(1); ++s) t.sets.push_back(readSet(r_, recs::EiSetThrust));
+      p.sectionTables.push_back(std::move(t));
+    }
   }
-  if (c.i(cEarthPressure) == 1) {
-    p.pressureCount = r.read(recs::PressureCount);
-    p.pressureRows = r.readMany(recs::PressureRow, p.pressureCount.i(0));
+  void stiffnessAndLoads(const torvek::ProblemShape&) {
+    ProblemRecords& p = problem();
+    const Record& c = p.control;
+    p.loadCount = r_.read(recs::LoadCount);
+    p.loads = r_.readMany(recs::Load, p.loadCount.i(0));
+    p.restraintCount = r_.read(recs::RestraintCount);
+    p.restraints = r_.readMany(recs::Restraint, p.restraintCount.i(0));
+    p.tieBacks = r_.readMany(recs::TieBack, c.i(cTieBacks));
+    p.struts = r_.readMany(recs::Strut, c.i(cStruts));
+    if (c.i(cWales) > 0) {
+      p.walesCount = r_.read(recs::WalesCount);
+      p.wales = r_.readMany(recs::Wales, p.walesCount.i(0));
+    }
   }
-  if (readsWallInformation(c)) {
+  void reductionFactors(const torvek::ProblemShape& s) {
+    ProblemRecords& p = problem();
+    p.rf0 = r_.read(recs::RF0);
+    p.rfRows = r_.readMany(recs::RFRow, s.numPyModFactors);
+  }
+  void pressureTable(const torvek::ProblemShape&) {
+    ProblemRecords& p = problem();
+    p.pressureCount = r_.read(recs::PressureCount);
+    p.pressureRows = r_.readMany(recs::PressureRow, p.pressureCount.i(0));
+  }
+  void wallInformation(const torvek::ProblemShape&) {
+    ProblemRecords& p = problem();
     p.hasWallInformation = true;
-    p.w1 = r.read(recs::W1);
-    p.w2 = r.read(recs::W2);
-    p.w3 = r.read(recs::W3);
-    p.surcharges = r.readMany(recs::W4, p.w3.i(0));
-    p.s0 = r.read(recs::S0);
+    p.w1 = r_.read(recs::W1);
+    p.w2 = r_.read(recs::W2);
+    p.w3 = r_.read(recs::W3);
+    p.surcharges = r_.readMany(recs::W4, p.w3.i(0));
+    p.s0 = r_.read(recs::S0);
     for (int32_t k = 0; k < p.s0.i(0); ++k) {
       SoilLayerRecords l;
-      l.S1 = r.read(recs::S1);
-      l.S2 = r.read(recs::S2);
-      l.S3 = r.read(recs::S3);
+      l.S1 = r_.read(recs::S1);
+      l.S2 = r_.read(recs::S2);
+      l.S3 = r_.read(recs::S3);
       p.layers.push_back(std::move(l));
     }
   }
-  if (readsUserPyCurves(c)) {
-    for (int32_t k = 0; k < c.i(cUserPy); ++k) {
+  void userPyCurves(const torvek::ProblemShape& s) {
+    ProblemRecords& p = problem();
+    for (int32_t k = 0; k < s.numUserPyCurves; ++k) {
       PyCurveRecords curve;
-      curve.header = r.read(recs::PyCurve);
-      curve.points = r.readMany(recs::PyPoint, curve.header.i(1));
+      curve.header = r_.read(recs::PyCurve);
+      curve.points = r_.readMany(recs::PyPoint, curve.header.i(1));
       p.pyCurves.push_back(std::move(curve));
     }
   }
-  p.continuation = r.read(recs::Continuation);
-  const int32_t code = p.continuation.i(0);
-  p.endsRun = code == c.i(cStage) || code == 0;
-}
+  int32_t continuationCode(const torvek::ProblemShape&) {
+    problem().continuation = r_.read(recs::Continuation);
+    return problem().continuation.i(0);
+  }
+  void endProblem(const torvek::ProblemShape&, bool last) { problem().endsRun = last; }
 
-bool readFrom(LineSource& in, const std::string& name, Deck& deck, std::string& error) {
+ private:
+  ProblemRecords& problem() { return deck_.problems.back(); }
+  const ProblemRecords* previous() const {
+    const size_t n = deck_.problems.size();
+    return n >= 2 ? &deck_.problems[n - 2] : nullptr;
+  }
+  Reader& r_;
+  Deck& deck_;
+};
+
+bool readFrom(torvek::DeckRecordReader& in, const std::string& name, Deck& deck, std::string& error) {
   Reader r{in};
   deck.problems.clear();
+  ReadWalk walk(r, deck);
   try {
-    for (;;) {
-      ProblemRecords p;
-      readProblem(r, p, deck.problems.empty() ? nullptr : &deck.problems.back());
-      deck.problems.push_back(std::move(p));
-      if (deck.problems.back().endsRun) break;
-    }
-  } catch (const torvek::RunStop& stop) {
-    std::string m = stop.message;
+    torvek::walkProblems(walk);
+  } catch (const UnreadRecord& stop) {
+    const std::string& m = stop.message;
     error = name + ": " + (m.rfind("ERROR -- ", 0) == 0 ? m.substr(9) : m);
     return false;
   }
@@ -207,108 +264,148 @@ void appendValue(std::string& out, const Value& v) {
   }
 }
 
-// Which record stands on each line written so far (when asked for).
-thread_local std::vector<const Record*>* lineRecords = nullptr;
+// Writes the records of a deck's problems back as deck text, group by group
+// in the run's record order, noting when asked which record stands on each
+// line (nullptr for a title line).
+class WriteWalk : public torvek::ProblemWalkHooks {
+ public:
+  WriteWalk(std::string& out, std::vector<const Record*>* lines) : out_(out), lines_(lines) {}
 
-void writeRecord(std::string& out, const Record& rec) {
-  if (lineRecords != nullptr) lineRecords->push_back(&rec);
-  for (size_t k = 0; k < rec.values.size(); ++k) {
-    if (k > 0) out += ' ';
-    appendValue(out, rec.values[k]);
+  // The problem the next walk writes.
+  void use(const ProblemRecords& p) { p_ = &p; }
+
+  void title() {
+    out_ += p_->title.substr(0, kTitleWidth) + '\n';
+    if (lines_ != nullptr) lines_->push_back(nullptr);
   }
-  // The engine skips what follows the last value of a record.
-  if (!rec.comment.empty()) out += "   ! " + rec.comment;
-  out += '\n';
-}
-
-void writeAll(std::string& out, const std::vector<Record>& rs) {
-  for (const Record& r : rs) writeRecord(out, r);
-}
-
-void writeSet(std::string& out, const MomentCurvatureSet& set) {
-  writeRecord(out, set.thrust);
-  writeRecord(out, set.count);
-  writeAll(out, set.points);
-}
-
-void writeProblem(std::string& out, const ProblemRecords& p) {
-  out += p.title.substr(0, kTitleWidth) + '\n';
-  if (lineRecords != nullptr) lineRecords->push_back(nullptr);
-  writeRecord(out, p.control);
-  writeRecord(out, p.geometry);
-  const Record& c = p.control;
-  if (p.geometry.i(gMaxIterations) < 0 || c.i(cSpecified) < 0) return;
-  writeAll(out, p.points);
-  writeAll(out, p.wallSections);
-  for (const CrossSectionRecords& cs : p.crossSections) {
-    writeRecord(out, cs.A);
-    writeRecord(out, cs.B);
-    if (!cs.nonlinear()) {
-      writeRecord(out, cs.C);
-      writeRecord(out, cs.D);
-      if (cs.D.i(11) >= 1) {
-        writeRecord(out, cs.E);
-        writeRecord(out, cs.F);
-      }
-      writeRecord(out, cs.G);
-      writeRecord(out, cs.H);
-    } else {
-      for (const Record* r : {&cs.N1, &cs.N2, &cs.N3, &cs.N4, &cs.N5, &cs.N6}) writeRecord(out, *r);
-      writeAll(out, cs.bars);
-      writeRecord(out, cs.N7);
-      writeAll(out, cs.strands);
-      writeRecord(out, cs.N8);
-      writeAll(out, cs.n8Values);
-      writeRecord(out, cs.N9);
-      writeRecord(out, cs.N10);
-      writeAll(out, cs.n10Values);
+  torvek::ProblemShape controlRecord() {
+    record(p_->control);
+    return shapeOf(p_->control);
+  }
+  bool geometry(const torvek::ProblemShape&) {
+    record(p_->geometry);
+    return p_->geometry.i(gMaxIterations) >= 0;
+  }
+  bool specifiedPoints(const torvek::ProblemShape&) {
+    if (p_->control.i(cSpecified) < 0) return false;
+    all(p_->points);
+    return true;
+  }
+  void wallSections(const torvek::ProblemShape&) {
+    const ProblemRecords& p = *p_;
+    all(p.wallSections);
+    for (const CrossSectionRecords& cs : p.crossSections) crossSection(cs);
+    if (p.control.i(cNonlinearEi) > 0) {
+      record(p.userEiHeader);
+      for (const MomentCurvatureSet& s : p.userEiSets) set(s);
+    }
+    for (const SectionTable& t : p.sectionTables) {
+      record(t.header);
+      for (const MomentCurvatureSet& s : t.sets) set(s);
     }
   }
-  if (c.i(cNonlinearEi) > 0) {
-    writeRecord(out, p.userEiHeader);
-    for (const MomentCurvatureSet& s : p.userEiSets) writeSet(out, s);
+  void stiffnessAndLoads(const torvek::ProblemShape&) {
+    const ProblemRecords& p = *p_;
+    record(p.loadCount);
+    all(p.loads);
+    record(p.restraintCount);
+    all(p.restraints);
+    all(p.tieBacks);
+    all(p.struts);
+    if (p.control.i(cWales) > 0) {
+      record(p.walesCount);
+      all(p.wales);
+    }
   }
-  for (const SectionTable& t : p.sectionTables) {
-    writeRecord(out, t.header);
-    for (const MomentCurvatureSet& s : t.sets) writeSet(out, s);
+  void reductionFactors(const torvek::ProblemShape&) {
+    record(p_->rf0);
+    all(p_->rfRows);
   }
-  writeRecord(out, p.loadCount);
-  writeAll(out, p.loads);
-  writeRecord(out, p.restraintCount);
-  writeAll(out, p.restraints);
-  writeAll(out, p.tieBacks);
-  writeAll(out, p.struts);
-  if (c.i(cWales) > 0) {
-    writeRecord(out, p.walesCount);
-    writeAll(out, p.wales);
+  void pressureTable(const torvek::ProblemShape&) {
+    record(p_->pressureCount);
+    all(p_->pressureRows);
   }
-  if (c.i(cPyMod) > 0) {
-    writeRecord(out, p.rf0);
-    writeAll(out, p.rfRows);
-  }
-  if (c.i(cEarthPressure) == 1) {
-    writeRecord(out, p.pressureCount);
-    writeAll(out, p.pressureRows);
-  }
-  if (readsWallInformation(c)) {
-    writeRecord(out, p.w1);
-    writeRecord(out, p.w2);
-    writeRecord(out, p.w3);
-    writeAll(out, p.surcharges);
-    writeRecord(out, p.s0);
+  void wallInformation(const torvek::ProblemShape&) {
+    const ProblemRecords& p = *p_;
+    record(p.w1);
+    record(p.w2);
+    record(p.w3);
+    all(p.surcharges);
+    record(p.s0);
     for (const SoilLayerRecords& l : p.layers) {
-      writeRecord(out, l.S1);
-      writeRecord(out, l.S2);
-      writeRecord(out, l.S3);
+      record(l.S1);
+      record(l.S2);
+      record(l.S3);
     }
   }
-  if (readsUserPyCurves(c)) {
-    for (const PyCurveRecords& curve : p.pyCurves) {
-      writeRecord(out, curve.header);
-      writeAll(out, curve.points);
+  void userPyCurves(const torvek::ProblemShape&) {
+    for (const PyCurveRecords& curve : p_->pyCurves) {
+      record(curve.header);
+      all(curve.points);
     }
   }
-  writeRecord(out, p.continuation);
+  int32_t continuationCode(const torvek::ProblemShape&) {
+    record(p_->continuation);
+    return p_->continuation.i(0);
+  }
+
+ private:
+  void record(const Record& rec) {
+    if (lines_ != nullptr) lines_->push_back(&rec);
+    for (size_t k = 0; k < rec.values.size(); ++k) {
+      if (k > 0) out_ += ' ';
+      appendValue(out_, rec.values[k]);
+    }
+    // The engine skips what follows the last value of a record.
+    if (!rec.comment.empty()) out_ += "   ! " + rec.comment;
+    out_ += '\n';
+  }
+  void all(const std::vector<Record>& rs) {
+    for (const Record& r : rs) record(r);
+  }
+  void set(const MomentCurvatureSet& s) {
+    record(s.thrust);
+    record(s.count);
+    all(s.points);
+  }
+  void crossSection(const CrossSectionRecords& cs) {
+    record(cs.A);
+    record(cs.B);
+    if (!cs.nonlinear()) {
+      record(cs.C);
+      record(cs.D);
+      if (cs.D.i(11) >= 1) {
+        record(cs.E);
+        record(cs.F);
+      }
+      record(cs.G);
+      record(cs.H);
+      return;
+    }
+    for (const Record* r : {&cs.N1, &cs.N2, &cs.N3, &cs.N4, &cs.N5, &cs.N6}) record(*r);
+    all(cs.bars);
+    record(cs.N7);
+    all(cs.strands);
+    record(cs.N8);
+    all(cs.n8Values);
+    record(cs.N9);
+    record(cs.N10);
+    all(cs.n10Values);
+  }
+
+  std::string& out_;
+  std::vector<const Record*>* lines_;
+  const ProblemRecords* p_ = nullptr;
+};
+
+std::string writeProblems(const Deck& deck, std::vector<const Record*>* lines) {
+  std::string out;
+  WriteWalk walk(out, lines);
+  for (const ProblemRecords& p : deck.problems) {
+    walk.use(p);
+    torvek::walkProblem(walk);
+  }
+  return out;
 }
 
 }  // namespace
@@ -323,8 +420,8 @@ std::string deckNumber(double v) {
   return std::string(buf, res.ptr);
 }
 
-bool readDeck(const std::string& path, Deck& deck, std::string& error) {
-  LineSource in;
+bool readDeckRecords(const std::string& path, Deck& deck, std::string& error) {
+  torvek::DeckRecordReader in;
   if (!in.open(path)) {
     error = path + ": cannot be read";
     return false;
@@ -332,24 +429,17 @@ bool readDeck(const std::string& path, Deck& deck, std::string& error) {
   return readFrom(in, path, deck, error);
 }
 
-bool readDeckText(const std::string& text, const std::string& name, Deck& deck, std::string& error) {
-  LineSource in;
+bool readDeckRecordsText(const std::string& text, const std::string& name, Deck& deck, std::string& error) {
+  torvek::DeckRecordReader in;
   in.openText(text);
   return readFrom(in, name, deck, error);
 }
 
-std::string writeDeck(const Deck& deck) {
-  std::string out;
-  for (const ProblemRecords& p : deck.problems) writeProblem(out, p);
-  return out;
-}
+std::string writeDeck(const Deck& deck) { return writeProblems(deck, nullptr); }
 
 std::string writeDeck(const Deck& deck, std::vector<const Record*>& lines) {
   lines.clear();
-  lineRecords = &lines;
-  std::string out = writeDeck(deck);
-  lineRecords = nullptr;
-  return out;
+  return writeProblems(deck, &lines);
 }
 
 }  // namespace torvek_model

@@ -13,10 +13,13 @@ struct Deck {
   std::vector<ProblemRecords> problems;
 };
 
-// Reads `path`. On failure returns false with `error` naming the file, the
-// line and the record group.
-bool readDeck(const std::string& path, Deck& deck, std::string& error);
-bool readDeckText(const std::string& text, const std::string& name, Deck& deck, std::string& error);
+// Reads the records of the deck at `path` into the model's records, problem
+// by problem in the run's record order, checking only that each record
+// reads (a deck the run would refuse for its values still converts, so the
+// engineer can mend it in the model). On failure returns false with `error`
+// naming the file, the line and the record group.
+bool readDeckRecords(const std::string& path, Deck& deck, std::string& error);
+bool readDeckRecordsText(const std::string& text, const std::string& name, Deck& deck, std::string& error);
 
 // The deck text: one record per line, every number written with the fewest
 // digits that read back to the same double, texts quoted.

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "input/record_catalogue.h"
+#include "torvek/input_description.h"
 #include "model_records.h"
 #include "model_toml.h"
 

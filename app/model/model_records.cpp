@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "input/record_catalogue.h"
+#include "torvek/input_description.h"
 
 namespace torvek_model {
 

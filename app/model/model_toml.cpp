@@ -12,9 +12,8 @@
 
 #include <filesystem>
 
-#include "deck_reader.h"
 #include "deck_warnings.h"
-#include "input/record_catalogue.h"
+#include "torvek/input_description.h"
 #include "units.h"
 
 namespace fs = std::filesystem;
@@ -2014,7 +2013,7 @@ void checkWarnings(const Deck& deck, const std::vector<MNode>& problems, Diagnos
   const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   ::close(fd);
   torvek_app::DeckListing listing;
-  if (written) listing = torvek_app::readDeck(path);
+  if (written) listing = torvek_app::listDeck(path);
   std::error_code ec;
   fs::remove(path, ec);
   if (!written || !listing.readable) return;

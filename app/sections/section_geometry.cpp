@@ -28,7 +28,7 @@ std::string number(double v) {
 
 class Builder {
  public:
-  Builder(const torvek::CrossSection& cs, int unitsCode) : cs_(cs), nl_(cs.nl) {
+  Builder(const torvek::DeckCrossSection& cs, int unitsCode) : cs_(cs), nl_(cs.nl) {
     if (unitsCode == 2) u_ = {1e-3, 1e-6, kPsiPerKpa};
   }
 
@@ -53,7 +53,7 @@ class Builder {
   }
 
  private:
-  const torvek::CrossSection& cs_;
+  const torvek::DeckCrossSection& cs_;
   const torvek::NonlinearSectionRecords& nl_;
   Units u_;
   DeckSection out_;
@@ -335,10 +335,10 @@ class Builder {
 
 }  // namespace
 
-bool hasGeometry(const torvek::CrossSection& cs) {
-  return cs.isNonlinear != 0 && cs.sectionType >= 1 && cs.sectionType <= 9;
+bool hasGeometry(const torvek::DeckCrossSection& cs) {
+  return cs.isNonlinear && cs.sectionType >= 1 && cs.sectionType <= 9;
 }
 
-DeckSection sectionFromDeck(const torvek::CrossSection& cs, int unitsCode) { return Builder(cs, unitsCode).build(); }
+DeckSection sectionFromDeck(const torvek::DeckCrossSection& cs, int unitsCode) { return Builder(cs, unitsCode).build(); }
 
 }  // namespace torvek_app

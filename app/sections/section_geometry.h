@@ -7,8 +7,8 @@
 // per metre, as the deck's moment-curvature tables hold them.
 #include <string>
 
-#include "input/sections.h"
 #include "moment_curvature.h"
+#include "torvek/deck.h"
 
 namespace torvek_app {
 
@@ -20,9 +20,9 @@ struct DeckSection {
 };
 
 // Types 1 to 9 (type 10, the user-defined EI, has no geometry).
-DeckSection sectionFromDeck(const torvek::CrossSection& cs, int unitsCode);
+DeckSection sectionFromDeck(const torvek::DeckCrossSection& cs, int unitsCode);
 
 // Whether the cross section is one whose table can be computed here.
-bool hasGeometry(const torvek::CrossSection& cs);
+bool hasGeometry(const torvek::DeckCrossSection& cs);
 
 }  // namespace torvek_app

@@ -98,12 +98,12 @@ bool analyseDeck(const DeckSections& deck, const ThrustsFor& thrustsFor, std::ve
                  std::string& error, bool withKept) {
   for (const DeckProblemSections& prob : deck.problems) {
     for (const DeckCrossSection& dcs : prob.crossSections) {
-      if (!hasGeometry(dcs.records)) continue;
+      if (!hasGeometry(dcs)) continue;
       const bool fill = dcs.setCount == 0;
       if (!fill && !withKept) continue;
       const std::string where = "problem " + std::to_string(prob.number) + ", cross section " +
-                                std::to_string(dcs.number) + " '" + trimmedName(dcs.records.name) + "'";
-      DeckSection ds = sectionFromDeck(dcs.records, prob.unitsCode);
+                                std::to_string(dcs.number) + " '" + trimmedName(dcs.name) + "'";
+      DeckSection ds = sectionFromDeck(dcs, prob.unitsCode);
       if (!ds.ok) {
         if (!fill) continue;  // its table stays; nothing to report
         error = where + ": " + ds.error;
@@ -162,7 +162,7 @@ void printReport(std::ostream& os, const std::vector<SectionTables>& tables, boo
   for (const SectionTables& t : tables) {
     const UnitNames u = unitNames(t.unitsCode);
     const DeckCrossSection& cs = *t.crossSection;
-    os << "PROBLEM " << t.problem << ", CROSS SECTION " << cs.number << ": " << trimmedName(cs.records.name) << " ("
+    os << "PROBLEM " << t.problem << ", CROSS SECTION " << cs.number << ": " << trimmedName(cs.name) << " ("
        << t.summary << ")"
        << (t.fill ? (written ? ", table written" : ", table empty in the deck") : ", table in the deck kept") << "\n";
     os << "       THRUST  KEY POINT            MOMENT    CURVATURE    SECANT EI\n";
@@ -214,8 +214,8 @@ nlohmann::json toJson(const std::vector<SectionTables>& tables, const std::strin
     nlohmann::json s;
     s["problem"] = t.problem;
     s["crossSection"] = t.crossSection->number;
-    s["name"] = trimmedName(t.crossSection->records.name);
-    s["type"] = t.crossSection->records.sectionType;
+    s["name"] = trimmedName(t.crossSection->name);
+    s["type"] = t.crossSection->sectionType;
     s["description"] = t.summary;
     s["tableWritten"] = t.fill;
     s["units"] = {{"force", u.force}, {"moment", u.moment}, {"curvature", u.curvature}, {"rigidity", u.rigidity}};

@@ -6,9 +6,16 @@
 #include <vector>
 
 #include "moment_curvature.h"
-#include "section_deck.h"
+#include "torvek/deck.h"
 
 namespace torvek_app {
+
+// The deck's cross sections, read as a run reads them.
+using torvek::DeckCrossSection;
+using torvek::DeckProblemSections;
+using torvek::DeckSections;
+using torvek::readDeckSections;
+using torvek::readDeckSectionsText;
 
 // The analysis of one cross section of one problem.
 struct SectionTables {

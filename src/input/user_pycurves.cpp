@@ -18,6 +18,7 @@
 // excavation records 2 to 17 with p negated (record 1, the origin, is dropped).
 #include "input/user_pycurves.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -114,16 +115,108 @@ void checkResistanceOpposes(const PyCurve& c, double h, const CurveName& what) {
   }
 }
 
-// Reads the user curves of the input file and echoes them. Without the
-// generator each curve goes to the store (p multiplied by h) and to the
-// plot-data file; with it each curve is handed to the generator.
+// One user curve as the input gives it: its points unmultiplied, and the
+// curve's multipliers (p per unit length).
+struct UserCurve {
+  int32_t station = 0;
+  int32_t pointCount = 0;
+  int32_t continued = 0;
+  int line = 0;  // of the curve record
+  double pMult = 0.0, yMult = 0.0;
+  std::array<double, kMaxPyPoints> y{};
+  std::array<double, kMaxPyPoints> p{};
+};
+
+// Reads user curve i (0-based) of the input: its curve record, checked, and
+// its point records, each echoed as it is read. `previousFlag` is the
+// continuation flag of the curve before (the echo's layout follows it).
+UserCurve readUserCurve(ProblemData& pd, int32_t i, bool withGenerator, int32_t previousFlag) {
+  OutputChannel& rep = pd.files.report;
+  const UnitLabels& L = pd.labels;
+  // Curve record: station, number of points, p-multiplier, y-multiplier.
+  int32_t station = 0, n = 0;
+  double pMult = 0.0, yMult = 0.0;
+  readFree(pd.files.input, "USER P-Y CURVE RECORD", {&station, &n, &pMult, &yMult});
+  const CurveName what = curveName("USER P-Y CURVE", i + 1, station, pd.files.input);
+  checkPointCount(pd, n, what);
+  checkStation(station, what);
+  if (!(pMult > 0.0) || !(yMult > 0.0)) {
+    inputError("ERROR -- " + what.text() + ": THE P-MULTIPLIER " + shortValue(pMult) + " AND THE Y-MULTIPLIER " +
+               shortValue(yMult) + " MUST BE GREATER THAN ZERO");
+  }
+  UserCurve c;
+  c.station = station;
+  c.line = what.line;
+  c.pointCount = n;
+  c.pMult = pMult;
+  c.yMult = yMult;
+  // Curves at or below the excavation act over the range down to the next curve.
+  c.continued =
+      withGenerator ? 1 : (station * pd.geometry.incrementLength >= pd.geometry.excavationDepth ? 1 : 0);
+
+  rep.write("(//'     FROM TO CONTD      P-MULTIPLIER  Y-MULTIPLIER','      POINTS     ')");
+  if (withGenerator || previousFlag != 0) {
+    rep.write("(9X,I4,I3,5X,1P,2E14.3,(10X,I3))", {station, c.continued, pMult, yMult, n});
+  } else if (c.continued == 0) {
+    rep.write("(5X,2I4,I3,5X,2E14.3,(8X,I4))", {station, station, c.continued, pMult, yMult, n});
+  } else {
+    rep.write("(5X,I4,4X,I3,5X,1P,2E14.3,(10X,I3))", {station, c.continued, pMult, yMult, n});
+  }
+  rep.write("(/18X,'    Y    ',12X,'   P    '/18X,2X,A3,16X,A4,A1,A2/18X,'---------',12X,'--------')",
+            {L.lengthLabel3, L.forceLabel4, L.slashLabel, L.lengthLabel2});
+  for (int32_t j = 0; j < n; ++j) {
+    // Point record: y, p (unmultiplied).
+    double y = 0.0, p = 0.0;
+    readFree(pd.files.input, "USER P-Y CURVE POINT RECORD", {&y, &p});
+    rep.write("(17X,1P,E10.3,10X,1P,E10.3)", {y * yMult, p * pMult});
+    c.y[j] = y;
+    c.p[j] = p;
+  }
+  return c;
+}
+
+// The curve in the store at `slot` (p times h, force per station), and in
+// the plot-data file's p-y block.
+void storeUserCurve(ProblemData& pd, int32_t slot, const UserCurve& u) {
+  const double h = pd.geometry.incrementLength;
+  PyCurve& c = pd.pyCurves.curves[slot];
+  c.pointCount = u.pointCount;
+  c.fromStation = c.toStation = u.station;
+  c.continued = u.continued;
+  writeFreeRecord(pd.files.plot, {u.station, u.pointCount});
+  for (int32_t j = 0; j < u.pointCount; ++j) {
+    writeFreeRecord(pd.files.plot, {u.y[j] * u.yMult, u.p[j] * u.pMult});
+    c.y[j] = u.yMult * u.y[j];
+    c.p[j] = h * u.pMult * u.p[j];
+  }
+}
+
+// The curve handed to the generator as its user curve i; the store's slot i
+// holds it too, for the checks.
+void handToGenerator(ProblemData& pd, int32_t i, const UserCurve& u) {
+  const double h = pd.geometry.incrementLength;
+  GeneratorUserCurve& g = pd.pyGen.userCurves[i];
+  g.station = u.station;
+  g.pointCount = u.pointCount;
+  PyCurve& c = pd.pyCurves.curves[i];
+  c.pointCount = u.pointCount;
+  c.fromStation = c.toStation = u.station;
+  c.continued = u.continued;
+  for (int32_t j = 0; j < u.pointCount; ++j) {
+    g.y[j] = u.y[j] * u.yMult;
+    g.p[j] = u.p[j] * u.pMult;
+    c.y[j] = u.yMult * u.y[j];
+    c.p[j] = h * u.pMult * u.p[j];
+  }
+}
+
+// Reads the user curves of the input file, echoing them. Without the
+// generator each curve goes to the store and to the plot-data file; with it
+// each curve is handed to the generator.
 void readUserCurves(ProblemData& pd, bool withGenerator) {
   const int32_t NU = pd.control.numUserPyCurves;
   const double h = pd.geometry.incrementLength;
-  OutputChannel& rep = pd.files.report;
-  const UnitLabels& L = pd.labels;
-
-  rep.write(
+  pd.files.report.write(
       "(//6X,'**************************************************'/6X,'*     INPUTTED  SOIL "
       "RESISTANCE (P-Y) CURVES     *'/6X,'**************************************************'/)");
   checkCurveCount(pd, NU, "PROGRAM CONTROL RECORD", pd.run.controlRecordLine);
@@ -135,51 +228,15 @@ void readUserCurves(ProblemData& pd, bool withGenerator) {
 
   int32_t previousFlag = 0;
   for (int32_t i = 0; i < NU; ++i) {
-    // Curve record: station, number of points, p-multiplier, y-multiplier.
-    int32_t station = 0, n = 0;
-    double pMult = 0.0, yMult = 0.0;
-    readFree(pd.files.input, "USER P-Y CURVE RECORD", {&station, &n, &pMult, &yMult});
-    const CurveName what = curveName("USER P-Y CURVE", i + 1, station, pd.files.input);
-    checkPointCount(pd, n, what);
-    checkStation(station, what);
-    if (!(pMult > 0.0) || !(yMult > 0.0)) {
-      inputError("ERROR -- " + what.text() + ": THE P-MULTIPLIER " + shortValue(pMult) + " AND THE Y-MULTIPLIER " +
-                 shortValue(yMult) + " MUST BE GREATER THAN ZERO");
-    }
-
-    PyCurve& c = pd.pyCurves.curves[first + i];
-    c.pointCount = n;
-    c.fromStation = c.toStation = station;
-    // Curves at or below the excavation act over the range down to the next curve.
-    c.continued = withGenerator ? 1 : (station * h >= pd.geometry.excavationDepth ? 1 : 0);
-
-    rep.write("(//'     FROM TO CONTD      P-MULTIPLIER  Y-MULTIPLIER','      POINTS     ')");
-    if (withGenerator || previousFlag != 0) {
-      rep.write("(9X,I4,I3,5X,1P,2E14.3,(10X,I3))", {station, c.continued, pMult, yMult, n});
-    } else if (c.continued == 0) {
-      rep.write("(5X,2I4,I3,5X,2E14.3,(8X,I4))", {station, station, c.continued, pMult, yMult, n});
+    const UserCurve u = readUserCurve(pd, i, withGenerator, previousFlag);
+    const CurveName what{"USER P-Y CURVE", i + 1, u.station, pd.files.input.name(), u.line};
+    previousFlag = u.continued;
+    if (withGenerator) {
+      handToGenerator(pd, i, u);
     } else {
-      rep.write("(5X,I4,4X,I3,5X,1P,2E14.3,(10X,I3))", {station, c.continued, pMult, yMult, n});
+      storeUserCurve(pd, first + i, u);
     }
-    previousFlag = c.continued;
-    rep.write("(/18X,'    Y    ',12X,'   P    '/18X,2X,A3,16X,A4,A1,A2/18X,'---------',12X,'--------')",
-              {L.lengthLabel3, L.forceLabel4, L.slashLabel, L.lengthLabel2});
-    if (!withGenerator) writeFreeRecord(pd.files.plot, {station, n});
-
-    GeneratorUserCurve& g = pd.pyGen.userCurves[i];
-    g.station = station;
-    g.pointCount = n;
-    for (int32_t j = 0; j < n; ++j) {
-      // Point record: y, p (unmultiplied).
-      double y = 0.0, p = 0.0;
-      readFree(pd.files.input, "USER P-Y CURVE POINT RECORD", {&y, &p});
-      rep.write("(17X,1P,E10.3,10X,1P,E10.3)", {y * yMult, p * pMult});
-      if (!withGenerator) writeFreeRecord(pd.files.plot, {y * yMult, p * pMult});
-      c.y[j] = yMult * y;
-      c.p[j] = h * pMult * p;
-      g.y[j] = y * yMult;
-      g.p[j] = p * pMult;
-    }
+    const PyCurve& c = pd.pyCurves.curves[first + i];
     checkDeflectionsIncrease(c, what);
     if (h > 0.0) checkResistanceOpposes(c, h, what);
   }
@@ -272,26 +329,18 @@ void readPyCurveFile(ProblemData& pd, int32_t numUser) {
   file.close();
 }
 
-void readUserCurvesForGenerator(ProblemData& pd) { readUserCurves(pd, true); }
-
-void readPyCurves(ProblemData& pd) {
+void startPyCurveStore(ProblemData& pd) {
   const ProblemControl& ctl = pd.control;
-  const int32_t NU = ctl.numUserPyCurves;
   pd.pyCurves.count = pd.pyCurves.soilMovementCount;
+  // A problem without curves of its own still gives the plot-data file its
+  // (empty) p-y block.
+  if (ctl.pyCurveOption == 0 && ctl.numUserPyCurves == 0) writeFreeRecord(pd.files.plot, {ctl.unitsCode, 0});
+}
 
-  if (ctl.pyCurveOption == 2) {
-    if (NU < 0) inputError("ERROR -- PROGRAM CONTROL RECORD: THE NUMBER OF USER P-Y CURVES IS NEGATIVE");
-    // With the soil-movement option the user curves were read and handed to
-    // the generator with the earth-pressure input.
-    if (NU > 0 && ctl.earthPressureOption != 4) readUserCurves(pd, true);
-    return;
-  }
-  if (ctl.pyCurveOption > 2) return;
-  if (NU > 0) {
-    readUserCurves(pd, false);
-  } else if (ctl.pyCurveOption == 0 && NU == 0) {
-    writeFreeRecord(pd.files.plot, {ctl.unitsCode, 0});
-  }
+void readUserPyCurves(ProblemData& pd) {
+  const ProblemControl& ctl = pd.control;
+  if (ctl.numUserPyCurves <= 0 || ctl.pyCurveOption > 2) return;
+  readUserCurves(pd, ctl.pyCurveOption == 2);
 }
 
 }  // namespace torvek

@@ -9,8 +9,8 @@
 namespace torvek {
 
 namespace {
-
 constexpr const char* kWallGroup = "WALL SECTION RECORDS";
+}  // namespace
 
 // One record per wall section: top depth, bottom depth, cross-section number.
 // Each is echoed as it is read.
@@ -54,8 +54,6 @@ void readWallSectionRecords(ProblemData& pd) {
     }
   }
 }
-
-}  // namespace
 
 void readWallSections(ProblemData& pd) {
   readWallSectionRecords(pd);

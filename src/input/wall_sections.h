@@ -7,4 +7,8 @@ namespace torvek {
 // data of a problem.
 void readWallSections(ProblemData& pd);
 
+// The wall-section records alone (top, bottom, cross section), read, echoed
+// and checked: the first step of readWallSections.
+void readWallSectionRecords(ProblemData& pd);
+
 }  // namespace torvek

@@ -16,6 +16,7 @@
 #include "pressure/earth_pressure.h"
 #include "pressure/pressure_table.h"
 #include "pycurves/pygen.h"
+#include "run/problem_walk.h"
 #include "results/plot_file.h"
 #include "results/results_report.h"
 #include "run/report_header.h"
@@ -48,78 +49,105 @@ void requireRunFilesWritten(ProblemData& pd) {
   requireWritten(pd.files.monitor, "MONITOR FILE");
 }
 
-// The problem loop: title, control record, each stage of the analysis and
-// the continuation code, problem after problem. Returns when a problem's
-// continuation code ends the run or a reader says the run must end.
-void runProblems(ProblemData& pd) {
-  RunState& run = pd.run;
-  ProblemControl& ctl = pd.control;
-  for (;;) {
-    pd.work.acquiredThisProblem = false;
+// The run's steps between the reads of a problem, in the record order the
+// walk gives: the echo after the control record, the earth pressure after
+// the soil data, the p-y curves, the solution and its results after the
+// user curves, the plot block and the storage at the problem's end. Each
+// stage is called from here, so that no reader or solver depends on the
+// stage after it.
+class RunWalk : public ProblemWalkHooks {
+ public:
+  explicit RunWalk(ProblemData& pd) : pd_(pd) {}
 
-    readTitle(pd);
-    run.problemCounter += 1;
-    if (run.problemCounter == 1) run.firstTitle = run.title;
-    readControlRecord(pd);
+  void startProblem() { pd_.work.acquiredThisProblem = false; }
 
-    if (run.problemCounter > 1) pd.files.report.write("(/)");
-    writeReportHeader(pd);
-    writeHeadingLines(pd);
+  void title() { readProblemTitle(pd_); }
 
-    selectProblemUnits(pd);
+  ProblemShape controlRecord() {
+    RunState& run = pd_.run;
+    const ProblemControl& ctl = pd_.control;
+    readControlRecord(pd_);
+
+    if (run.problemCounter > 1) pd_.files.report.write("(/)");
+    writeReportHeader(pd_);
+    writeHeadingLines(pd_);
+
+    selectProblemUnits(pd_);
 
     if (ctl.earthPressureOption >= 2) run.EPgenFlag = 1;
     if (ctl.pyCurveOption == 2) run.PYgenFlag = 1;
-    writeControlEcho(pd);
-    checkControlRecord(pd);
+    writeControlEcho(pd_);
+    checkControlRecord(pd_);
+    return problemShape(ctl);
+  }
 
-    if (readGeometryRecord(pd)) return;
-    if (readSpecifiedPoints(pd)) return;
+  bool geometry(const ProblemShape&) { return !readGeometryRecord(pd_); }
+  bool specifiedPoints(const ProblemShape&) { return !readSpecifiedPoints(pd_); }
 
-    clearStationArrays(pd);
-    readWallSections(pd);
-    readStiffnessAndLoads(pd);
-    if (ctl.numPyModFactors > 0) readReductionFactors(pd);
+  void wallSections(const ProblemShape&) {
+    clearStationArrays(pd_);
+    readWallSections(pd_);
+  }
+  void stiffnessAndLoads(const ProblemShape&) { readStiffnessAndLoads(pd_); }
+  void reductionFactors(const ProblemShape&) { readReductionFactors(pd_); }
+  void pressureTable(const ProblemShape&) { readPressureTableGroup(pd_); }
+  void wallInformation(const ProblemShape&) { readWallInformation(pd_); }
 
-    if (ctl.earthPressureOption == 1) {
-      if (acquireWorkingStorage(pd, 2000) != 0) returnAtOnce();
-      pd.work.acquiredThisProblem = true;
-      readSpecifiedPressureTable(pd);
+  void earthPressure(const ProblemShape&) {
+    if (pd_.control.earthPressureOption >= 2) generateEarthPressure(pd_);
+    applyEarthPressure(pd_);
+    // The store of p-y curves starts from the soil-movement springs the
+    // earth pressure left in it.
+    startPyCurveStore(pd_);
+  }
+
+  void userPyCurves(const ProblemShape&) { readUserPyCurves(pd_); }
+
+  void solution(const ProblemShape&) {
+    // The generator and the p-y curve file it wrote; the solution, then its
+    // results tables.
+    if (pd_.control.pyCurveOption == 2) {
+      generatePyCurves(pd_);
+      readPyCurveFile(pd_, pd_.control.numUserPyCurves);
     }
-    if (ctl.earthPressureOption >= 2 || ctl.pyCurveOption == 2) readWallInformation(pd);
-    if (ctl.earthPressureOption >= 2) generateEarthPressure(pd);
-    applyEarthPressure(pd);
-
-    // Each stage is called from here, so that no reader or solver depends
-    // on the stage after it: user curves, then the generator and the p-y
-    // curve file it wrote; the solution, then its results tables.
-    readPyCurves(pd);
-    if (ctl.pyCurveOption == 2) {
-      generatePyCurves(pd);
-      readPyCurveFile(pd, ctl.numUserPyCurves);
+    solveProblem(pd_);
+    if (pd_.run.failureFlag == 0) {
+      writeResultsReport(pd_);
+      writeSupportResults(pd_);
     }
-    solveProblem(pd);
-    if (run.failureFlag == 0) {
-      writeResultsReport(pd);
-      writeSupportResults(pd);
-    }
+  }
 
-    readFree(pd.files.input, "CONTINUATION CODE", {&run.continuationCode});
-    if (run.continuationCode == ctl.stageOption || run.continuationCode == 0) return;
+  int32_t continuationCode(const ProblemShape&) { return readContinuationCode(pd_); }
 
+  void endProblem(const ProblemShape&, bool last) {
+    // The last problem's plot block is written as the run closes.
+    if (!last) closeProblemBeforeNext();
+  }
+
+ private:
+  // The plot block of a problem the next one follows, its working storage
+  // given back, and every line so far on disk.
+  void closeProblemBeforeNext() {
+    RunState& run = pd_.run;
     if (run.failureFlag == 1) {
       run.plotIndicator = 0;
     } else {
-      run.plotIndicator = run.continuationCode == 9 ? 2 : ctl.stageOption;
+      run.plotIndicator = run.continuationCode == 9 ? 2 : pd_.control.stageOption;
     }
-    writeResultsPlotBlock(pd, run.plotIndicator);
-    if (pd.work.acquiredThisProblem) {
-      if (releaseWorkingStorage(pd) != 0) returnAtOnce();
-      pd.work.acquiredThisProblem = false;
-    }
+    writeResultsPlotBlock(pd_, run.plotIndicator);
+    endProblemStorage(pd_);
     // A full disk is found at the latest here, before the next problem.
-    requireRunFilesWritten(pd);
+    requireRunFilesWritten(pd_);
   }
+
+  ProblemData& pd_;
+};
+
+// The problem loop: problem after problem until a continuation code ends the
+// run or a reader says the run must end.
+void runProblems(ProblemData& pd) {
+  RunWalk walk(pd);
+  walkProblems(walk);
 }
 
 // A stop's own line on the report and the standard error stream.
