@@ -195,7 +195,7 @@ void readPyCurveFile(ProblemData& pd, int32_t numUser) {
   OutputChannel& plot = pd.files.plot;
 
   LineSource file;
-  if (!file.open(pd.files.pyCurveFileName())) {
+  if (!openIntermediateForReading(pd, file, IntermediateFile::PyCurves)) {
     fileFailure("P-Y CURVE FILE", pd.files.pyCurveFileName(), "THE FILE CANNOT BE OPENED FOR READING");
   }
   int32_t K = 0;

@@ -17,6 +17,7 @@
 #include "pressure/pressure_table.h"
 #include "pycurves/pygen.h"
 #include "results/plot_file.h"
+#include "results/results_collector.h"
 #include "results/results_report.h"
 #include "run/report_header.h"
 #include "solver/iteration.h"
@@ -71,6 +72,7 @@ void runProblems(ProblemData& pd) {
     if (ctl.earthPressureOption >= 2) run.EPgenFlag = 1;
     if (ctl.pyCurveOption == 2) run.PYgenFlag = 1;
     writeControlEcho(pd);
+    collectAfterControlEcho(pd);
     checkControlRecord(pd);
 
     if (readGeometryRecord(pd)) return;
@@ -89,6 +91,7 @@ void runProblems(ProblemData& pd) {
     if (ctl.earthPressureOption >= 2 || ctl.pyCurveOption == 2) readWallInformation(pd);
     if (ctl.earthPressureOption >= 2) generateEarthPressure(pd);
     applyEarthPressure(pd);
+    collectAfterEarthPressure(pd);
 
     // Each stage is called from here, so that no reader or solver depends
     // on the stage after it: user curves, then the generator and the p-y
@@ -98,11 +101,13 @@ void runProblems(ProblemData& pd) {
       generatePyCurves(pd);
       readPyCurveFile(pd, ctl.numUserPyCurves);
     }
+    collectAfterPyCurves(pd);
     solveProblem(pd);
     if (run.failureFlag == 0) {
       writeResultsReport(pd);
       writeSupportResults(pd);
     }
+    collectAfterSolution(pd);
 
     readFree(pd.files.input, "CONTINUATION CODE", {&run.continuationCode});
     if (run.continuationCode == ctl.stageOption || run.continuationCode == 0) return;
@@ -209,7 +214,8 @@ int32_t RunDriver(ProblemData& pd) {
     pd.results.resultStationCount = 0;
     pd.results.resultsProblem = 0;
     pd.results.plottedProblem = 0;
-    readControlFile(pd);
+    if (!pd.files.namesGiven) readControlFile(pd);
+    openRunFiles(pd);
     run.problemCounter = 0;
     run.EPgenFlag = 0;
     run.PYgenFlag = 0;
