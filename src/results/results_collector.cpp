@@ -346,7 +346,23 @@ void ResultsCollector::onRecord(std::span<const FieldValue> values) {
   plotRecords_.push_back(std::move(r));
 }
 
-bool ResultsCollector::wants(std::string_view layout, std::span<const FieldValue> values) const {
+// The headings that open the blocks of a problem's echo.
+constexpr std::pair<std::string_view, unsigned> kEchoHeadings[] = {
+    {"6X,'HEIGHT OF WALL", 1u << 0},
+    {"WALL INFORMATION", 1u << 1},
+    {"LAYER  THICKNESS STRENGTH", 1u << 2},
+    {"ACTIVE AND PASSIVE EARTH PRESSURE COEFFICIENT", 1u << 3},
+    {"ACTIVE EARTH PRESSURE OF EACH LAYER", 1u << 4},
+    {"ACTIVE WATER PRESSURE OF EACH LAYER", 1u << 5},
+    {"NONLINEAR EI *", 1u << 6},
+    {"SOIL LAYERS AND STRENGTH DATA", 1u << 7},
+    {"BASED ON SOIL MOVEMENT", 1u << 8},
+};
+
+bool ResultsCollector::wants(std::string_view layout, std::span<const FieldValue> values) {
+  for (const auto& [heading, block] : kEchoHeadings)
+    if (contains(layout, heading)) echoBegun_ |= block;
+  if (contains(layout, "FROM TO CONTD      P-MULTIPLIER")) ++userCurvesEchoed_;
   if (holdsWatched(layout)) return true;
   for (const FieldValue& v : values) {
     if (v.kind() == FieldValue::Kind::Text && holdsWatched(v.text())) return true;
@@ -413,18 +429,27 @@ void ResultsCollector::afterControlEcho(const ProblemData& pd) {
   p.generatesPyCurves = run.PYgenFlag > 0;
   p.numUserPyCurves = pd.control.numUserPyCurves;
   reported_.push_back(std::move(p));
+  echoBegun_ = echoTaken_ = 0;
+  userCurvesEchoed_ = 0;
 }
 
-// The wall, its sections, and the generated earth pressure as the report
-// echoes them.
-void ResultsCollector::afterEarthPressure(const ProblemData& pd) {
+void ResultsCollector::afterEarthPressure(const ProblemData& pd) { collectEcho(pd); }
+
+// The wall, its sections, and the generated earth pressure, block by block
+// as far as the report shows them.
+void ResultsCollector::collectEcho(const ProblemData& pd) {
+  const unsigned blocks = echoBegun_ & ~echoTaken_;
+  echoTaken_ |= blocks;
+  auto has = [&](unsigned b) { return (blocks & b) != 0; };
   ProblemResults& p = problem();
   const WallGeometry& g = pd.geometry;
   const bool us = pd.control.unitsUS();
   const double ds = us ? 12.0 : 1.0;
-  p.wallHeight = us ? g.wallHeight / 12.0 : g.wallHeight;
-  p.numIncrements = g.numIncrements;
-  p.incrementLength = g.incrementLength;
+  if (has(Geometry)) {
+    p.wallHeight = us ? g.wallHeight / 12.0 : g.wallHeight;
+    p.numIncrements = g.numIncrements;
+    p.incrementLength = g.incrementLength;
+  }
 
   // The moment-curvature tables, as the echo of the nonlinear sections
   // shows them: a user set k when cross section k is itself a user-defined
@@ -434,29 +459,30 @@ void ResultsCollector::afterEarthPressure(const ProblemData& pd) {
   auto table = [](std::string source, int set, const MomentCurvatureSet& s) {
     return MomentCurvatureResult{std::move(source), set, s.axialThrust, s.phi, s.M};
   };
-  for (int32_t k = 1; k <= pd.control.nonlinearEiCount && k <= kMaxUserEiSets; ++k) {
+  for (int32_t k = 1; has(MomentCurvature) && k <= pd.control.nonlinearEiCount && k <= kMaxUserEiSets; ++k) {
     if (k > numCross || !userDefined(pd.sections.crossSections[k - 1])) continue;
     p.momentCurvature.push_back(table("user", k, pd.sections.userEiSets[k - 1]));
   }
-  for (int32_t i = 0; i < numCross; ++i) {
+  for (int32_t i = 0; has(MomentCurvature) && i < numCross; ++i) {
     const CrossSection& cs = pd.sections.crossSections[i];
     if (cs.isNonlinear == 0 || userDefined(cs) || pd.sections.eiTables[i].sets.empty()) continue;
     p.momentCurvature.push_back(table("section", i + 1, pd.sections.eiTables[i].sets[0]));
   }
 
-  if (pd.control.earthPressureOption < 2) return;
-  const WallInformation& w = pd.soil.wall;
+  if (has(SoilMovement)) p.soilMovement = true;
+  const torvek::WallInformation& w = pd.soil.wall;
   const EarthPressureData& ep = pd.earthPressure;
-  p.excavationDepth = w.freeHeight / ds;
-  p.widthActive = w.widthActive;
-  p.widthResistance = w.widthPassive;
-  p.waterBackfill = w.waterDepthBackfill / ds;
-  p.waterExcavation = w.waterDepthExcavation / ds;
-  p.backfillSlope = w.backfillSlope;
-  p.excavationSlope = w.excavationSlope;
-  p.uniformSurcharge = w.uniformSurfacePressure;
-  p.soilMovement = pd.control.earthPressureOption == 4;
-  for (int i = 0; i < std::clamp<int32_t>(pd.soil.numSurcharges, 0, kMaxSurcharges); ++i) {
+  if (has(WallInformation)) {
+    p.excavationDepth = w.freeHeight / ds;
+    p.widthActive = w.widthActive;
+    p.widthResistance = w.widthPassive;
+    p.waterBackfill = w.waterDepthBackfill / ds;
+    p.waterExcavation = w.waterDepthExcavation / ds;
+    p.backfillSlope = w.backfillSlope;
+    p.excavationSlope = w.excavationSlope;
+    p.uniformSurcharge = w.uniformSurfacePressure;
+  }
+  for (int i = 0; has(WallInformation) && i < std::clamp<int32_t>(pd.soil.numSurcharges, 0, kMaxSurcharges); ++i) {
     const torvek::Surcharge& s = pd.soil.surcharges[static_cast<size_t>(i)];
     if (s.kind < 1 || s.kind > 3) continue;
     api::Surcharge r;
@@ -467,7 +493,7 @@ void ResultsCollector::afterEarthPressure(const ProblemData& pd) {
   }
   const int n = std::clamp<int32_t>(ep.numLayers, 0, kMaxEarthPressureLayers);
   auto layer = [&](int i) -> const EarthPressureLayer& { return ep.layers[static_cast<size_t>(i)]; };
-  if (us || pd.control.unitsSI()) {
+  if (has(SoilLayers)) {
     for (int i = 1; i <= n; ++i) {
       const EarthPressureLayer& l = layer(i);
       SoilLayerInfo s;
@@ -477,14 +503,14 @@ void ResultsCollector::afterEarthPressure(const ProblemData& pd) {
       p.soilLayers.push_back(s);
     }
   }
-  for (int i = 1; i <= n; ++i) p.coefficients.push_back({i, layer(i).KaShown, layer(i).Kp, layer(i).Kopt});
+  for (int i = 1; has(Coefficients) && i <= n; ++i) p.coefficients.push_back({i, layer(i).KaShown, layer(i).Kp, layer(i).Kopt});
   const int i0 = ep.excavationLayer;
-  for (int i = 1; i <= std::min(i0 - 1, n); ++i) {
+  for (int i = 1; has(EarthResultants) && i <= std::min(i0 - 1, n); ++i) {
     const EarthPressureLayer& l = layer(i);
     p.earthResultants.push_back({i, l.PA1, l.Z1 / ds, l.PA2, l.Z2 / ds, l.PA3, l.Z3 / ds, l.PA4});
   }
   const int iw = ep.waterLayer;
-  if (iw >= 1 && iw < i0) {
+  if (has(WaterResultants) && iw >= 1 && iw < i0) {
     for (int j = iw; j <= std::min(i0 - 1, n); ++j) {
       const EarthPressureLayer& l = layer(j);
       if (!l.drained || l.top < ep.zw) continue;
@@ -493,15 +519,17 @@ void ResultsCollector::afterEarthPressure(const ProblemData& pd) {
   }
 }
 
-// The user curves' stations and the p-y layers with their models.
-void ResultsCollector::afterPyCurves(const ProblemData& pd) {
+void ResultsCollector::afterPyCurves(const ProblemData& pd) { collectPyEcho(pd); }
+
+// The user curves' stations and the p-y layers with their models, as far
+// as the report echoes them.
+void ResultsCollector::collectPyEcho(const ProblemData& pd) {
   ProblemResults& p = problem();
-  const ProblemControl& ctl = pd.control;
-  const int nu = std::clamp<int32_t>(ctl.numUserPyCurves, 0, kMaxPyCurves);
-  if (ctl.pyCurveOption <= 2) {
-    for (int i = 0; i < nu; ++i) p.userCurveStations.push_back(pd.pyGen.userCurves[static_cast<size_t>(i)].station);
-  }
-  if (ctl.pyCurveOption != 2) return;
+  const int echoed = std::clamp(userCurvesEchoed_, 0, static_cast<int>(pd.pyGen.userCurves.size()));
+  for (int i = static_cast<int>(p.userCurveStations.size()); i < echoed; ++i)
+    p.userCurveStations.push_back(pd.pyGen.userCurves[static_cast<size_t>(i)].station);
+  if ((echoBegun_ & ~echoTaken_ & PyLayers) == 0) return;
+  echoTaken_ |= PyLayers;
   const PyGenData& g = pd.pyGen;
   for (int v = 1; v <= std::clamp<int32_t>(g.numPyLayers, 0, kMaxPyLayers); ++v) {
     const int type = g.layers[static_cast<size_t>(v - 1)].soilType;
@@ -554,6 +582,12 @@ void ResultsCollector::afterSolution(const ProblemData& pd) {
     const double reaction = s >= 0 && s <= N + 1 ? pd.results.stations[static_cast<size_t>(s)].netForce : 0.0;
     p.nodeReactions.push_back({k + 1, s, depthOf(s), reaction});
   }
+}
+
+void ResultsCollector::atStop(const ProblemData& pd) {
+  if (reported_.empty()) return;
+  collectEcho(pd);
+  collectPyEcho(pd);
 }
 
 void ResultsCollector::atRunEnd(ProblemData& pd) {
@@ -620,6 +654,9 @@ void collectAfterPyCurves(ProblemData& pd) {
 }
 void collectAfterSolution(ProblemData& pd) {
   if (pd.collector) pd.collector->afterSolution(pd);
+}
+void collectAtStop(ProblemData& pd) {
+  if (pd.collector) pd.collector->atStop(pd);
 }
 
 }  // namespace torvek

@@ -38,15 +38,35 @@ class ResultsCollector : public RecordTap, public LineWatch {
   void afterEarthPressure(const ProblemData& pd);
   void afterPyCurves(const ProblemData& pd);
   void afterSolution(const ProblemData& pd);
+  // A stop ends the problem: what its report shows so far is kept.
+  void atStop(const ProblemData& pd);
   // Puts the run's results together once the run has ended and closed its files.
   void atRunEnd(ProblemData& pd);
 
   void onRecord(std::span<const FieldValue> values) override;
-  bool wants(std::string_view layout, std::span<const FieldValue> values) const override;
+  bool wants(std::string_view layout, std::span<const FieldValue> values) override;
   void onLine(std::string_view line) override;
 
  private:
+  // The blocks of the problem's echo that the report has begun, seen by
+  // their headings as they are written, so that a problem that stops keeps
+  // what its report shows and no more.
+  enum Echo : unsigned {
+    Geometry = 1u << 0,
+    WallInformation = 1u << 1,
+    SoilLayers = 1u << 2,
+    Coefficients = 1u << 3,
+    EarthResultants = 1u << 4,
+    WaterResultants = 1u << 5,
+    MomentCurvature = 1u << 6,
+    PyLayers = 1u << 7,
+    SoilMovement = 1u << 8,
+  };
+  void collectEcho(const ProblemData& pd);
+  void collectPyEcho(const ProblemData& pd);
   api::ProblemResults& problem();
+  unsigned echoBegun_ = 0, echoTaken_ = 0;
+  int userCurvesEchoed_ = 0;
   ProblemData& pd_;
   api::RunResults& out_;
   std::vector<api::ProblemResults> reported_;  // what the report shows, problem by problem
@@ -58,5 +78,6 @@ void collectAfterControlEcho(ProblemData& pd);
 void collectAfterEarthPressure(ProblemData& pd);
 void collectAfterPyCurves(ProblemData& pd);
 void collectAfterSolution(ProblemData& pd);
+void collectAtStop(ProblemData& pd);
 
 }  // namespace torvek

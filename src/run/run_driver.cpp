@@ -222,6 +222,7 @@ int32_t RunDriver(ProblemData& pd) {
     run.failureFlag = 0;
     runProblems(pd);
   } catch (const RunStop& stop) {
+    collectAtStop(pd);
     switch (stop.kind) {
       case RunStop::Kind::ControlFileError:
         // Nothing was opened: nothing is written but the message.
@@ -242,6 +243,7 @@ int32_t RunDriver(ProblemData& pd) {
       default: reportStop(pd, stop); break;
     }
   } catch (const std::exception& e) {
+    collectAtStop(pd);
     // A fault of the engine itself: say so rather than end silently.
     std::string what = std::string("INTERNAL ERROR -- ") + e.what();
     pd.files.err() << what << '\n';

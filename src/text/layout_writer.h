@@ -109,7 +109,7 @@ class RecordTap {
 class LineWatch {
  public:
   virtual ~LineWatch() = default;
-  virtual bool wants(std::string_view layout, std::span<const FieldValue> values) const = 0;
+  virtual bool wants(std::string_view layout, std::span<const FieldValue> values) = 0;
   virtual void onLine(std::string_view line) = 0;  // one line, without its end
 };
 
