@@ -77,6 +77,28 @@ void stationsNotInOrder(ProblemData& pd, std::string_view record, int line, std:
   throw RunStop{RunStop::Kind::EndRun, detail, {}, true};
 }
 
+namespace {
+const std::string& intermediateName(const ProblemData& pd, IntermediateFile which) {
+  return which == IntermediateFile::PyCurves ? pd.files.pyCurveFileName() : pd.files.pressureFileName();
+}
+}  // namespace
+
+bool openIntermediateForWriting(ProblemData& pd, OutputChannel& channel, IntermediateFile which) {
+  if (!pd.files.writesNoFiles) return channel.open(intermediateName(pd, which));
+  channel.openInMemory();
+  return true;
+}
+
+void keepIntermediate(ProblemData& pd, const OutputChannel& channel, IntermediateFile which) {
+  if (pd.files.writesNoFiles) pd.files.intermediateText[static_cast<size_t>(which)] = channel.memory();
+}
+
+bool openIntermediateForReading(ProblemData& pd, LineSource& source, IntermediateFile which) {
+  if (!pd.files.writesNoFiles) return source.open(intermediateName(pd, which));
+  source.openText(pd.files.intermediateText[static_cast<size_t>(which)], intermediateName(pd, which));
+  return true;
+}
+
 void requireWritten(OutputChannel& channel, std::string_view role) {
   if (!channel.flush()) fileFailure(role, channel.path(), kFileNotWritten);
 }

@@ -127,6 +127,16 @@ struct RunFiles {
   const std::string& pyCurveFileName() const { return names[4]; }
   const std::string& pressureFileName() const { return names[5]; }
 
+  // An analysis through the API: the names are given (no NAMES.dat), the
+  // deck may be given as text, and with writesNoFiles nothing is created:
+  // the report, plot and monitor channels discard their text, and the two
+  // intermediate files the run reads back live in intermediateText.
+  bool namesGiven = false;
+  bool writesNoFiles = false;
+  bool deckGivenAsText = false;
+  std::string deckText;
+  std::array<std::string, 2> intermediateText;  // p-y curve file, pressure file
+
   LineSource input;                     // channel 5
   OutputChannel report;                 // channel 6
   OutputChannel plot;                   // channel 3
@@ -134,6 +144,11 @@ struct RunFiles {
   std::ostream* errorStream = nullptr;  // the standard error stream (tests may redirect it)
   std::ostream& err();
 };
+
+class ResultsCollector;
+
+// The two files a problem writes and reads back.
+enum class IntermediateFile { PyCurves = 0, PressureProfile = 1 };
 
 struct ProblemData {
   ProblemControl control;
@@ -158,6 +173,10 @@ struct ProblemData {
   ResultsData results;    // station and support results kept for the plot file
 
   WorkingStorage work;
+
+  // Keeps the results in memory for an analysis through the API; none for a
+  // run through ITORVEK.
+  ResultsCollector* collector = nullptr;
 };
 
 // Station of a depth: the nearest integer of depth / h, halves away from zero.
@@ -182,6 +201,14 @@ int32_t releaseWorkingStorage(ProblemData& pd);
 // "ERROR STOP -- STATIONS NOT IN ORDER" in the system's layout, with what was
 // out of order on the next line, and the end of the run.
 [[noreturn]] void stationsNotInOrder(ProblemData& pd, std::string_view record, int line, std::string_view what);
+
+// The intermediate files, on disk or (an analysis that writes no files) in
+// memory with the same text: opening for writing, keeping what was written
+// once the channel is closed, and opening for reading. Each open returns
+// false when the file cannot be opened.
+bool openIntermediateForWriting(ProblemData& pd, OutputChannel& channel, IntermediateFile which);
+void keepIntermediate(ProblemData& pd, const OutputChannel& channel, IntermediateFile which);
+bool openIntermediateForReading(ProblemData& pd, LineSource& source, IntermediateFile which);
 
 // Closes a run file and ends the run as a file failure when any write to it
 // was refused. `role` names the file for the message ("REPORT FILE", ...).

@@ -191,20 +191,28 @@ void storeUserCurve(ProblemData& pd, int32_t slot, const UserCurve& u) {
   }
 }
 
+// The generator's copy of user curve i (multiplied, per unit length). It is
+// kept whether or not the generator runs: the results name each user
+// curve's station from it.
+void keepGeneratorCopy(ProblemData& pd, int32_t i, const UserCurve& u) {
+  GeneratorUserCurve& g = pd.pyGen.userCurves[i];
+  g.station = u.station;
+  g.pointCount = u.pointCount;
+  for (int32_t j = 0; j < u.pointCount; ++j) {
+    g.y[j] = u.y[j] * u.yMult;
+    g.p[j] = u.p[j] * u.pMult;
+  }
+}
+
 // The curve handed to the generator as its user curve i; the store's slot i
 // holds it too, for the checks.
 void handToGenerator(ProblemData& pd, int32_t i, const UserCurve& u) {
   const double h = pd.geometry.incrementLength;
-  GeneratorUserCurve& g = pd.pyGen.userCurves[i];
-  g.station = u.station;
-  g.pointCount = u.pointCount;
   PyCurve& c = pd.pyCurves.curves[i];
   c.pointCount = u.pointCount;
   c.fromStation = c.toStation = u.station;
   c.continued = u.continued;
   for (int32_t j = 0; j < u.pointCount; ++j) {
-    g.y[j] = u.y[j] * u.yMult;
-    g.p[j] = u.p[j] * u.pMult;
     c.y[j] = u.yMult * u.y[j];
     c.p[j] = h * u.pMult * u.p[j];
   }
@@ -231,6 +239,7 @@ void readUserCurves(ProblemData& pd, bool withGenerator) {
     const UserCurve u = readUserCurve(pd, i, withGenerator, previousFlag);
     const CurveName what{"USER P-Y CURVE", i + 1, u.station, pd.files.input.name(), u.line};
     previousFlag = u.continued;
+    keepGeneratorCopy(pd, i, u);
     if (withGenerator) {
       handToGenerator(pd, i, u);
     } else {
@@ -252,7 +261,7 @@ void readPyCurveFile(ProblemData& pd, int32_t numUser) {
   OutputChannel& plot = pd.files.plot;
 
   LineSource file;
-  if (!file.open(pd.files.pyCurveFileName())) {
+  if (!openIntermediateForReading(pd, file, IntermediateFile::PyCurves)) {
     fileFailure("P-Y CURVE FILE", pd.files.pyCurveFileName(), "THE FILE CANNOT BE OPENED FOR READING");
   }
   int32_t K = 0;

@@ -81,6 +81,7 @@ void computeCoefficients(ProblemData& pd) {
     l.Kp = l.sqrtKp * l.sqrtKp;
     l.K0 = 1.0 - std::sin(phiRad);
     rep.write("(10X,I2,9X,1P,E10.3,8X,1P,E10.3,8X,1P,E10.3)", {i, l.Ka, l.Kp, l.Kopt});
+    l.KaShown = l.Ka;
 
     // A given coefficient replaces Rankine's and carries no cohesion term.
     if (l.Kopt > kCoefficientThreshold) {

@@ -31,6 +31,7 @@ struct EarthPressureLayer {
   double overburden = 0.0;      // effective vertical stress at the top
   double surchargeAtTop = 0.0;  // uniform surface pressure acting at the top
   double Ka = 0.0, sqrtKa = 0.0, Kp = 0.0, sqrtKp = 0.0, K0 = 0.0;
+  double KaShown = 0.0;  // the report's active coefficient, before a given one replaces Ka
   // Layer resultants per unit width and the depths they act at.
   double PA1 = 0.0, PA2 = 0.0, PA3 = 0.0, PA4 = 0.0;
   double Z1 = 0.0, Z2 = 0.0, Z3 = 0.0;

@@ -250,7 +250,7 @@ void generatePressureProfile(ProblemData& pd) {
   }
 
   OutputChannel file;
-  if (!file.open(pd.files.pressureFileName())) {
+  if (!openIntermediateForWriting(pd, file, IntermediateFile::PressureProfile)) {
     fileFailure("PRESSURE FILE", pd.files.pressureFileName(), "THE FILE CANNOT BE OPENED FOR WRITING");
   }
   // The profile stops at the toe. Whole points per layer put the point
@@ -288,6 +288,7 @@ void generatePressureProfile(ProblemData& pd) {
   // The profile is read back at once: a file cut short by a full disk must
   // end the run as a file failure, not be read as an input that ends early.
   closeChecked(file, "PRESSURE FILE");
+  keepIntermediate(pd, file, IntermediateFile::PressureProfile);
   ep.profileWritten = true;
 }
 

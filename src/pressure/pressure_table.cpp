@@ -82,7 +82,7 @@ void readGeneratedProfile(ProblemData& pd) {
   writeColumnHeading(pd);
 
   LineSource file;
-  if (!file.open(pd.files.pressureFileName())) {
+  if (!openIntermediateForReading(pd, file, IntermediateFile::PressureProfile)) {
     fileFailure("PRESSURE FILE", pd.files.pressureFileName(), "THE FILE CANNOT BE OPENED FOR READING");
   }
   int32_t n = -1;

@@ -33,10 +33,6 @@
 
 namespace torvek {
 
-namespace {
-
-bool usCustomary(const ProblemData& pd) { return pd.control.generatorUnitsUS(); }
-
 std::string_view soilTypeLine(int type) {
   switch (type) {
     case SoftClay: return "THE SOIL IS A SOFT CLAY";
@@ -49,6 +45,10 @@ std::string_view soilTypeLine(int type) {
     default: return {};
   }
 }
+
+namespace {
+
+bool usCustomary(const ProblemData& pd) { return pd.control.generatorUnitsUS(); }
 
 PyLayerValues valuesOf(const SoilValues& s) {
   PyLayerValues v;
@@ -354,7 +354,7 @@ void generate(ProblemData& pd) {
         "POSITIVE TO GENERATE P-Y CURVES");
   }
 
-  if (!g.curveFile.isOpen() && !g.curveFile.open(pd.files.pyCurveFileName())) {
+  if (!g.curveFile.isOpen() && !openIntermediateForWriting(pd, g.curveFile, IntermediateFile::PyCurves)) {
     fileFailure("P-Y CURVE FILE", pd.files.pyCurveFileName(), "THE FILE CANNOT BE OPENED FOR WRITING");
   }
 
@@ -383,6 +383,7 @@ void generate(ProblemData& pd) {
   // Read back at once: a file cut short by a full disk is a file failure,
   // never a p-y curve file that seems to end early.
   closeChecked(g.curveFile, "P-Y CURVE FILE");
+  keepIntermediate(pd, g.curveFile, IntermediateFile::PyCurves);
 }
 
 }  // namespace
@@ -393,6 +394,7 @@ void generatePyCurves(ProblemData& pd) {
   } catch (...) {
     // A stop leaves the file as far as written, but closed.
     pd.pyGen.curveFile.close();
+    keepIntermediate(pd, pd.pyGen.curveFile, IntermediateFile::PyCurves);
     throw;
   }
 }

@@ -132,11 +132,22 @@ void readControlFile(ProblemData& pd) {
     checkFileName(pd, i, line);
   }
   names.close();
+}
 
-  // Open the input, report, plot and monitor files, in this order. An
-  // existing output file is rewritten; a missing one is created. The input
-  // is opened first so that a missing input destroys no earlier output.
-  if (!f.input.open(f.inputName())) fileFailure("INPUT DATA FILE", f.inputName(), "THE FILE CANNOT BE OPENED");
+void openRunFiles(ProblemData& pd) {
+  RunFiles& f = pd.files;
+  // A deck given as text is read from memory under its name.
+  if (f.deckGivenAsText) {
+    f.input.openText(f.deckText, f.inputName());
+  } else if (!f.input.open(f.inputName())) {
+    fileFailure("INPUT DATA FILE", f.inputName(), "THE FILE CANNOT BE OPENED");
+  }
+  if (f.writesNoFiles) {
+    f.report.openDiscarding();
+    f.plot.openDiscarding();
+    f.monitor.openDiscarding();
+    return;
+  }
   if (!f.report.open(f.reportName())) fileFailure("REPORT FILE", f.reportName(), "THE FILE CANNOT BE OPENED");
   if (!f.plot.open(f.plotName())) fileFailure("PLOT FILE", f.plotName(), "THE FILE CANNOT BE OPENED");
   if (!f.monitor.open(f.monitorName())) fileFailure("MONITOR FILE", f.monitorName(), "THE FILE CANNOT BE OPENED");

@@ -4,12 +4,17 @@
 
 namespace torvek {
 
-// Reads NAMES.dat from the current directory and opens the input, report,
-// plot and monitor files. A missing control file or file-name record gives
-// the two-line message on the standard error stream; the run then goes on
-// with the names it has. A run file that cannot be opened ends the run
-// (RunStop with a message naming the file).
+// Reads NAMES.dat from the current directory: the banner texts and the six
+// file names. A missing control file or a bad record ends the run as a
+// control-file error (RunStop naming NAMES.dat and the record).
 void readControlFile(ProblemData& pd);
+
+// Opens the input, report, plot and monitor files, in this order (the input
+// first, so that a missing input destroys no earlier output; an existing
+// output file is rewritten). A deck given as text is read from memory; an
+// analysis that writes no files gets discarding channels. A run file that
+// cannot be opened ends the run (RunStop with a message naming the file).
+void openRunFiles(ProblemData& pd);
 
 // Banner, file-name lines and the date-and-time block.
 void writeReportHeader(ProblemData& pd);

@@ -18,6 +18,7 @@
 #include "pycurves/pygen.h"
 #include "run/problem_walk.h"
 #include "results/plot_file.h"
+#include "results/results_collector.h"
 #include "results/results_report.h"
 #include "run/report_header.h"
 #include "solver/iteration.h"
@@ -77,6 +78,7 @@ class RunWalk : public ProblemWalkHooks {
     if (ctl.earthPressureOption >= 2) run.EPgenFlag = 1;
     if (ctl.pyCurveOption == 2) run.PYgenFlag = 1;
     writeControlEcho(pd_);
+    collectAfterControlEcho(pd_);
     checkControlRecord(pd_);
     return problemShape(ctl);
   }
@@ -99,6 +101,7 @@ class RunWalk : public ProblemWalkHooks {
     // The store of p-y curves starts from the soil-movement springs the
     // earth pressure left in it.
     startPyCurveStore(pd_);
+    collectAfterEarthPressure(pd_);
   }
 
   void userPyCurves(const ProblemShape&) { readUserPyCurves(pd_); }
@@ -110,11 +113,13 @@ class RunWalk : public ProblemWalkHooks {
       generatePyCurves(pd_);
       readPyCurveFile(pd_, pd_.control.numUserPyCurves);
     }
+    collectAfterPyCurves(pd_);
     solveProblem(pd_);
     if (pd_.run.failureFlag == 0) {
       writeResultsReport(pd_);
       writeSupportResults(pd_);
     }
+    collectAfterSolution(pd_);
   }
 
   int32_t continuationCode(const ProblemShape&) { return readContinuationCode(pd_); }
@@ -231,13 +236,15 @@ int32_t RunDriver(ProblemData& pd) {
     pd.results.resultStationCount = 0;
     pd.results.resultsProblem = 0;
     pd.results.plottedProblem = 0;
-    readControlFile(pd);
+    if (!pd.files.namesGiven) readControlFile(pd);
+    openRunFiles(pd);
     run.problemCounter = 0;
     run.EPgenFlag = 0;
     run.PYgenFlag = 0;
     run.failureFlag = 0;
     runProblems(pd);
   } catch (const RunStop& stop) {
+    collectAtStop(pd);
     switch (stop.kind) {
       case RunStop::Kind::ControlFileError:
         // Nothing was opened: nothing is written but the message.
@@ -258,6 +265,7 @@ int32_t RunDriver(ProblemData& pd) {
       default: reportStop(pd, stop); break;
     }
   } catch (const std::exception& e) {
+    collectAtStop(pd);
     // A fault of the engine itself: say so rather than end silently.
     std::string what = std::string("INTERNAL ERROR -- ") + e.what();
     pd.files.err() << what << '\n';

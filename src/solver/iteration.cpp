@@ -194,6 +194,7 @@ void solveProblem(ProblemData& pd) {
   if (pd.geometry.maxIterations == 0) mon.write("(/'                    ')");
 
   const IterationResult r = runIterations(pd);
+  pd.solution.iterationsUsed = r.iterations;
 
   rep.write("(//'     RESULTS'/'     -------'/'     NUMBER OF ITERATIONS : ',I3)", {r.iterations});
   switch (r.outcome) {

@@ -11,6 +11,7 @@ namespace torvek {
 inline constexpr int kMaxSlopeRestraints = 20;
 
 struct SolutionData {
+  int32_t iterationsUsed = 0;  // of the latest solution, as the report gives it
   StationArray<double> deflection;
   StationArray<double> A, B, C;  // recursion coefficients
   // Input copies of Q and S: the station loads and springs of the stiffness

@@ -66,6 +66,11 @@ void LineSource::openText(std::string text) {
   name_ = "(text)";
 }
 
+void LineSource::openText(std::string text, std::string name) {
+  openText(std::move(text));
+  name_ = std::move(name);
+}
+
 void LineSource::close() {
   text_.clear();
   textPos_ = 0;

@@ -58,6 +58,9 @@ class LineSource {
  public:
   bool open(const std::string& path);  // false when it cannot be opened
   void openText(std::string text);     // reads from memory (tests)
+  // Reads from memory under a file's name (an intermediate file kept in
+  // memory), so that messages name it as they would the file.
+  void openText(std::string text, std::string name);
   void close();
   bool isOpen() const { return open_; }
   // Next line without its end-of-line (a trailing '\r' is dropped); false at end of file.

@@ -56,6 +56,8 @@ std::string freeRecordText(std::initializer_list<FieldValue> values) {
 }
 
 void writeFreeRecord(OutputChannel& channel, std::initializer_list<FieldValue> values) {
+  if (RecordTap* tap = channel.tap()) tap->onRecord(std::span<const FieldValue>(values.begin(), values.size()));
+  if (channel.discarding()) return;
   // One line of its own, continuing an open line as a write of "(A)" would.
   // Numbers only (the usual record) are put together on the stack.
   char line[512];

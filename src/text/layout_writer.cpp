@@ -1090,6 +1090,7 @@ void checkLayout(std::string_view layout) { (void)parsedLayout(layout); }
 
 bool OutputChannel::open(const std::string& path) {
   if (isOpen()) close();
+  discard_ = false;
   buf_.clear();
   lineOpen_ = false;
   failed_ = false;
@@ -1114,6 +1115,7 @@ bool OutputChannel::flush() {
 
 void OutputChannel::openInMemory() {
   if (file_.is_open()) close();
+  discard_ = false;
   inMemory_ = true;
   buf_.clear();
   lineOpen_ = false;
@@ -1121,7 +1123,17 @@ void OutputChannel::openInMemory() {
   path_.clear();
 }
 
+void OutputChannel::openDiscarding() {
+  if (isOpen()) close();
+  discard_ = true;
+  buf_.clear();
+  lineOpen_ = false;
+  failed_ = false;
+  path_.clear();
+}
+
 void OutputChannel::close() {
+  discard_ = false;
   endOpenLine();
   if (file_.is_open()) {
     writeBuffer();
@@ -1156,6 +1168,17 @@ void OutputChannel::write(std::string_view layout, std::initializer_list<FieldVa
 void OutputChannel::write(std::string_view layout, std::span<const FieldValue> values) {
   // A file that failed to open swallows its lines: the run goes on.
   if (!isOpen()) return;
+  if (tap_) tap_->onRecord(values);
+  if (watch_ && watch_->wants(layout, values)) {
+    const std::string text = formatLayout(layout, values).text;
+    for (size_t from = 0; from < text.size();) {
+      size_t end = text.find('\n', from);
+      if (end == std::string::npos) end = text.size();
+      watch_->onLine(std::string_view(text).substr(from, end - from));
+      from = end + 1;
+    }
+  }
+  if (discard_) return;
   const size_t before = buf_.size();
   bool leftOpen;
   try {
@@ -1177,7 +1200,7 @@ void OutputChannel::write(std::string_view layout, std::span<const FieldValue> v
 }
 
 void OutputChannel::append(std::string_view text) {
-  if (!isOpen()) return;
+  if (!isOpen() || discard_) return;
   if (!lineOpen_) openStart_ = buf_.size();
   buf_ += text;
   lineOpen_ = true;
@@ -1191,7 +1214,7 @@ void OutputChannel::appendField(size_t pad, std::string_view body) {
 }
 
 void OutputChannel::appendFixed(int w, int d, double value) {
-  if (!isOpen()) return;
+  if (!isOpen() || discard_) return;
   Item it{Op::Fixed};
   it.w = w;
   it.d = d;
@@ -1202,7 +1225,7 @@ void OutputChannel::appendFixed(int w, int d, double value) {
 }
 
 void OutputChannel::appendScientific(int w, int d, double value) {
-  if (!isOpen()) return;
+  if (!isOpen() || discard_) return;
   if (w == 0) badLayout("1P,E0.d", "an exponent field needs a width");
   Item it{Op::Exponent};
   it.w = w;
@@ -1214,7 +1237,7 @@ void OutputChannel::appendScientific(int w, int d, double value) {
 }
 
 void OutputChannel::appendInteger(int w, long long value) {
-  if (!isOpen()) return;
+  if (!isOpen() || discard_) return;
   Item it{Op::Int};
   it.w = w;
   char buffer[64];

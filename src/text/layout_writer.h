@@ -94,6 +94,25 @@ inline FormattedText formatLayout(std::string_view layout, std::initializer_list
 // std::invalid_argument as formatLayout does when it cannot be parsed.
 void checkLayout(std::string_view layout);
 
+// What an analysis that keeps its results in memory wants from a channel
+// besides (or instead of) its text.
+//  - A RecordTap sees the values of every write and free record, as given,
+//    at full precision (the plot-data file's records, without formatting).
+//  - A LineWatch picks the few writes whose lines it wants to see as text
+//    (messages, warnings, the end of the run) by their layout and text
+//    values; only those are formatted when the channel discards its text.
+class RecordTap {
+ public:
+  virtual ~RecordTap() = default;
+  virtual void onRecord(std::span<const FieldValue> values) = 0;
+};
+class LineWatch {
+ public:
+  virtual ~LineWatch() = default;
+  virtual bool wants(std::string_view layout, std::span<const FieldValue> values) = 0;
+  virtual void onLine(std::string_view line) = 0;  // one line, without its end
+};
+
 // A sequential formatted output file (report, monitor, plot-data file, and
 // the two intermediate files). Keeps the open line of a write that ended with
 // '\' so that the next write continues it. Lines are gathered in memory and
@@ -104,7 +123,7 @@ class OutputChannel {
   // Opens (creating or truncating) the file. Returns false when it cannot be opened.
   bool open(const std::string& path);
   void close();  // ends an open line first, then hands everything to the file and closes it
-  bool isOpen() const { return file_.is_open() || inMemory_; }
+  bool isOpen() const { return file_.is_open() || inMemory_ || discard_; }
 
   // Every write is checked. A block write, flush or close the system refused
   // (a full disk, a vanished folder) marks the channel as failed for good:
@@ -138,6 +157,15 @@ class OutputChannel {
   void openInMemory();
   const std::string& memory() const;
 
+  // Takes every write and formats nothing (an analysis that writes no
+  // files): the channel counts as open and never fails. A tap and a watch
+  // still see what they ask for.
+  void openDiscarding();
+  bool discarding() const { return discard_; }
+  void setTap(RecordTap* tap) { tap_ = tap; }
+  RecordTap* tap() const { return tap_; }
+  void setWatch(LineWatch* watch) { watch_ = watch; }
+
  private:
   static constexpr size_t kFlushSize = size_t{1} << 16;
   void writeBuffer();  // the buffered text to the file
@@ -148,7 +176,10 @@ class OutputChannel {
   size_t openStart_ = 0;  // where the open line starts in buf_
   bool lineOpen_ = false;
   bool inMemory_ = false;
+  bool discard_ = false;
   bool failed_ = false;
+  RecordTap* tap_ = nullptr;
+  LineWatch* watch_ = nullptr;
   std::string path_;
   mutable std::string memoryCopy_;
 };

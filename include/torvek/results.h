@@ -1,0 +1,217 @@
+#pragma once
+// torvek/results.h -- the results of one run of the engine, problem by
+// problem, as the front ends use them (JSON, CSV, the HTML report, the
+// command's summary, the Python package).
+//
+// An analysis (torvek/analysis.h) fills this structure from memory at the
+// engine's full precision; the readers of the engine's files fill the same
+// structure from a run made elsewhere, at the precision of the files.
+//
+// Units. "Depth unit" is the report's depth unit: feet in US customary
+// units (units code 1), metres in SI (code 2). "Length unit" is the
+// increment-length unit: inches in US units, metres in SI. Forces are
+// pounds or kilonewtons; moments lb-in or kN-m; EI lb-in^2 or kN-m^2;
+// pressures psi or kPa; slopes radians. Each field below says which applies.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace torvek::api {
+
+// A value at a depth, with the station it was found at.
+struct Extreme {
+  bool present = false;
+  double value = 0.0;  // the signed value of the largest magnitude
+  double depth = 0.0;  // depth unit
+  int station = 0;
+};
+
+// One station of the results table (stations 0 .. N).
+struct StationResult {
+  int station = 0;
+  double depth = 0.0;       // depth unit: s * h
+  double deflection = 0.0;  // length unit
+  double slope = 0.0;       // radians
+  double moment = 0.0;      // lb-in or kN-m
+  double shear = 0.0;       // lb or kN
+  double soilReaction = 0.0;  // per unit length of wall: lb/in or kN/m
+  double netForce = 0.0;      // net force per station: lb or kN
+  double EI = 0.0;            // lb-in^2 or kN-m^2
+  bool hasSlope = false;      // false only where the source had no slope (a plot file read alone)
+  double appliedPressure = 0.0;  // earth-pressure load per unit depth at the station (force/length)
+  double netPressure = 0.0;      // applied pressure plus soil reaction (force/length)
+};
+
+// The wale that carries a tie-back or strut.
+struct Wale {
+  bool present = false;
+  int walesSupport = 0;  // 1 simply supported, otherwise continuous
+  double HR = 0.0;       // horizontal reaction on the wale (force)
+  double q = 0.0;        // equivalent distributed load HR / spacing (force per input length)
+  double maxMoment = 0.0;  // q spacing^2 / 8 or / 10 (force x input length)
+};
+
+// A tie-back or a strut/raker. Depth and spacing as in the input (feet in US
+// units, metres in SI); angle in degrees; forces in lb or kN.
+struct AnchorResult {
+  int number = 0, station = 0;
+  double depth = 0.0, spacing = 0.0, area = 0.0, angle = 0.0;
+  double HF = 0.0;  // horizontal force per station
+  double FS = 0.0;  // force per station along the anchor
+  double FA = 0.0;  // force per anchor
+  double prestress = 0.0;
+  Wale wale;
+};
+
+// A lateral or rotational restraint: its force (lb or kN) and moment (lb-in
+// or kN-m) at its station; depth in the depth unit.
+struct RestraintResult {
+  int station = 0;
+  double depth = 0.0, force = 0.0, moment = 0.0;
+};
+
+// The reaction of a node support (force, lb or kN); depth in the depth unit.
+struct NodeReaction {
+  int number = 0, station = 0;
+  double depth = 0.0, force = 0.0;
+};
+
+// A soil layer of the wall information, as the report echoes it: top and
+// thickness in the depth unit, cohesion in psi or kPa, friction angle in
+// degrees, unit weight in lb/in^3 or kN/m^3.
+struct SoilLayerInfo {
+  int number = 0;
+  double top = 0.0, thickness = 0.0, cohesion = 0.0, phi = 0.0, unitWeight = 0.0;
+  bool drained = false;
+  std::string model;  // p-y model of the p-y layer sharing most depth with it, when there is one
+};
+
+// A layer below the excavation that generated p-y curves.
+struct PyLayerInfo {
+  int number = 0;
+  double top = 0.0, bottom = 0.0;  // depth unit, from the top of the wall
+  std::string model;               // e.g. "SAND (REESE)", ", cyclic" appended for the cyclic variant
+};
+
+// A surcharge of the wall information, as entered: a point load (lb or kN),
+// a line load (per unit length) or a strip load (pressure); distances and
+// strip width in the length unit.
+struct Surcharge {
+  std::string kind;  // "point", "line", "strip"
+  double load = 0.0, horizontalDistance = 0.0, verticalDistance = 0.0, stripWidth = 0.0, factor = 0.0;
+};
+
+// Earth-pressure coefficients of a soil layer (pure numbers).
+struct CoefficientRow {
+  int layer = 0;
+  double Ka = 0.0, Kp = 0.0, Kopt = 0.0;
+};
+
+// Active earth-pressure resultants of a layer (force per width, and their
+// depths Z in the depth unit).
+struct EarthResultant {
+  int layer = 0;
+  double PA1 = 0.0, Z1 = 0.0, PA2 = 0.0, Z2 = 0.0, PA3 = 0.0, Z3 = 0.0, PA4 = 0.0;
+};
+
+// Active water-pressure resultants of a layer.
+struct WaterResultant {
+  int layer = 0;
+  double PW1 = 0.0, Z1 = 0.0, PW2 = 0.0, Z2 = 0.0;
+};
+
+// One row of the generated earth pressure on the wall.
+struct PressureRow {
+  double depth = 0.0;  // depth unit
+  double load = 0.0;   // applied load intensity (pressure x width), force/length
+  // Net active pressure and its parts (psi or kPa).
+  double net = 0.0, soil = 0.0, surface = 0.0, apparent = 0.0, surcharge = 0.0, water = 0.0, cohesion = 0.0;
+};
+
+// A p-y curve the analysis used. y in the length unit, p per unit length of
+// wall (lb/in or kN/m).
+struct PyCurveResult {
+  int index = 0;  // 1-based, in the order of the p-y curve file
+  int station = 0;
+  double depth = 0.0;  // depth unit
+  std::string source;  // "user" or "generated"
+  std::string model;   // soil model of a generated curve
+  int layer = 0;       // p-y layer of a generated curve (1-based), 0 for a user curve
+  std::vector<double> y, p;
+};
+
+// A moment-curvature table the analysis read for a nonlinear cross section:
+// a user-defined EI set, or the table of a cross section. Curvature in rad/in
+// or rad/m, moment in lb-in or kN-m, axial thrust in lb or kN.
+struct MomentCurvatureResult {
+  std::string source;  // "user" or "section"
+  int set = 0;         // the user set's number, or the cross section's
+  double axialThrust = 0.0;
+  std::vector<double> curvature, moment;
+};
+
+// One problem of the run (a single wall, a construction stage, or the
+// long-term case).
+struct ProblemResults {
+  int index = 0;        // 1-based, in input order
+  std::string heading;  // as the report prints it (title, or the "Stage No :" / "Long Term :" line)
+  std::string title;
+  std::string kind;  // "single", "stage", "longTerm"
+  int stage = 0;     // stage number, 0 when not a stage
+  int unitsCode = 0;  // 1 US customary, 2 SI
+  // "completed", "deflectionExceeded", "notClosed", "stopped"
+  std::string outcome;
+  std::vector<std::string> outcomeMessages;  // the outcome lines as the report prints them, without asterisks
+  std::optional<int> iterations;
+  int plotIndicator = 0;
+
+  // Geometry and soil as the report echoes them: wall height, excavation
+  // depth (free height) and water tables in the depth unit; the increment
+  // length and the widths WA and WP in the length unit; the uniform surcharge
+  // in psi or kPa; slopes in degrees. Empty where the problem does not give
+  // them.
+  std::optional<double> wallHeight, incrementLength, excavationDepth, waterBackfill, waterExcavation, widthActive,
+      widthResistance, uniformSurcharge, backfillSlope, excavationSlope;
+  std::optional<int> numIncrements;
+  bool generatesPyCurves = false, soilMovement = false;
+  int numUserPyCurves = 0;
+  std::vector<int> userCurveStations;  // stations of the user p-y curves, in input order
+  std::vector<SoilLayerInfo> soilLayers;
+  std::vector<PyLayerInfo> pyLayers;
+  std::vector<Surcharge> surcharges;
+  std::vector<CoefficientRow> coefficients;
+  std::vector<EarthResultant> earthResultants;
+  std::vector<WaterResultant> waterResultants;
+  std::vector<PressureRow> pressure;  // the generated earth pressure
+  std::vector<PyCurveResult> pyCurves;
+  std::vector<MomentCurvatureResult> momentCurvature;
+
+  bool hasResults = false;  // the problem completed and has a results table
+  std::vector<StationResult> stations;
+  std::vector<RestraintResult> restraints;
+  std::vector<AnchorResult> tieBacks, struts;
+  std::vector<NodeReaction> nodeReactions;
+  Extreme maxDeflection, maxMoment, maxShear, maxSoilReaction;
+};
+
+// A row of the full pressure profile (13 columns). Depth in the depth unit.
+struct ProfileFileRow {
+  double depth = 0.0;
+  std::vector<double> columns;  // columns 2 to 13
+};
+
+// The results of one run.
+struct RunResults {
+  std::string input, base;
+  bool endedNormally = false;         // the run reached its END OF ANALYSIS
+  std::vector<std::string> stops;     // error and stop lines of the run
+  std::vector<std::string> warnings;  // warnings in words
+  std::vector<ProblemResults> problems;
+  // The pressure profile and the p-y curve count of the last problem that
+  // generated them (what the intermediate files hold after the run).
+  std::vector<ProfileFileRow> pressureProfileFile;
+  int pyCurveFileCount = 0;
+  std::vector<std::string> readErrors;  // what could not be read, in words (file readers only)
+};
+
+}  // namespace torvek::api
