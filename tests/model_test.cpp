@@ -543,7 +543,8 @@ TEST(ModelDeck, ReadsWhatTheRunReads) {
       // user-defined EI sets and the section tables; the engine names them
       // apart.
       std::string group = torvek::normalisedGroupName(want.group);
-      for (const char* shared : {"USER-DEFINED NONLINEAR EI POINT COUNT RECORD", "USER-DEFINED NONLINEAR EI POINT RECORD"})
+      for (const char* shared :
+           {"USER-DEFINED NONLINEAR EI POINT COUNT RECORD", "USER-DEFINED NONLINEAR EI POINT RECORD"})
         if (group == shared) group = group.substr(std::string("USER-DEFINED ").size());
       ASSERT_EQ(torvek::normalisedGroupName(recordGroup(*got->def)), group)
           << "read " << i << " at line " << want.firstLine;

@@ -339,6 +339,8 @@ bool hasGeometry(const torvek::DeckCrossSection& cs) {
   return cs.isNonlinear && cs.sectionType >= 1 && cs.sectionType <= 9;
 }
 
-DeckSection sectionFromDeck(const torvek::DeckCrossSection& cs, int unitsCode) { return Builder(cs, unitsCode).build(); }
+DeckSection sectionFromDeck(const torvek::DeckCrossSection& cs, int unitsCode) {
+  return Builder(cs, unitsCode).build();
+}
 
 }  // namespace torvek_app

@@ -98,9 +98,9 @@ struct DeckCrossSection {
   int32_t sectionType = 0;  // elastic 0..6; nonlinear 1..10 (the type of record N2)
   bool isNonlinear = false;
   NonlinearSectionRecords nl;  // N1..N10 as the engine read them (nonlinear sections)
-  int setCount = 0;                 // sets of its table in the deck
-  int firstTableInteger = 0;        // the unused first integer of the table's first record
-  int tableFirstLine = 0;           // lines of the table's record group (1-based, inclusive)
+  int setCount = 0;            // sets of its table in the deck
+  int firstTableInteger = 0;   // the unused first integer of the table's first record
+  int tableFirstLine = 0;      // lines of the table's record group (1-based, inclusive)
   int tableLastLine = 0;
 };
 

@@ -38,9 +38,7 @@ struct ProblemShape {
 
 inline bool reductionFactorsAppear(const ProblemShape& s) { return s.numPyModFactors > 0; }
 inline bool pressureTableAppears(const ProblemShape& s) { return s.earthPressureOption == 1; }
-inline bool wallInformationAppears(const ProblemShape& s) {
-  return s.earthPressureOption >= 2 || s.pyCurveOption == 2;
-}
+inline bool wallInformationAppears(const ProblemShape& s) { return s.earthPressureOption >= 2 || s.pyCurveOption == 2; }
 // The user curves stand in the deck with a p-y option of 0 to 2; when the
 // generator meets the soil-movement option (earth-pressure option 4) the
 // run hands it its own springs instead, and the deck holds none.

@@ -121,16 +121,19 @@ struct UserCurve {
   int32_t station = 0;
   int32_t pointCount = 0;
   int32_t continued = 0;
-  int line = 0;  // of the curve record
+  int line = 0;            // of the curve record
+  bool accepted = false;   // the curve record read and passed its checks
+  int32_t pointsRead = 0;  // point records read so far
   double pMult = 0.0, yMult = 0.0;
   std::array<double, kMaxPyPoints> y{};
   std::array<double, kMaxPyPoints> p{};
 };
 
-// Reads user curve i (0-based) of the input: its curve record, checked, and
-// its point records, each echoed as it is read. `previousFlag` is the
-// continuation flag of the curve before (the echo's layout follows it).
-UserCurve readUserCurve(ProblemData& pd, int32_t i, bool withGenerator, int32_t previousFlag) {
+// Reads user curve i (0-based) of the input into `c`: its curve record,
+// checked, and its point records, each echoed as it is read. `previousFlag`
+// is the continuation flag of the curve before (the echo's layout follows
+// it). A stop inside the curve leaves in `c` what was read.
+void readUserCurve(ProblemData& pd, int32_t i, bool withGenerator, int32_t previousFlag, UserCurve& c) {
   OutputChannel& rep = pd.files.report;
   const UnitLabels& L = pd.labels;
   // Curve record: station, number of points, p-multiplier, y-multiplier.
@@ -144,15 +147,14 @@ UserCurve readUserCurve(ProblemData& pd, int32_t i, bool withGenerator, int32_t 
     inputError("ERROR -- " + what.text() + ": THE P-MULTIPLIER " + shortValue(pMult) + " AND THE Y-MULTIPLIER " +
                shortValue(yMult) + " MUST BE GREATER THAN ZERO");
   }
-  UserCurve c;
+  c.accepted = true;
   c.station = station;
   c.line = what.line;
   c.pointCount = n;
   c.pMult = pMult;
   c.yMult = yMult;
   // Curves at or below the excavation act over the range down to the next curve.
-  c.continued =
-      withGenerator ? 1 : (station * pd.geometry.incrementLength >= pd.geometry.excavationDepth ? 1 : 0);
+  c.continued = withGenerator ? 1 : (station * pd.geometry.incrementLength >= pd.geometry.excavationDepth ? 1 : 0);
 
   rep.write("(//'     FROM TO CONTD      P-MULTIPLIER  Y-MULTIPLIER','      POINTS     ')");
   if (withGenerator || previousFlag != 0) {
@@ -171,20 +173,22 @@ UserCurve readUserCurve(ProblemData& pd, int32_t i, bool withGenerator, int32_t 
     rep.write("(17X,1P,E10.3,10X,1P,E10.3)", {y * yMult, p * pMult});
     c.y[j] = y;
     c.p[j] = p;
+    c.pointsRead = j + 1;
   }
-  return c;
 }
 
 // The curve in the store at `slot` (p times h, force per station), and in
-// the plot-data file's p-y block.
+// the plot-data file's p-y block (the points read, when the input broke off
+// inside the curve).
 void storeUserCurve(ProblemData& pd, int32_t slot, const UserCurve& u) {
+  if (!u.accepted) return;
   const double h = pd.geometry.incrementLength;
   PyCurve& c = pd.pyCurves.curves[slot];
   c.pointCount = u.pointCount;
   c.fromStation = c.toStation = u.station;
   c.continued = u.continued;
   writeFreeRecord(pd.files.plot, {u.station, u.pointCount});
-  for (int32_t j = 0; j < u.pointCount; ++j) {
+  for (int32_t j = 0; j < u.pointsRead; ++j) {
     writeFreeRecord(pd.files.plot, {u.y[j] * u.yMult, u.p[j] * u.pMult});
     c.y[j] = u.yMult * u.y[j];
     c.p[j] = h * u.pMult * u.p[j];
@@ -236,7 +240,15 @@ void readUserCurves(ProblemData& pd, bool withGenerator) {
 
   int32_t previousFlag = 0;
   for (int32_t i = 0; i < NU; ++i) {
-    const UserCurve u = readUserCurve(pd, i, withGenerator, previousFlag);
+    UserCurve u;
+    try {
+      readUserCurve(pd, i, withGenerator, previousFlag, u);
+    } catch (const RunStop&) {
+      // The plot-data file keeps what was read of a curve the input broke
+      // off in, as it stood when the run stopped.
+      if (!withGenerator) storeUserCurve(pd, first + i, u);
+      throw;
+    }
     const CurveName what{"USER P-Y CURVE", i + 1, u.station, pd.files.input.name(), u.line};
     previousFlag = u.continued;
     keepGeneratorCopy(pd, i, u);
