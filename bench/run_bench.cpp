@@ -7,6 +7,7 @@
 #include <string>
 
 #include "run_folder.h"
+#include "torvek/analysis.h"
 
 namespace {
 
@@ -49,6 +50,35 @@ void wholeRun(benchmark::State& state, const std::string& tag, const std::string
 
 void BM_WholeRunOfAWallOnUserCurves(benchmark::State& state) { wholeRun(state, "wall", wallInput()); }
 BENCHMARK(BM_WholeRunOfAWallOnUserCurves)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The same wall through the analysis API without files: nothing formatted
+// but the few message lines, the results gathered in memory. Measured beside
+// the run above, whose time it is set against (the target is a tenth).
+void analysisWithoutFiles(benchmark::State& state, const std::string& input) {
+  const torvek::api::AnalysisOptions options{torvek::api::RunFiles::None, {}, "wall", "bench"};
+  const torvek::api::Analysis first = torvek::api::analyseText(input, options);
+  if (first.results.problems.empty() || first.results.problems.front().outcome != "completed") {
+    state.SkipWithError("the benchmark wall did not close");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(torvek::api::analyseText(input, options));
+}
+
+void BM_AnalysisWithoutFilesOfAWallOnUserCurves(benchmark::State& state) {
+  analysisWithoutFiles(state, wallInput());
+}
+BENCHMARK(BM_AnalysisWithoutFilesOfAWallOnUserCurves)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+void BM_AnalysisWithoutFilesOfASandWallOnGeneratedCurves(benchmark::State& state) {
+  analysisWithoutFiles(state, torvek::bench::exampleText("sheet_pile_sand_static"));
+}
+BENCHMARK(BM_AnalysisWithoutFilesOfASandWallOnGeneratedCurves)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 // The cantilevered sheet-pile wall in sand of the examples: earth pressure
 // and p-y curves generated, the pressure-profile and p-y curve files written

@@ -10,8 +10,8 @@
 //
 // Files. With RunFiles::All the run writes the files ITORVEK writes, into
 // `folder` under `base`: BASE.out (report), BASE.plt (plot data), BASE.mon
-// (monitor), BASE.pyc (p-y curves) and BASE.pyc's companion BASE.prs
-// (pressure profile), byte for byte what ITORVEK writes for the same deck
+// (monitor), BASE.pyc (p-y curves) and BASE.prs (pressure profile), byte
+// for byte what ITORVEK writes for the same deck
 // and names (an existing file of these names is rewritten). With
 // RunFiles::None nothing is created on disk: the report, plot and monitor
 // lines are not even formatted, and the p-y curve and pressure-profile files,

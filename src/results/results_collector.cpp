@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "input/nonlinear_ei.h"
@@ -79,39 +80,40 @@ struct PlotCurve {
   double position = 0.0;
   std::vector<double> y, p;
 };
-struct PlotSupport {
-  std::vector<double> row;  // number, station, depth, spacing, area, angle, HF, FS, FA, prestress
-};
+using Record = std::span<const double>;
 struct PlotSupportGroup {
-  std::vector<std::vector<double>> rows, wales;
+  std::vector<Record> rows, wales;
 };
 struct PlotProblem {
   bool pressureGenerated = false;
-  std::vector<std::vector<double>> pressureRows;
+  std::vector<Record> pressureRows;
   bool hasPyBlock = false;
   std::vector<PlotCurve> curves;
   int plotIndicator = 0, unitsCode = 0, pyUnitsCode = 0;
   bool hasResults = false;
-  std::vector<std::vector<double>> stations;
+  std::vector<Record> stations;
   PlotSupportGroup tieBacks, struts;
 };
 
 class RecordCursor {
  public:
-  explicit RecordCursor(const std::vector<std::vector<double>>& r) : r_(r) {}
-  bool atEnd() const { return k_ >= r_.size(); }
-  size_t peekCount() const { return atEnd() ? 0 : r_[k_].size(); }
-  const std::vector<double>& next() {
-    static const std::vector<double> none;
-    return atEnd() ? none : r_[k_++];
+  explicit RecordCursor(const PlotRecords& r) : r_(r) {}
+  bool atEnd() const { return k_ >= r_.ends.size(); }
+  size_t peekCount() const { return atEnd() ? 0 : r_.ends[k_] - start(k_); }
+  Record next() {
+    if (atEnd()) return {};
+    const Record r(r_.values.data() + start(k_), r_.ends[k_] - start(k_));
+    ++k_;
+    return r;
   }
 
  private:
-  const std::vector<std::vector<double>>& r_;
+  size_t start(size_t k) const { return k == 0 ? 0 : r_.ends[k - 1]; }
+  const PlotRecords& r_;
   size_t k_ = 0;
 };
 
-double at(const std::vector<double>& r, size_t i) { return i < r.size() ? r[i] : 0.0; }
+double at(Record r, size_t i) { return i < r.size() ? r[i] : 0.0; }
 
 void parseSupportGroup(RecordCursor& c, PlotSupportGroup& g) {
   const int count = static_cast<int>(at(c.next(), 0));
@@ -122,7 +124,7 @@ void parseSupportGroup(RecordCursor& c, PlotSupportGroup& g) {
   for (int i = 0; i < count && !c.atEnd(); ++i) g.wales.push_back(c.next());
 }
 
-std::vector<PlotProblem> parsePlotRecords(const std::vector<std::vector<double>>& records) {
+std::vector<PlotProblem> parsePlotRecords(const PlotRecords& records) {
   std::vector<PlotProblem> out;
   RecordCursor c(records);
   while (!c.atEnd()) {
@@ -138,16 +140,16 @@ std::vector<PlotProblem> parsePlotRecords(const std::vector<std::vector<double>>
       }
       if (c.peekCount() == 2) {
         pb.hasPyBlock = true;
-        const auto& head = c.next();
+        const Record head = c.next();
         pb.pyUnitsCode = static_cast<int>(at(head, 0));
         const int count = static_cast<int>(at(head, 1));
         for (int k = 0; k < count && !c.atEnd() && c.peekCount() != 3; ++k) {
-          const auto& h = c.next();
+          const Record h = c.next();
           PlotCurve curve;
           curve.position = at(h, 0);
           const int points = static_cast<int>(at(h, 1));
           for (int j = 0; j < points && !c.atEnd() && c.peekCount() != 3; ++j) {
-            const auto& pt = c.next();
+            const Record pt = c.next();
             curve.y.push_back(at(pt, 0));
             curve.p.push_back(at(pt, 1));
           }
@@ -161,7 +163,7 @@ std::vector<PlotProblem> parsePlotRecords(const std::vector<std::vector<double>>
       out.push_back(std::move(pb));
       break;
     }
-    const auto& head = c.next();
+    const Record head = c.next();
     pb.plotIndicator = static_cast<int>(at(head, 0));
     const int count = static_cast<int>(at(head, 1));
     pb.unitsCode = static_cast<int>(at(head, 2));
@@ -229,7 +231,7 @@ std::vector<AnchorResult> anchorsOf(const PlotSupportGroup& g) {
   return out;
 }
 
-void mergePlot(ProblemResults& p, const PlotProblem& pp, const std::map<int, double>& slopes) {
+void mergePlot(ProblemResults& p, const PlotProblem& pp, const std::vector<std::optional<double>>& slopes) {
   if (p.unitsCode == 0) p.unitsCode = pp.unitsCode != 0 ? pp.unitsCode : pp.pyUnitsCode;
   const double div = depthDivisor(p.unitsCode);
 
@@ -283,8 +285,8 @@ void mergePlot(ProblemResults& p, const PlotProblem& pp, const std::map<int, dou
       r.depth = at(row, 0) / div;
       r.deflection = at(row, 1), r.moment = at(row, 2), r.shear = at(row, 3);
       r.netForce = at(row, 4), r.EI = at(row, 5), r.soilReaction = at(row, 6);
-      const auto it = slopes.find(s);
-      if (it != slopes.end()) r.slope = it->second, r.hasSlope = true;
+      if (static_cast<size_t>(s) < slopes.size() && slopes[static_cast<size_t>(s)])
+        r.slope = *slopes[static_cast<size_t>(s)], r.hasSlope = true;
       p.stations.push_back(r);
       ++s;
     }
@@ -338,12 +340,10 @@ api::ProblemResults& ResultsCollector::problem() {
 }
 
 void ResultsCollector::onRecord(std::span<const FieldValue> values) {
-  std::vector<double> r;
-  r.reserve(values.size());
   for (const FieldValue& v : values) {
-    if (v.kind() != FieldValue::Kind::Text) r.push_back(valueOf(v));
+    if (v.kind() != FieldValue::Kind::Text) plotRecords_.values.push_back(valueOf(v));
   }
-  plotRecords_.push_back(std::move(r));
+  plotRecords_.ends.push_back(static_cast<uint32_t>(plotRecords_.values.size()));
 }
 
 // The headings that open the blocks of a problem's echo.
@@ -359,11 +359,29 @@ constexpr std::pair<std::string_view, unsigned> kEchoHeadings[] = {
     {"BASED ON SOIL MOVEMENT", 1u << 8},
 };
 
-bool ResultsCollector::wants(std::string_view layout, std::span<const FieldValue> values) {
+const ResultsCollector::LayoutVerdict& ResultsCollector::verdictOf(std::string_view layout) {
+  // The report's layouts are a few hundred literals at fixed addresses: each
+  // is looked at once. A layout built in a reused buffer shares its address
+  // with others, so the text is checked as well.
+  const size_t slot = (reinterpret_cast<uintptr_t>(layout.data()) >> 3 ^ layout.size()) % kVerdictSlots;
+  LayoutVerdict& v = verdicts_[slot];
+  if (v.known && v.data == layout.data() && v.text == layout) return v;
+  v = LayoutVerdict{};
+  v.known = true;
+  v.data = layout.data();
+  v.text.assign(layout);
   for (const auto& [heading, block] : kEchoHeadings)
-    if (contains(layout, heading)) echoBegun_ |= block;
-  if (contains(layout, "FROM TO CONTD      P-MULTIPLIER")) ++userCurvesEchoed_;
-  if (holdsWatched(layout)) return true;
+    if (contains(layout, heading)) v.blocks |= block;
+  v.userCurve = contains(layout, "FROM TO CONTD      P-MULTIPLIER");
+  v.watched = holdsWatched(layout);
+  return v;
+}
+
+bool ResultsCollector::wants(std::string_view layout, std::span<const FieldValue> values) {
+  const LayoutVerdict& verdict = verdictOf(layout);
+  echoBegun_ |= verdict.blocks;
+  if (verdict.userCurve) ++userCurvesEchoed_;
+  if (verdict.watched) return true;
   for (const FieldValue& v : values) {
     if (v.kind() == FieldValue::Kind::Text && holdsWatched(v.text())) return true;
   }
@@ -607,9 +625,12 @@ void ResultsCollector::atRunEnd(ProblemData& pd) {
     ProblemResults p = k < reported_.size() ? std::move(reported_[k]) : ProblemResults{};
     p.index = static_cast<int>(k + 1);
     if (p.outcome.empty()) p.outcome = "stopped";
-    std::map<int, double> slopes;
-    for (const auto& s : p.stations)
-      if (s.hasSlope) slopes[s.station] = s.slope;
+    std::vector<std::optional<double>> slopes;
+    for (const auto& s : p.stations) {
+      if (!s.hasSlope || s.station < 0) continue;
+      if (static_cast<size_t>(s.station) >= slopes.size()) slopes.resize(static_cast<size_t>(s.station) + 1);
+      slopes[static_cast<size_t>(s.station)] = s.slope;
+    }
     if (k < plot.size())
       mergePlot(p, plot[k], slopes);
     else

@@ -19,12 +19,20 @@
 //    files as the run left them (on disk, or in memory).
 #include <string>
 #include <string_view>
+#include <cstdint>
 #include <vector>
 
 #include "input/problem_data.h"
 #include "torvek/results.h"
 
 namespace torvek {
+
+// The values of the plot-data file's records, one after another, and where
+// each record ends.
+struct PlotRecords {
+  std::vector<double> values;
+  std::vector<uint32_t> ends;
+};
 
 class ResultsCollector : public RecordTap, public LineWatch {
  public:
@@ -62,6 +70,19 @@ class ResultsCollector : public RecordTap, public LineWatch {
     PyLayers = 1u << 7,
     SoilMovement = 1u << 8,
   };
+  // What a layout tells the collector: the echo blocks it opens, whether it
+  // is the heading of a user p-y curve, whether its lines are watched.
+  struct LayoutVerdict {
+    bool known = false;
+    const char* data = nullptr;
+    std::string text;
+    unsigned blocks = 0;
+    bool userCurve = false, watched = false;
+  };
+  const LayoutVerdict& verdictOf(std::string_view layout);
+  static constexpr size_t kVerdictSlots = 512;
+  std::vector<LayoutVerdict> verdicts_ = std::vector<LayoutVerdict>(kVerdictSlots);
+
   void collectEcho(const ProblemData& pd);
   void collectPyEcho(const ProblemData& pd);
   api::ProblemResults& problem();
@@ -70,7 +91,7 @@ class ResultsCollector : public RecordTap, public LineWatch {
   ProblemData& pd_;
   api::RunResults& out_;
   std::vector<api::ProblemResults> reported_;  // what the report shows, problem by problem
-  std::vector<std::vector<double>> plotRecords_;
+  PlotRecords plotRecords_;
 };
 
 // The collection points of a problem, called by the run driver.
