@@ -12,8 +12,9 @@
 #include <sstream>
 #include <vector>
 
-#include "run_summary.h"
 #include "check_command.h"
+#include "results_builder.h"
+#include "run_summary.h"
 #include "torvek.h"
 
 namespace fs = std::filesystem;
@@ -190,19 +191,22 @@ int runDeck(const DeckRun& run, std::ostream& out, std::ostream& err) {
     return kExitFileSystem;
   }
 
-  // The summary and the results outputs are made from this run's own files,
-  // before they move.
+  // The results of the run, in one structure: everything below (the
+  // summary, the warnings, BASE.json, the CSV tables, BASE.html) is made
+  // from it alone. This is the one place they come from: the engine's files
+  // of this run read back, until the engine hands its results over in
+  // memory.
+  RunResults results = buildRunResults(work.path, base);
+  results.input = run.input;
+
   std::ostringstream summary;
-  const RunOutcome outcome =
-      printSummary(summary, work.path / (base + ".out"), work.path / (base + ".mon"), work.path / (base + ".plt"));
+  const RunOutcome outcome = printSummary(summary, results);
   // Advice on likely mistakes in the deck, beside the summary and in the
   // results outputs; the engine's files are not touched.
-  const std::vector<std::string> warnings = runWarnings(inputPath, work.path / (base + ".plt"));
-  ResultsOutputOptions resultsOptions = run.results;
-  resultsOptions.input = run.input;
-  resultsOptions.warnings.insert(resultsOptions.warnings.end(), warnings.begin(), warnings.end());
+  const std::vector<std::string> warnings = runWarnings(readDeck(inputPath.string()), results);
+  results.warnings.insert(results.warnings.end(), warnings.begin(), warnings.end());
   std::ostringstream resultsLog;
-  if (!writeResultsOutputs(work.path, base, resultsOptions, resultsLog, err)) {
+  if (!writeResultsOutputs(work.path, base, results, run.results, resultsLog, err)) {
     err << "torvek: the results outputs could not be written; the outputs of earlier runs are left as they were\n";
     return kExitFileSystem;
   }

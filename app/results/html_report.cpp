@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "results_json.h"
 #include "web_assets.h"
 
 namespace torvek_app {
@@ -55,7 +56,7 @@ void writeHtmlReport(std::ostream& os, const nlohmann::json& results) {
      << escapeHtml(results.value("base", std::string("BASE"))) << ".json.</p></noscript>\n"
      << "<main id=\"report\"></main>\n"
      << "<script id=\"results-data\" type=\"application/json\">"
-     << scriptSafe(results.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) << "</script>\n"
+     << scriptSafe(jsonText(results)) << "</script>\n"
      << "<script>\n"
      << web::chartJs << "\n</script>\n"
      << "<script>\n"

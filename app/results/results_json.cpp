@@ -8,6 +8,13 @@ namespace torvek_app {
 
 using nlohmann::json;
 
+UnitNames unitNames(int unitsCode) {
+  if (unitsCode == 2) return {"m", "m", "rad", "kN-m", "kN", "kN/m", "kN-m^2", "kPa", "kN/m^3", "kN-m", "SI", "rad/m"};
+  if (unitsCode == 1)
+    return {"ft", "in", "rad", "lb-in", "lb", "lb/in", "lb-in^2", "psi", "lb/in^3", "lb-ft", "US customary", "rad/in"};
+  return {"", "", "rad", "", "", "", "", "", "", "", "unknown", ""};
+}
+
 namespace {
 
 json num(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
@@ -185,6 +192,90 @@ json problemJson(const ProblemResults& p) {
   return j;
 }
 
+// A double as nlohmann writes one (integral values with ".0", the exponent
+// form outside 1E-4 to 1E15, two exponent digits at least), but with the
+// shortest digits that read back to the same double, which std::to_chars
+// gives.
+void appendNumber(std::string& out, double v) {
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  const std::string_view s(buf, static_cast<size_t>(r.ptr - buf));  // [-]d[.ddd]e[+-]xx
+  size_t i = 0;
+  if (s[0] == '-') {
+    out += '-';
+    i = 1;
+  }
+  const size_t e = s.find('e');
+  std::string digits;
+  for (size_t k = i; k < e; ++k)
+    if (s[k] != '.') digits += s[k];
+  if (digits == "0") {
+    out += "0.0";
+    return;
+  }
+  int exponent = 0;
+  std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exponent);
+  const int k = static_cast<int>(digits.size());
+  const int n = exponent + 1;  // the place of the decimal point after the first digit
+  if (k <= n && n <= 15) {
+    out += digits;
+    out.append(static_cast<size_t>(n - k), '0');
+    out += ".0";
+  } else if (0 < n && n <= 15) {
+    out.append(digits, 0, static_cast<size_t>(n));
+    out += '.';
+    out.append(digits, static_cast<size_t>(n));
+  } else if (-4 < n && n <= 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-n), '0');
+    out += digits;
+  } else {
+    out += digits[0];
+    if (k > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
+    const int x = n - 1;
+    out += x < 0 ? "e-" : "e+";
+    const int a = x < 0 ? -x : x;
+    if (a < 10) out += '0';
+    out += std::to_string(a);
+  }
+}
+
+void appendJson(std::string& out, const json& j) {
+  switch (j.type()) {
+    case json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        if (!first) out += ',';
+        first = false;
+        out += json(it.key()).dump(-1, ' ', false, json::error_handler_t::replace);
+        out += ':';
+        appendJson(out, it.value());
+      }
+      out += '}';
+      break;
+    }
+    case json::value_t::array: {
+      out += '[';
+      for (size_t k = 0; k < j.size(); ++k) {
+        if (k > 0) out += ',';
+        appendJson(out, j[k]);
+      }
+      out += ']';
+      break;
+    }
+    case json::value_t::number_float: appendNumber(out, j.get<double>()); break;
+    default: out += j.dump(-1, ' ', false, json::error_handler_t::replace);
+  }
+}
+
 std::string csvNumber(double v) {
   if (!std::isfinite(v)) return "";
   char buf[64];
@@ -193,6 +284,12 @@ std::string csvNumber(double v) {
 }
 
 }  // namespace
+
+std::string jsonText(const json& j) {
+  std::string out;
+  appendJson(out, j);
+  return out;
+}
 
 json resultsToJson(const RunResults& run) {
   json j;

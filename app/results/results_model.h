@@ -11,8 +11,6 @@
 
 namespace torvek_app {
 
-inline constexpr const char* kResultsSchemaVersion = "1.1.0";
-
 // A value at a depth, with the station it was found at.
 struct Extreme {
   bool present = false;

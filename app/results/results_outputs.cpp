@@ -3,7 +3,6 @@
 #include <fstream>
 
 #include "html_report.h"
-#include "results_builder.h"
 #include "results_json.h"
 
 namespace torvek_app {
@@ -39,17 +38,14 @@ bool writeFile(const std::filesystem::path& path, Writer write, std::ostream& er
 
 }  // namespace
 
-bool writeResultsOutputs(const std::filesystem::path& dir, const std::string& base, const ResultsOutputOptions& options,
-                         std::ostream& log, std::ostream& err) {
-  RunResults run = buildRunResults(dir, base);
-  run.input = options.input;
-  run.warnings.insert(run.warnings.end(), options.warnings.begin(), options.warnings.end());
+bool writeResultsOutputs(const std::filesystem::path& dir, const std::string& base, const RunResults& run,
+                         const ResultsOutputOptions& options, std::ostream& log, std::ostream& err) {
   const nlohmann::json j = resultsToJson(run);
   bool ok = true;
   const auto jsonPath = dir / (base + ".json");
   if (writeFile(
           jsonPath,
-          [&](std::ostream& os) { os << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n"; },
+          [&](std::ostream& os) { os << jsonText(j) << "\n"; },
           err))
     log << "Results:     " << jsonPath.string() << "\n";
   else
