@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "results_json.h"
 #include "web_assets.h"
 
 namespace torvek_app {
@@ -40,7 +39,7 @@ std::string scriptSafe(const std::string& s) {
 
 }  // namespace
 
-void writeHtmlReport(std::ostream& os, const nlohmann::json& results) {
+void writeHtmlReport(std::ostream& os, const nlohmann::json& results, const std::string& text) {
   std::string title = "torvek results";
   if (results.contains("problems") && !results["problems"].empty()) {
     const auto& p = results["problems"][0];
@@ -56,7 +55,7 @@ void writeHtmlReport(std::ostream& os, const nlohmann::json& results) {
      << escapeHtml(results.value("base", std::string("BASE"))) << ".json.</p></noscript>\n"
      << "<main id=\"report\"></main>\n"
      << "<script id=\"results-data\" type=\"application/json\">"
-     << scriptSafe(jsonText(results)) << "</script>\n"
+     << scriptSafe(text) << "</script>\n"
      << "<script>\n"
      << web::chartJs << "\n</script>\n"
      << "<script>\n"

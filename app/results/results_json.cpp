@@ -202,49 +202,62 @@ void appendNumber(std::string& out, double v) {
     return;
   }
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  const std::string_view s(buf, static_cast<size_t>(r.ptr - buf));  // [-]d[.ddd]e[+-]xx
-  size_t i = 0;
-  if (s[0] == '-') {
+  const char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr;
+  const char* p = buf;  // [-]d[.ddd]e[+-]xx
+  if (*p == '-') {
     out += '-';
-    i = 1;
+    ++p;
   }
-  const size_t e = s.find('e');
-  std::string digits;
-  for (size_t k = i; k < e; ++k)
-    if (s[k] != '.') digits += s[k];
-  if (digits == "0") {
+  char digits[24];
+  int k = 0;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') digits[k++] = *p;
+  if (k == 1 && digits[0] == '0') {
     out += "0.0";
     return;
   }
   int exponent = 0;
-  std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exponent);
-  const int k = static_cast<int>(digits.size());
+  std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
   const int n = exponent + 1;  // the place of the decimal point after the first digit
+  const std::string_view d(digits, static_cast<size_t>(k));
   if (k <= n && n <= 15) {
-    out += digits;
+    out += d;
     out.append(static_cast<size_t>(n - k), '0');
     out += ".0";
   } else if (0 < n && n <= 15) {
-    out.append(digits, 0, static_cast<size_t>(n));
+    out += d.substr(0, static_cast<size_t>(n));
     out += '.';
-    out.append(digits, static_cast<size_t>(n));
+    out += d.substr(static_cast<size_t>(n));
   } else if (-4 < n && n <= 0) {
     out += "0.";
     out.append(static_cast<size_t>(-n), '0');
-    out += digits;
+    out += d;
   } else {
-    out += digits[0];
+    out += d[0];
     if (k > 1) {
       out += '.';
-      out.append(digits, 1);
+      out += d.substr(1);
     }
     const int x = n - 1;
     out += x < 0 ? "e-" : "e+";
     const int a = x < 0 ? -x : x;
     if (a < 10) out += '0';
-    out += std::to_string(a);
+    char e[8];
+    out.append(e, std::to_chars(e, e + sizeof e, a).ptr);
   }
+}
+
+// A key of the document: the names of its fields need no escape.
+void appendKey(std::string& out, const std::string& key) {
+  for (char c : key) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) {
+      out += json(key).dump(-1, ' ', false, json::error_handler_t::replace);
+      return;
+    }
+  }
+  out += '"';
+  out += key;
+  out += '"';
 }
 
 void appendJson(std::string& out, const json& j) {
@@ -255,7 +268,7 @@ void appendJson(std::string& out, const json& j) {
       for (auto it = j.begin(); it != j.end(); ++it) {
         if (!first) out += ',';
         first = false;
-        out += json(it.key()).dump(-1, ' ', false, json::error_handler_t::replace);
+        appendKey(out, it.key());
         out += ':';
         appendJson(out, it.value());
       }
@@ -287,6 +300,7 @@ std::string csvNumber(double v) {
 
 std::string jsonText(const json& j) {
   std::string out;
+  out.reserve(1 << 16);
   appendJson(out, j);
   return out;
 }

@@ -41,11 +41,12 @@ bool writeFile(const std::filesystem::path& path, Writer write, std::ostream& er
 bool writeResultsOutputs(const std::filesystem::path& dir, const std::string& base, const RunResults& run,
                          const ResultsOutputOptions& options, std::ostream& log, std::ostream& err) {
   const nlohmann::json j = resultsToJson(run);
+  const std::string text = jsonText(j);
   bool ok = true;
   const auto jsonPath = dir / (base + ".json");
   if (writeFile(
           jsonPath,
-          [&](std::ostream& os) { os << jsonText(j) << "\n"; },
+          [&](std::ostream& os) { os << text << "\n"; },
           err))
     log << "Results:     " << jsonPath.string() << "\n";
   else
@@ -63,7 +64,7 @@ bool writeResultsOutputs(const std::filesystem::path& dir, const std::string& ba
   if (options.html) {
     const auto htmlPath = dir / (base + ".html");
     if (writeFile(
-            htmlPath, [&](std::ostream& os) { writeHtmlReport(os, j); }, err))
+            htmlPath, [&](std::ostream& os) { writeHtmlReport(os, j, text); }, err))
       log << "HTML report: " << htmlPath.string() << "\n";
     else
       ok = false;
