@@ -3,7 +3,6 @@
 // (input read and echoed, iterations to closure, results and plot data).
 #include <benchmark/benchmark.h>
 
-#include <sstream>
 #include <string>
 
 #include "run_folder.h"
@@ -11,32 +10,7 @@
 
 namespace {
 
-// 400 increments of 1.5 in (a 50 ft wall), excavation at 20 ft (station 160),
-// active pressure growing to the excavation and constant below it, a
-// tie-back at 5 ft, and 100 user curves from the excavation to below the toe.
-std::string wallInput() {
-  std::ostringstream in;
-  in << "BENCHMARK WALL, 400 INCREMENTS, 100 USER P-Y CURVES, ONE TIE-BACK\n"
-     << "1 0 1 1 0 0 0 100 0 0 1 0 1 1 0\n"
-     << "400 1.5 12.0 0.0001 240.0 12.0 600.0 100 0 0 0\n"
-     << "0 50 1\n"
-     << "1 1 6 0\n'PZ22 SHEET PILE, 1 FT OF WALL'\n22 0 22 9 0 0 0.375 0.375\n"
-     << "0 0 0 84.7 0 0 0 0 29000000 0 0 0\n0 0 0 0 0 0 0 2 0\n'PZ22'\n0 0\n"
-     << "3\n2 0 0 0 0 0\n2 0 160 99 0 0\n1 0 400 99 0 0\n"
-     << "0\n5 1.5 29000000 20 15 8 20000\n"
-     << "1\n1 0 0 0\n";
-  const double ys[] = {-0.4, -0.1, 0.0, 0.05, 0.1, 0.2, 0.4, 0.8, 1.6, 6.0};
-  const double fr[] = {0.9, 0.45, 0.0, -0.25, -0.45, -0.7, -0.9, -0.98, -1.0, -1.0};
-  for (int k = 0; k < 100; ++k) {
-    const int station = 160 + k * 245 / 100;  // every 2 or 3 stations, the last below the toe
-    const double z = (station - 160) * 1.5;   // below the excavation, in
-    const double pu = 20.0 + 2.5 * z;         // lb/in
-    in << station << " 10 1 1\n";
-    for (int j = 0; j < 10; ++j) in << ys[j] << " " << fr[j] * pu << "\n";
-  }
-  in << "0\n";
-  return in.str();
-}
+using torvek::bench::wallInput;
 
 void wholeRun(benchmark::State& state, const std::string& tag, const std::string& input) {
   torvek::bench::RunFolder folder(tag, input);

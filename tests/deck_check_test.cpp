@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -274,6 +275,49 @@ TEST(DeckWarnings, MistakesGiveTheirWarning) {
       }
     }
     EXPECT_TRUE(found) << c.name << ": no " << c.code << " warning on " << c.group << "." << c.field << "\n" << all;
+  }
+}
+
+// After a run the nil-pressure warning is judged by the pressure the run
+// generated (its results give depths in feet, the wall record H in inches):
+// the resultant of the load down to H = 144 in, against 2% of what the clay
+// would give without cohesion (about 180 lb here).
+TEST(DeckWarnings, NilActivePressureJudgedByTheRunsPressure) {
+  const std::string clayCut =
+      "CLAY CUT, RANKINE\n1 0 1 1 0 2 2 0 0 0 0 0 0 0 0\n60 6.0 12.0 0.0001 144.0 12.0 360.0 100 0 0 0\n0 30 1\n"
+      "1 1 0 0\n'S'\n22 0 22 9 0 0 0 0\n0 0 0 84.7 0 0 0 0 29000000 0 0 0\n0 0 0 0 0 0 0 0 0\n'S'\n0 0\n0\n0\n"
+      "144 12 12 1000 1000 1 0 0 0\n0 0 0 0 0 0\n0\n1 1 0\n3 0 480\n0.0723 13.9 0 0.005 0 0\n0.0723 13.9 0 0.005 0 0\n0\n";
+  const DeckListing deck = listDeck(writeDeck("clay_cut.dat", clayCut).string());
+  auto runWithLoad = [](double load) {
+    RunResults run;
+    ProblemResults p;
+    p.unitsCode = 1;
+    for (double ft : {0.0, 6.0, 12.0}) p.pressure.push_back({ft, load});
+    p.pressure.push_back({20.0, 1e6});  // below H: not part of the retained height's resultant
+    run.problems.push_back(p);
+    return run;
+  };
+  struct Case {
+    const char* name;
+    std::optional<RunResults> run;
+    const char* says;  // "" for no warning
+  } cases[] = {
+      {"no run: the estimate from the soil", std::nullopt, "will be zero or next to it"},
+      {"the run generated none", runWithLoad(0.0), "its resultant is 0,"},
+      {"the run generated little", runWithLoad(1.0), "its resultant is 144,"},
+      {"the run generated enough", runWithLoad(10.0), ""},
+  };
+  for (const Case& c : cases) {
+    std::string all;
+    int found = 0;
+    for (const auto& w : deckWarnings(deck, c.run ? &*c.run : nullptr)) {
+      all += formatWarning(w) + "\n";
+      if (w.code == "zero-active-pressure") {
+        ++found;
+        EXPECT_NE(w.message.find(c.says), std::string::npos) << c.name << "\n" << all;
+      }
+    }
+    EXPECT_EQ(found, *c.says == '\0' ? 0 : 1) << c.name << "\n" << all;
   }
 }
 

@@ -1,4 +1,4 @@
-// The front end's results readers and outputs on small hand-made files:
+// The readers of the engine's files on small hand-made files:
 // what each reader takes from its file, and damaged or missing files, which
 // must give a clear note in the results and never a crash.
 #include <gtest/gtest.h>
@@ -12,7 +12,6 @@
 #include "intermediate_readers.h"
 #include "report_reader.h"
 #include "results_builder.h"
-#include "results_outputs.h"
 
 namespace fs = std::filesystem;
 using namespace torvek_app;
@@ -171,37 +170,6 @@ TEST(ResultsBuilder, FailedStageAfterACompletedOneHasNoResults) {
   EXPECT_FALSE(run.problems[1].hasResults);
   EXPECT_TRUE(run.problems[1].stations.empty());
   EXPECT_TRUE(run.readErrors.empty()) << run.readErrors[0];
-  fs::remove_all(d);
-}
-
-TEST(ResultsOutputs, UnwritableFolderFailsWithAMessageAndLeavesNoFile) {
-  const fs::path d = freshDir("unwritable");
-  writeText(d / "w.out", kTwoStageReport);
-  writeText(d / "blocker", "a file where a folder should be");
-  std::ostringstream log, err;
-  ResultsOutputOptions options;
-  EXPECT_FALSE(writeResultsOutputs(d / "blocker", "w", options, log, err));
-  EXPECT_NE(err.str().find("cannot write"), std::string::npos);
-  EXPECT_FALSE(fs::exists(d / "blocker" / "w.json"));
-  fs::remove_all(d);
-}
-
-TEST(ResultsOutputs, TitleBytesThatAreNotUtf8StillGiveJsonAndHtml) {
-  const fs::path d = freshDir("latin1");
-  std::string report = kTwoStageReport;
-  report.replace(report.find("TRIAL WALL"), 10, "MUR \xE9TAY\xE9");
-  writeText(d / "w.out", report);
-  std::ostringstream log, err;
-  ResultsOutputOptions options;
-  options.csv = true;
-  options.warnings = {"a warning handed in by the caller"};
-  EXPECT_TRUE(writeResultsOutputs(d, "w", options, log, err)) << err.str();
-  for (const char* f : {"w.json", "w.html", "w.stations.csv", "w.supports.csv"}) EXPECT_TRUE(fs::exists(d / f)) << f;
-  std::ifstream in(d / "w.json");
-  std::stringstream json;
-  json << in.rdbuf();
-  EXPECT_NE(json.str().find("MUR \xEF\xBF\xBDTAY"), std::string::npos);  // the replacement character
-  EXPECT_NE(json.str().find("a warning handed in by the caller"), std::string::npos);
   fs::remove_all(d);
 }
 

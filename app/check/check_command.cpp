@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "deck_warnings.h"
-#include "plot_reader.h"
 
 namespace torvek_app {
 
@@ -290,19 +289,9 @@ int runCheckCommand(int argc, char** argv) {
   return 0;
 }
 
-std::vector<std::string> runWarnings(const std::filesystem::path& deckPath, const std::filesystem::path& plotPath) {
-  const DeckListing deck = listDeck(deckPath.string());
-  PlotFileContents plot;
-  bool havePlot = false;
-  {
-    std::ifstream in(plotPath);
-    if (in) {
-      plot = readPlotFile(in);
-      havePlot = true;
-    }
-  }
+std::vector<std::string> runWarnings(const DeckListing& deck, const RunResults& run) {
   std::vector<std::string> words;
-  for (const auto& w : deckWarnings(deck, havePlot ? &plot : nullptr)) words.push_back(formatWarning(w));
+  for (const auto& w : deckWarnings(deck, &run)) words.push_back(formatWarning(w));
   return words;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "deck_warnings.h"
+#include "results_model.h"
 
 namespace torvek_app {
 
@@ -25,9 +26,9 @@ std::string shownValue(const DeckValue& v);
 // What the run would do with each problem, one paragraph per problem.
 std::vector<std::string> runPlan(const DeckListing& deck);
 
-// After a run: reads the deck again and gives its warnings in words (with
-// the plot file of the run for the earth pressure).
-std::vector<std::string> runWarnings(const std::filesystem::path& deck, const std::filesystem::path& plot);
+// After a run: the warnings of the deck in words, with the run's results
+// for the earth pressure it generated.
+std::vector<std::string> runWarnings(const DeckListing& deck, const RunResults& run);
 
 // Prints the warnings of runWarnings under a heading; nothing when there are none.
 void printRunWarnings(std::ostream& os, const std::filesystem::path& deck, const std::vector<std::string>& warnings);

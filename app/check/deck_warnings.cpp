@@ -18,6 +18,14 @@ std::string num(double v) {
   return buf;
 }
 
+// A value the warning works out rather than one the deck gives: four
+// significant digits say all it can tell.
+std::string estimate(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.4g", v);
+  return buf;
+}
+
 // The first item of an annotation: a number (as the free-format reader would
 // take one) means values were left over, a word means a remark.
 bool startsWithNumber(const std::string& text) {
@@ -115,7 +123,7 @@ class Collector {
     out_.push_back(std::move(w));
   }
 
-  void problem(const DeckProblem& prob, const PlotFileContents* plot);
+  void problem(const DeckProblem& prob, const RunResults* run);
   void deckLevel();
 
  private:
@@ -130,12 +138,61 @@ struct Units {
   const char* length() const { return us ? "in" : si ? "m" : ""; }
 };
 
-void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
-  const int p = prob.number;
-  const DeckRecord* ctl = deck_.first(p, "control");
-  const DeckRecord* geo = deck_.first(p, "geometry");
-  if (ctl == nullptr) return;
-  Units u{prob.unitsSelector == 1, prob.unitsSelector == 2};
+// The checks of one problem, one function for each group of records, in the
+// order of the records. Each knows the problem's options and its wall: n
+// increments of h, L = n x h long, dug to the excavation depth of the
+// geometry record, with the free height H of the wall record (or the
+// excavation depth without one).
+class ProblemChecks {
+ public:
+  ProblemChecks(Collector& out, const DeckListing& deck, const DeckProblem& prob, const DeckRecord* control)
+      : out_(out), deck_(deck), prob(prob), p(prob.number), u{prob.unitsSelector == 1, prob.unitsSelector == 2},
+        ctl(control), geo(deck.first(p, "geometry")), wall(deck.first(p, "wall")) {
+    if (geo == nullptr) return;
+    n = geo->number("numIncrements");
+    h = geo->number("incrementLength");
+    L = n * h;
+    exc = geo->number("excavationDepth");
+    H = wall != nullptr ? wall->number("freeHeight") : exc;
+    ep = static_cast<int>(ctl->number("earthPressureOption"));
+    py = static_cast<int>(ctl->number("pyCurveOption"));
+  }
+
+  bool hasGeometry() const { return geo != nullptr; }
+
+  void controlRecord();
+  void recordLines();
+  // The checks below need the wall geometry record.
+  void wallLength();
+  void wallRecord();
+  void embedment();
+  void crossSections();
+  void supports();
+  void surfaceAndSurcharges();
+  void soilRecords();
+  void soilExtent();
+  void userCurves();
+  void activePressure(const RunResults* run);
+
+ private:
+  void add(const DeckRecord* r, std::string field, std::string code, std::string message) {
+    out_.add(r, std::move(field), std::move(code), std::move(message));
+  }
+
+  Collector& out_;
+  const DeckListing& deck_;
+  const DeckProblem& prob;
+  const int p;
+  const Units u;
+  const DeckRecord* ctl;
+  const DeckRecord* geo;
+  const DeckRecord* wall;
+  double n = 0, h = 0, L = 0, exc = 0, H = 0;
+  int ep = 0, py = 0;
+  bool surchargeLoads = false;  // a surcharge other than the uniform surface pressure loads the wall
+};
+
+void ProblemChecks::controlRecord() {
   const int unitsCode = static_cast<int>(ctl->number("unitsCode"));
   if (unitsCode != 1 && unitsCode != 2) {
     add(ctl, "unitsCode", "units-code",
@@ -143,7 +200,9 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
             " is neither 1 (US customary) nor 2 (SI); the report keeps the labels of the problem before (or none). "
             "Give 1 or 2.");
   }
+}
 
+void ProblemChecks::recordLines() {
   // Records read with values left on their lines, and names cut at a blank.
   for (size_t idx : prob.records) {
     const DeckRecord& r = deck_.records[idx];
@@ -163,15 +222,9 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
               "\") is ignored; put a name with blanks in quotes.");
     }
   }
+}
 
-  if (geo == nullptr) return;
-  const double n = geo->number("numIncrements");
-  const double h = geo->number("incrementLength");
-  const double L = n * h;
-  const double exc = geo->number("excavationDepth");
-  const int ep = static_cast<int>(ctl->number("earthPressureOption"));
-  const int py = static_cast<int>(ctl->number("pyCurveOption"));
-
+void ProblemChecks::wallLength() {
   if (u.us && L > 0 && L < 60) {
     add(geo, "incrementLength", "wall-length-unit",
         "the wall is n x h = " + num(L) + " in (" + num(L / 12) +
@@ -181,45 +234,45 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
     add(geo, "incrementLength", "wall-length-unit",
         "the wall is n x h = " + num(L) + " m long: the increment length looks like millimetres. SI takes metres.");
   }
+}
 
-  const DeckRecord* wall = deck_.first(p, "wall");
-  double H = exc;
-  if (wall != nullptr) {
-    H = wall->number("freeHeight");
-    const double tol = std::max(0.5 * h, 0.01 * std::max(std::fabs(H), std::fabs(exc)));
-    if (std::fabs(H - exc) > tol) {
-      std::string why;
-      if (u.us && std::fabs(H * 12 - exc) <= std::max(tol, 0.01 * std::fabs(exc))) {
-        why = " H looks like feet: the wall record takes inches (" + num(H * 12) + ").";
-      } else if (u.si && std::fabs(H * 1000 - exc) <= std::max(tol, 0.01 * std::fabs(exc)) && H > 0) {
-        why = " H looks like kilometres or the geometry like millimetres: SI takes metres in both.";
-      } else if (u.si && std::fabs(H - exc * 1000) <= std::max(tol, 0.01 * std::fabs(H))) {
-        why = " H looks like millimetres: SI takes metres.";
-      } else {
-        why =
-            " If records were added or removed above the wall record (a support line left after its count was "
-            "set to 0), the values have moved by a record.";
-      }
-      add(wall, "freeHeight", "free-height",
-          "the free height H = " + num(H) + " " + u.length() + " disagrees with the excavation depth " + num(exc) +
-              " " + u.length() + " of the wall geometry record (line " + std::to_string(geo->firstLine) +
-              "); earth pressure is generated over H and the p-y generator takes H as the excavation depth." + why +
-              " Enter the same depth in both.");
+void ProblemChecks::wallRecord() {
+  if (wall == nullptr) return;
+  const double tol = std::max(0.5 * h, 0.01 * std::max(std::fabs(H), std::fabs(exc)));
+  if (std::fabs(H - exc) > tol) {
+    std::string why;
+    if (u.us && std::fabs(H * 12 - exc) <= std::max(tol, 0.01 * std::fabs(exc))) {
+      why = " H looks like feet: the wall record takes inches (" + num(H * 12) + ").";
+    } else if (u.si && std::fabs(H * 1000 - exc) <= std::max(tol, 0.01 * std::fabs(exc)) && H > 0) {
+      why = " H looks like kilometres or the geometry like millimetres: SI takes metres in both.";
+    } else if (u.si && std::fabs(H - exc * 1000) <= std::max(tol, 0.01 * std::fabs(H))) {
+      why = " H looks like millimetres: SI takes metres.";
+    } else {
+      why =
+          " If records were added or removed above the wall record (a support line left after its count was "
+          "set to 0), the values have moved by a record.";
     }
-    const double WA = wall->number("widthActive"), WP = wall->number("widthPassive");
-    for (auto [name, w] : {std::pair<const char*, double>{"widthActive", WA}, {"widthPassive", WP}}) {
-      if (u.us && w > 0 && w < 1) {
-        add(wall, name, "width-unit",
-            std::string(name) + " = " + num(w) +
-                " in is less than an inch: it looks like feet. US customary takes inches.");
-      }
-      if (u.si && w > 20) {
-        add(wall, name, "width-unit",
-            std::string(name) + " = " + num(w) + " m: it looks like millimetres. SI takes metres.");
-      }
+    add(wall, "freeHeight", "free-height",
+        "the free height H = " + num(H) + " " + u.length() + " disagrees with the excavation depth " + num(exc) +
+            " " + u.length() + " of the wall geometry record (line " + std::to_string(geo->firstLine) +
+            "); earth pressure is generated over H and the p-y generator takes H as the excavation depth." + why +
+            " Enter the same depth in both.");
+  }
+  const double WA = wall->number("widthActive"), WP = wall->number("widthPassive");
+  for (auto [name, w] : {std::pair<const char*, double>{"widthActive", WA}, {"widthPassive", WP}}) {
+    if (u.us && w > 0 && w < 1) {
+      add(wall, name, "width-unit",
+          std::string(name) + " = " + num(w) +
+              " in is less than an inch: it looks like feet. US customary takes inches.");
+    }
+    if (u.si && w > 20) {
+      add(wall, name, "width-unit",
+          std::string(name) + " = " + num(w) + " m: it looks like millimetres. SI takes metres.");
     }
   }
+}
 
+void ProblemChecks::embedment() {
   // Embedment below the excavation.
   if (H > 0 && L > 0) {
     if (H >= L) {
@@ -234,7 +287,9 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
               "Check the excavation depth and n x h.");
     }
   }
+}
 
+void ProblemChecks::crossSections() {
   // Cross-section properties.
   for (const char* id : {"elasticD", "elasticF"}) {
     for (const DeckRecord* r : deck_.find(p, id)) {
@@ -283,7 +338,9 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
       }
     }
   }
+}
 
+void ProblemChecks::supports() {
   // Tie-backs and struts. The retained height is the deeper of the two
   // excavation depths, so that a free height typed in the wrong unit is not
   // blamed on the supports as well.
@@ -335,9 +392,10 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
             "the length " + num(lu) + " m looks like millimetres. SI takes metres.");
     }
   }
+}
 
+void ProblemChecks::surfaceAndSurcharges() {
   // Surface pressure and surcharges.
-  bool surchargeLoads = false;
   if (const DeckRecord* sp = deck_.first(p, "surface")) {
     const double q = sp->number("uniformSurfacePressure");
     if (u.us && q > 50) {
@@ -365,7 +423,9 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
       }
     }
   }
+}
 
+void ProblemChecks::soilRecords() {
   // Soil layers.
   const auto layers = deck_.find(p, "soilLayer");
   const auto tops = deck_.find(p, "soilTop");
@@ -439,6 +499,10 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
       }
     }
   }
+}
+
+void ProblemChecks::soilExtent() {
+  const auto layers = deck_.find(p, "soilLayer");
   if (!layers.empty()) {
     const DeckRecord* last = layers.back();
     const double bottom = last->number("xBottom");
@@ -460,7 +524,9 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
               u.length() + ": the earth pressure has no soil over part of the retained height. Extend the layers.");
     }
   }
+}
 
+void ProblemChecks::userCurves() {
   // User curves with generated ones: the store holds the user curves first
   // and the generated ones after them, from the excavation down, and the
   // iteration needs the stations in increasing order.
@@ -497,7 +563,9 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
       }
     }
   }
+}
 
+void ProblemChecks::activePressure(const RunResults* run) {
   // Active earth pressure that comes out zero (or next to it) over the whole
   // retained height: cohesion carrying the cut under Rankine, or a clay
   // diagram with 4c above gamma x H. Judged against the pressure the same
@@ -510,24 +578,26 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
     const RetainedPressure est = retainedPressure(deck_, p, H);
     const double WA = wall->number("widthActive");
     bool judged = false;
-    if (plot != nullptr && p - 1 < static_cast<int>(plot->problems.size()) && est.valid) {
-      const EarthPressurePlot& e = plot->problems[static_cast<size_t>(p - 1)].earthPressure;
-      if (e.present && e.generated && e.rows.size() > 1) {
-        judged = true;
-        // The resultant of the generated load intensity down to H.
-        double R = 0.0;
-        for (size_t i = 1; i < e.rows.size(); ++i) {
-          const auto& a0 = e.rows[i - 1];
-          const auto& a1 = e.rows[i];
-          if (a0.size() < 2 || a1.size() < 2 || a1[0] > H + 1e-9) continue;
-          R += 0.5 * (std::max(0.0, a0[1]) + std::max(0.0, a1[1])) * (a1[0] - a0[0]);
-        }
-        if (R < 0.02 * est.withoutCohesion * WA) {
-          add(ctl, "earthPressureOption", "zero-active-pressure",
-              "the generated active earth pressure is zero or next to it over the whole retained height (0 to " +
-                  num(H) + " " + u.length() + "): its resultant is " + num(R) + ", under 2% of the " +
-                  num(est.withoutCohesion * WA) + " the same soil would give without cohesion." + remedy);
-        }
+    const ProblemResults* results =
+        run != nullptr && p - 1 < static_cast<int>(run->problems.size()) ? &run->problems[static_cast<size_t>(p - 1)]
+                                                                         : nullptr;
+    if (results != nullptr && results->pressure.size() > 1 && est.valid) {
+      judged = true;
+      // The resultant of the generated load intensity down to H, in the
+      // wall's length unit (the results give depths in feet in US units).
+      const std::vector<PressureRow>& rows = results->pressure;
+      const double toLength = results->unitsCode == 1 ? 12.0 : 1.0;
+      double R = 0.0;
+      for (size_t i = 1; i < rows.size(); ++i) {
+        const double z0 = rows[i - 1].depth * toLength, z1 = rows[i].depth * toLength;
+        if (z1 > H + 1e-9) continue;
+        R += 0.5 * (std::max(0.0, rows[i - 1].load) + std::max(0.0, rows[i].load)) * (z1 - z0);
+      }
+      if (R < 0.02 * est.withoutCohesion * WA) {
+        add(ctl, "earthPressureOption", "zero-active-pressure",
+            "the generated active earth pressure is zero or next to it over the whole retained height (0 to " +
+                num(H) + " " + u.length() + "): its resultant is " + estimate(R) + ", under 2% of the " +
+                num(est.withoutCohesion * WA) + " the same soil would give without cohesion." + remedy);
       }
     }
     if (!judged && !surchargeLoads && est.valid && !est.water && !est.coefficientGiven) {
@@ -543,6 +613,25 @@ void Collector::problem(const DeckProblem& prob, const PlotFileContents* plot) {
       }
     }
   }
+}
+
+void Collector::problem(const DeckProblem& prob, const RunResults* run) {
+  const DeckRecord* ctl = deck_.first(prob.number, "control");
+  if (ctl == nullptr) return;
+  ProblemChecks checks(*this, deck_, prob, ctl);
+  checks.controlRecord();
+  checks.recordLines();
+  if (!checks.hasGeometry()) return;
+  checks.wallLength();
+  checks.wallRecord();
+  checks.embedment();
+  checks.crossSections();
+  checks.supports();
+  checks.surfaceAndSurcharges();
+  checks.soilRecords();
+  checks.soilExtent();
+  checks.userCurves();
+  checks.activePressure(run);
 }
 
 void Collector::deckLevel() {
@@ -589,10 +678,10 @@ void Collector::deckLevel() {
 
 }  // namespace
 
-std::vector<DeckWarning> deckWarnings(const DeckListing& deck, const PlotFileContents* plot) {
+std::vector<DeckWarning> deckWarnings(const DeckListing& deck, const RunResults* run) {
   std::vector<DeckWarning> out;
   Collector c(deck, out);
-  for (const DeckProblem& prob : deck.problems) c.problem(prob, plot);
+  for (const DeckProblem& prob : deck.problems) c.problem(prob, run);
   c.deckLevel();
   return out;
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "plot_reader.h"
+#include "results_model.h"
 #include "torvek/deck.h"
 
 namespace torvek_app {
@@ -32,10 +32,10 @@ struct DeckWarning {
   std::string message;
 };
 
-// The warnings for a deck that was read. With `plot` (the plot-data file of a
-// run of the same deck) the earth-pressure warning uses the pressure the run
+// The warnings for a deck that was read. With `run` (the results of a run of
+// the same deck) the earth-pressure warning uses the pressure the run
 // generated instead of an estimate.
-std::vector<DeckWarning> deckWarnings(const DeckListing& deck, const PlotFileContents* plot = nullptr);
+std::vector<DeckWarning> deckWarnings(const DeckListing& deck, const RunResults* run = nullptr);
 
 // "WARNING -- WALL INFORMATION RECORD, LINE 14, freeHeight: ..."
 std::string formatWarning(const DeckWarning& w);

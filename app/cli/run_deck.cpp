@@ -12,9 +12,9 @@
 #include <sstream>
 #include <vector>
 
-#include "run_summary.h"
 #include "check_command.h"
-#include "torvek.h"
+#include "run_summary.h"
+#include "torvek/analysis.h"
 
 namespace fs = std::filesystem;
 
@@ -157,52 +157,39 @@ int runDeck(const DeckRun& run, std::ostream& out, std::ostream& err) {
     }
     work.path = buf.data();
   }
-  {
-    std::ofstream names(work.path / "NAMES.dat");
-    names << kVersion << "\n"
-          << "torvek command-line front end\n"
-          << dir.string() << "\n"
-          << "0\n"
-          << inputPath.string() << "\n";
-    for (const char* ext : kExtensions) names << base << ext << "\n";
-    names.close();
-    if (!names) {
-      err << "torvek: cannot write NAMES.dat in " << work.path.string() << "\n";
-      return kExitFileSystem;
-    }
-  }
-
-  const fs::path here = fs::current_path(ec);
-  fs::current_path(work.path, ec);
-  if (ec) {
-    err << "torvek: cannot enter the working directory " << work.path.string() << "\n";
-    return kExitFileSystem;
-  }
-  const int32_t status = ITORVEK(TORVEK_GUARD_FIRST, TORVEK_GUARD_SECOND);
-  fs::current_path(here, ec);
-  if (status == TORVEK_FILE_ERROR) {
+  // The engine writes its files into the private folder and hands its
+  // results over in memory: nothing below reads the files back.
+  torvek::api::AnalysisOptions options;
+  options.files = torvek::api::RunFiles::All;
+  options.folder = work.path;
+  options.base = base;
+  options.versionText = kVersion;
+  torvek::api::Analysis analysis = torvek::api::analyse(inputPath, options);
+  err << analysis.messages;
+  if (analysis.status == torvek::api::AnalysisStatus::FileError) {
     err << "torvek: the run could not write its files (see the message above); the outputs of earlier runs "
            "are left as they were\n";
     return kExitFileSystem;
   }
-  if (status != TORVEK_RUN_WRITTEN) {
-    err << "torvek: the engine did not run (status " << status << ")\n";
+  if (analysis.status != torvek::api::AnalysisStatus::RunMade) {
+    err << "torvek: the engine did not run (status " << static_cast<int>(analysis.status) << ")\n";
     return kExitFileSystem;
   }
 
-  // The summary and the results outputs are made from this run's own files,
-  // before they move.
+  // The results of the run, in one structure: everything below (the
+  // summary, the warnings, BASE.json, the CSV tables, BASE.html) is made
+  // from it alone.
+  RunResults results = std::move(analysis.results);
+  results.input = run.input;
+
   std::ostringstream summary;
-  const RunOutcome outcome =
-      printSummary(summary, work.path / (base + ".out"), work.path / (base + ".mon"), work.path / (base + ".plt"));
+  const RunOutcome outcome = printSummary(summary, results);
   // Advice on likely mistakes in the deck, beside the summary and in the
   // results outputs; the engine's files are not touched.
-  const std::vector<std::string> warnings = runWarnings(inputPath, work.path / (base + ".plt"));
-  ResultsOutputOptions resultsOptions = run.results;
-  resultsOptions.input = run.input;
-  resultsOptions.warnings.insert(resultsOptions.warnings.end(), warnings.begin(), warnings.end());
+  const std::vector<std::string> warnings = runWarnings(listDeck(inputPath.string()), results);
+  results.warnings.insert(results.warnings.end(), warnings.begin(), warnings.end());
   std::ostringstream resultsLog;
-  if (!writeResultsOutputs(work.path, base, resultsOptions, resultsLog, err)) {
+  if (!writeResultsOutputs(work.path, base, results, run.results, resultsLog, err)) {
     err << "torvek: the results outputs could not be written; the outputs of earlier runs are left as they were\n";
     return kExitFileSystem;
   }

@@ -27,8 +27,8 @@ struct DeckRun {
 };
 
 // Runs the input data file through the engine in a private working
-// directory, writes the results outputs (JSON, HTML, CSV) from the engine's
-// files there, moves the finished outputs into place and prints where they
+// directory, writes the results outputs (JSON, HTML, CSV) from the run's
+// results there, moves the finished outputs into place and prints where they
 // are and the summary of the run to `out`; messages go to `err`. Never
 // writes on the input or on a file other than the outputs it names.
 int runDeck(const DeckRun& run, std::ostream& out, std::ostream& err);

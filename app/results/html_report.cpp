@@ -39,7 +39,7 @@ std::string scriptSafe(const std::string& s) {
 
 }  // namespace
 
-void writeHtmlReport(std::ostream& os, const nlohmann::json& results) {
+void writeHtmlReport(std::ostream& os, const nlohmann::json& results, const std::string& text) {
   std::string title = "torvek results";
   if (results.contains("problems") && !results["problems"].empty()) {
     const auto& p = results["problems"][0];
@@ -55,7 +55,7 @@ void writeHtmlReport(std::ostream& os, const nlohmann::json& results) {
      << escapeHtml(results.value("base", std::string("BASE"))) << ".json.</p></noscript>\n"
      << "<main id=\"report\"></main>\n"
      << "<script id=\"results-data\" type=\"application/json\">"
-     << scriptSafe(results.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) << "</script>\n"
+     << scriptSafe(text) << "</script>\n"
      << "<script>\n"
      << web::chartJs << "\n</script>\n"
      << "<script>\n"

@@ -4,9 +4,11 @@
 // screens and for printing on A4 or Letter.
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <string>
 
 namespace torvek_app {
 
-void writeHtmlReport(std::ostream& os, const nlohmann::json& results);
+// `text` is the results as JSON text (jsonText of `results`), carried in the page.
+void writeHtmlReport(std::ostream& os, const nlohmann::json& results, const std::string& text);
 
 }  // namespace torvek_app

@@ -8,6 +8,13 @@ namespace torvek_app {
 
 using nlohmann::json;
 
+UnitNames unitNames(int unitsCode) {
+  if (unitsCode == 2) return {"m", "m", "rad", "kN-m", "kN", "kN/m", "kN-m^2", "kPa", "kN/m^3", "kN-m", "SI", "rad/m"};
+  if (unitsCode == 1)
+    return {"ft", "in", "rad", "lb-in", "lb", "lb/in", "lb-in^2", "psi", "lb/in^3", "lb-ft", "US customary", "rad/in"};
+  return {"", "", "rad", "", "", "", "", "", "", "", "unknown", ""};
+}
+
 namespace {
 
 json num(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
@@ -185,6 +192,103 @@ json problemJson(const ProblemResults& p) {
   return j;
 }
 
+// A double as nlohmann writes one (integral values with ".0", the exponent
+// form outside 1E-4 to 1E15, two exponent digits at least), but with the
+// shortest digits that read back to the same double, which std::to_chars
+// gives.
+void appendNumber(std::string& out, double v) {
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  char buf[64];
+  const char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr;
+  const char* p = buf;  // [-]d[.ddd]e[+-]xx
+  if (*p == '-') {
+    out += '-';
+    ++p;
+  }
+  char digits[24];
+  int k = 0;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') digits[k++] = *p;
+  if (k == 1 && digits[0] == '0') {
+    out += "0.0";
+    return;
+  }
+  int exponent = 0;
+  std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
+  const int n = exponent + 1;  // the place of the decimal point after the first digit
+  const std::string_view d(digits, static_cast<size_t>(k));
+  if (k <= n && n <= 15) {
+    out += d;
+    out.append(static_cast<size_t>(n - k), '0');
+    out += ".0";
+  } else if (0 < n && n <= 15) {
+    out += d.substr(0, static_cast<size_t>(n));
+    out += '.';
+    out += d.substr(static_cast<size_t>(n));
+  } else if (-4 < n && n <= 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-n), '0');
+    out += d;
+  } else {
+    out += d[0];
+    if (k > 1) {
+      out += '.';
+      out += d.substr(1);
+    }
+    const int x = n - 1;
+    out += x < 0 ? "e-" : "e+";
+    const int a = x < 0 ? -x : x;
+    if (a < 10) out += '0';
+    char e[8];
+    out.append(e, std::to_chars(e, e + sizeof e, a).ptr);
+  }
+}
+
+// A key of the document: the names of its fields need no escape.
+void appendKey(std::string& out, const std::string& key) {
+  for (char c : key) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) {
+      out += json(key).dump(-1, ' ', false, json::error_handler_t::replace);
+      return;
+    }
+  }
+  out += '"';
+  out += key;
+  out += '"';
+}
+
+void appendJson(std::string& out, const json& j) {
+  switch (j.type()) {
+    case json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        if (!first) out += ',';
+        first = false;
+        appendKey(out, it.key());
+        out += ':';
+        appendJson(out, it.value());
+      }
+      out += '}';
+      break;
+    }
+    case json::value_t::array: {
+      out += '[';
+      for (size_t k = 0; k < j.size(); ++k) {
+        if (k > 0) out += ',';
+        appendJson(out, j[k]);
+      }
+      out += ']';
+      break;
+    }
+    case json::value_t::number_float: appendNumber(out, j.get<double>()); break;
+    default: out += j.dump(-1, ' ', false, json::error_handler_t::replace);
+  }
+}
+
 std::string csvNumber(double v) {
   if (!std::isfinite(v)) return "";
   char buf[64];
@@ -193,6 +297,13 @@ std::string csvNumber(double v) {
 }
 
 }  // namespace
+
+std::string jsonText(const json& j) {
+  std::string out;
+  out.reserve(1 << 16);
+  appendJson(out, j);
+  return out;
+}
 
 json resultsToJson(const RunResults& run) {
   json j;

@@ -3,12 +3,22 @@
 // describes; and the station and support tables as CSV.
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <string>
 
 #include "results_model.h"
 
 namespace torvek_app {
 
+// The version of the document resultsToJson makes (docs/results.schema.json).
+inline constexpr const char* kResultsSchemaVersion = "1.2.0";
+
 nlohmann::json resultsToJson(const RunResults& run);
+
+// The JSON text of `j`, compact, laid out as nlohmann's dump lays it out,
+// with every floating-point number in the shortest text that reads back to
+// the same double (nlohmann's own digits are not always the shortest).
+// Bytes that are not UTF-8 are shown as U+FFFD.
+std::string jsonText(const nlohmann::json& j);
 
 // One row per station of every problem with results, a header row naming each
 // column and its unit.

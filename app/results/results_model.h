@@ -9,8 +9,6 @@
 
 namespace torvek_app {
 
-inline constexpr const char* kResultsSchemaVersion = "1.1.0";
-
 using torvek::api::AnchorResult;
 using torvek::api::CoefficientRow;
 using torvek::api::EarthResultant;

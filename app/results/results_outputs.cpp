@@ -3,7 +3,6 @@
 #include <fstream>
 
 #include "html_report.h"
-#include "results_builder.h"
 #include "results_json.h"
 
 namespace torvek_app {
@@ -39,17 +38,15 @@ bool writeFile(const std::filesystem::path& path, Writer write, std::ostream& er
 
 }  // namespace
 
-bool writeResultsOutputs(const std::filesystem::path& dir, const std::string& base, const ResultsOutputOptions& options,
-                         std::ostream& log, std::ostream& err) {
-  RunResults run = buildRunResults(dir, base);
-  run.input = options.input;
-  run.warnings.insert(run.warnings.end(), options.warnings.begin(), options.warnings.end());
+bool writeResultsOutputs(const std::filesystem::path& dir, const std::string& base, const RunResults& run,
+                         const ResultsOutputOptions& options, std::ostream& log, std::ostream& err) {
   const nlohmann::json j = resultsToJson(run);
+  const std::string text = jsonText(j);
   bool ok = true;
   const auto jsonPath = dir / (base + ".json");
   if (writeFile(
           jsonPath,
-          [&](std::ostream& os) { os << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n"; },
+          [&](std::ostream& os) { os << text << "\n"; },
           err))
     log << "Results:     " << jsonPath.string() << "\n";
   else
@@ -67,7 +64,7 @@ bool writeResultsOutputs(const std::filesystem::path& dir, const std::string& ba
   if (options.html) {
     const auto htmlPath = dir / (base + ".html");
     if (writeFile(
-            htmlPath, [&](std::ostream& os) { writeHtmlReport(os, j); }, err))
+            htmlPath, [&](std::ostream& os) { writeHtmlReport(os, j, text); }, err))
       log << "HTML report: " << htmlPath.string() << "\n";
     else
       ok = false;

@@ -5,20 +5,20 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
-#include <vector>
+
+#include "results_model.h"
 
 namespace torvek_app {
 
 struct ResultsOutputOptions {
   bool html = true;
   bool csv = false;
-  std::string input;                  // the input file, as given
-  std::vector<std::string> warnings;  // more warnings in words (e.g. from an input check)
 };
 
-// Writes the outputs in DIR and lists them on `log`. Returns false, after
-// saying why on `err`, when one of them could not be written.
-bool writeResultsOutputs(const std::filesystem::path& dir, const std::string& base, const ResultsOutputOptions& options,
-                         std::ostream& log, std::ostream& err);
+// Writes the outputs of the run's results in DIR, named after BASE, and
+// lists them on `log`; no file is read. Returns false, after saying why on
+// `err`, when one of them could not be written.
+bool writeResultsOutputs(const std::filesystem::path& dir, const std::string& base, const RunResults& run,
+                         const ResultsOutputOptions& options, std::ostream& log, std::ostream& err);
 
 }  // namespace torvek_app

@@ -74,7 +74,7 @@ def iterations(problem_text):
 
 
 def plot_station_rows(plot_text):
-    """Every block of station rows (seven E13.4 values), in file order."""
+    """Every block of station rows (seven E13.4 values, as printed), in file order."""
     blocks, current = [], None
     for line in plot_text.splitlines():
         f = line.split()
@@ -82,7 +82,7 @@ def plot_station_rows(plot_text):
             if current is None:
                 current = []
                 blocks.append(current)
-            current.append([to_float(x) for x in f])
+            current.append(f)
         else:
             current = None
     return blocks

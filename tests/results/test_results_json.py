@@ -1,5 +1,6 @@
 """BASE.json: valid against docs/results.schema.json, and in agreement with the report
-(within its print precision) and with the plot-data file (at the file's full precision)."""
+and with the plot-data file, each within its print precision (BASE.json carries the
+engine's own numbers, which the files round)."""
 import copy
 import csv
 import io
@@ -105,8 +106,9 @@ def test_json_agrees_with_the_report(runs, results, name):
 
 
 @pytest.mark.parametrize("name", EXAMPLES)
-def test_json_carries_the_plot_file_at_full_precision(runs, results, name):
-    """Station values equal the plot file's (E13.4) exactly, depths converted to the report unit."""
+def test_json_agrees_with_the_plot_file(runs, results, name):
+    """Station values agree with the plot file's (E13.4) within its print precision,
+    depths converted to the report unit."""
     blocks = oracle.plot_station_rows((runs[name] / f"{name}.plt").read_text(encoding="latin-1"))
     with_results = [p for p in results[name]["problems"] if p["hasResults"]]
     assert len(blocks) == len(with_results)
@@ -115,9 +117,10 @@ def test_json_carries_the_plot_file_at_full_precision(runs, results, name):
         rows = p["stations"]["rows"]
         assert len(rows) == len(block)
         for j, b in zip(rows, block):
-            assert j[1] == pytest.approx(b[0] / div, rel=1e-15, abs=0)
+            assert abs(j[1] * div - oracle.to_float(b[0])) <= oracle.print_tolerance(b[0])
             # deflection, moment, shear, net force, EI, soil reaction
-            assert [j[2], j[4], j[5], j[7], j[8], j[6]] == b[1:]
+            for value, text in zip([j[2], j[4], j[5], j[7], j[8], j[6]], b[1:]):
+                assert close(value, text), f"{name} problem {p['index']}: {value} vs {text}"
 
 
 def test_two_stage_example_has_both_stages(results):
