@@ -262,3 +262,31 @@ TEST_F(Cli, FullDiskLeavesTheEarlierOutputsWhole) {
 }
 
 }  // namespace
+
+// The command takes its results from the engine in memory: a trace of a run
+// shows the report and the plot-data file opened for writing only, never
+// read back (every open of them is write-only).
+TEST_F(Cli, NeverReadsBackTheReportOrThePlotFile) {
+  const fs::path deck = dir / "wall.dat";
+  writeFile(deck, readFile(example("demo.dat")));
+  const fs::path trace = dir.string() + ".trace";
+  const std::string cmd = "strace -f -qq -e trace=open,openat,openat2 -o " + quoted(trace.string()) + " " +
+                          quoted(TORVEK_CLI) + " --csv " + quoted(deck.string()) + " >/dev/null 2>&1";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << cmd;
+  ASSERT_EQ(WEXITSTATUS(status), 0) << cmd;
+  std::istringstream lines(readFile(trace));
+  fs::remove(trace);
+  std::string line;
+  int writes = 0;
+  for (const char* ext : {".out\"", ".plt\"", ".mon\""}) {
+    lines.clear();
+    lines.seekg(0);
+    while (std::getline(lines, line)) {
+      if (line.find(std::string("wall") + ext) == std::string::npos) continue;
+      EXPECT_NE(line.find("O_WRONLY"), std::string::npos) << "opened other than for writing: " << line;
+      ++writes;
+    }
+  }
+  EXPECT_GE(writes, 3) << "the trace shows no open of the run's files at all";
+}

@@ -23,6 +23,8 @@ command -v pkg-config >/dev/null || need+=(pkg-config)
 [ -x /usr/bin/chromium ] || need+=(chromium)
 [ -x /usr/bin/chromedriver ] || need+=(chromium-driver)
 command -v pdfinfo >/dev/null || need+=(poppler-utils)
+# The trace of a run that shows the command never reads back the engine's files.
+command -v strace >/dev/null || need+=(strace)
 # Argument parsing of the torvek subcommands.
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 # The Python package (python/torvek) and its tests; pip and setuptools install it from the repository.
