@@ -801,6 +801,12 @@ class ExpressionParser {
     pos_ += w.size();
     return true;
   }
+  bool takeChar(char c) {
+    skipBlanks();
+    if (pos_ >= text_.size() || text_[pos_] != c) return false;
+    ++pos_;
+    return true;
+  }
   bool takeSymbol(std::string_view sym) {
     skipBlanks();
     if (text_.substr(pos_, sym.size()) != sym) return false;
@@ -847,9 +853,9 @@ class ExpressionParser {
     return left;
   }
   double operand(bool live) {
-    if (takeSymbol("(")) {
+    if (takeChar('(')) {
       const double v = orExpr(live);
-      if (!takeSymbol(")")) fail("')' missing");
+      if (!takeChar(')')) fail("')' missing");
       return v;
     }
     const std::string_view word = peekWord();
