@@ -49,9 +49,9 @@ std::vector<QuantityDescription> buildQuantities() {
       {Q::Slope, "slope", "an angle", {"rad", "rad"}, {"rad", "rad"}, {"rad", "rad"}, {"RAD", "RAD"}},
       {Q::SurchargeLoad, "none", "a force, a force per length or a pressure", {"lb | lb/in | lb/in^2", "kN | kN/m | kN/m^2"},
        {"", ""}, {"", ""}, {"", ""}},
-      {Q::Rigidity, "rigidity", "a flexural rigidity", {"lb-in^2", "kN-m^2"}, {"lbf*in^2", "kN*m^2"},
+      {Q::Rigidity, "rigidity", "a flexural rigidity", {"lb-in^2", "kN-m^2"}, {"lbf-in^2", "kN-m^2"},
        {"lbf*in2", "kN*m2"}, {"LBS-IN**2", "KN-M**2"}},
-      {Q::WaleMoment, "waleMoment", "a moment", {"lb-ft", "kN-m"}, {"lbf*ft", "kN*m"}, {"lbf*ft", "kN*m"},
+      {Q::WaleMoment, "waleMoment", "a moment", {"lb-ft", "kN-m"}, {"lbf-ft", "kN-m"}, {"lbf*ft", "kN*m"},
        {"LBS-FT", "KN-M"}},
   };
 }
