@@ -10,13 +10,6 @@
 
 namespace torvek_app {
 
-UnitNames unitNames(int unitsCode) {
-  if (unitsCode == 2) return {"m", "m", "rad", "kN-m", "kN", "kN/m", "kN-m^2", "kPa", "kN/m^3", "kN-m", "SI", "rad/m"};
-  if (unitsCode == 1)
-    return {"ft", "in", "rad", "lb-in", "lb", "lb/in", "lb-in^2", "psi", "lb/in^3", "lb-ft", "US customary", "rad/in"};
-  return {"", "", "rad", "", "", "", "", "", "", "", "unknown", ""};
-}
-
 namespace {
 
 // Station depths in the plot file are in the increment-length unit (inches
