@@ -9,6 +9,7 @@
 
 #include "plot_reader.h"
 #include "text_util.h"
+#include "torvek/input_description.h"
 
 namespace torvek_app {
 
@@ -93,20 +94,25 @@ std::string fixed(double v, int decimals) {
   return std::string(buf, r.ptr);
 }
 
-// Unit names of the results, by the units code of the plot file.
+// Unit names of the results, by the units code of the plot file: the
+// report's labels of the input description.
 struct Units {
-  const char* depth;       // depth of stations and supports
-  const char* deflection;  // increment-length unit
-  const char* moment;      // force x increment-length unit
-  const char* force;
-  const char* waleMoment;  // force x depth unit
+  std::string depth;       // depth of stations and supports
+  std::string deflection;  // increment-length unit
+  std::string moment;      // force x increment-length unit
+  std::string force;
+  std::string waleMoment;  // force x depth unit
   double depthDivisor;     // station depth (increment-length unit) to depth unit
 };
 
 Units unitsOf(int code) {
-  if (code == 1) return {"FT", "IN", "LBS-IN", "LBS", "LBS-FT", 12.0};
-  if (code == 2) return {"M", "M", "KN-M", "KN", "KN-M", 1.0};
-  return {"(length)", "(length)", "(force x length)", "(force)", "(force x length)", 1.0};
+  if (code != 1 && code != 2) {
+    return {"(length)", "(length)", "(force x length)", "(force)", "(force x length)", 1.0};
+  }
+  using torvek::QuantityKind;
+  auto label = [code](QuantityKind q) { return std::string(torvek::quantityDescription(q).report.in(code)); };
+  return {label(QuantityKind::Depth),  label(QuantityKind::WallLength), label(QuantityKind::Moment),
+          label(QuantityKind::Force),  label(QuantityKind::WaleMoment), code == 1 ? 12.0 : 1.0};
 }
 
 // The station with the largest magnitude of the value `field` picks out.
