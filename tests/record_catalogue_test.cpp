@@ -307,8 +307,8 @@ TEST(RecordCatalogue, PlacesPredictEveryReadAndEveryRecordIsRead) {
         const auto& got = run.reads[next];
         const CatalogueRecord* actual = catalogueRecordForGroup(got.group, got.values.size());
         if (actual != &r) {
-          ADD_FAILURE() << "line " << got.firstLine << ": the readers read " << got.group << ", the description expects "
-                        << r.id;
+          ADD_FAILURE() << "line " << got.firstLine << ": the readers read " << got.group
+                        << ", the description expects " << r.id;
           return false;
         }
         for (size_t k = 0; k < got.values.size(); ++k) values.push_back(numberOf(got, k));

@@ -338,10 +338,10 @@ std::string reference() {
        << "| # | field | model key | kind | meaning | US | SI | allowed |\n|---|---|---|---|---|---|---|---|\n";
     int i = 0;
     for (const CatalogueField& f : r.fields) {
-      os << "| " << ++i << " | `" << f.name << "` | " << (f.key.empty() ? std::string() : "`" + std::string(f.key) + "`")
-         << " | " << kindName(f.kind) << " | " << cell(f.meaning)
-         << (f.carried ? " *(carried)*" : "") << " | " << cell(f.unitUS) << " | " << cell(f.unitSI) << " | "
-         << cell(f.allowed) << " |\n";
+      os << "| " << ++i << " | `" << f.name << "` | "
+         << (f.key.empty() ? std::string() : "`" + std::string(f.key) + "`") << " | " << kindName(f.kind) << " | "
+         << cell(f.meaning) << (f.carried ? " *(carried)*" : "") << " | " << cell(f.unitUS) << " | " << cell(f.unitSI)
+         << " | " << cell(f.allowed) << " |\n";
     }
     if (!r.notes.empty()) os << "\n" << r.notes << "\n";
   }

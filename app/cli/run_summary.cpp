@@ -111,8 +111,8 @@ Units unitsOf(int code) {
   }
   using torvek::QuantityKind;
   auto label = [code](QuantityKind q) { return std::string(torvek::quantityDescription(q).report.in(code)); };
-  return {label(QuantityKind::Depth),  label(QuantityKind::WallLength), label(QuantityKind::Moment),
-          label(QuantityKind::Force),  label(QuantityKind::WaleMoment), code == 1 ? 12.0 : 1.0};
+  return {label(QuantityKind::Depth), label(QuantityKind::WallLength), label(QuantityKind::Moment),
+          label(QuantityKind::Force), label(QuantityKind::WaleMoment), code == 1 ? 12.0 : 1.0};
 }
 
 // The station with the largest magnitude of the value `field` picks out.

@@ -182,7 +182,8 @@ struct DescribedWalk {
   bool anotherProblem = false;  // kAnotherProblemFollows, when completed
   std::string error;            // an expression that could not be evaluated
 };
-DescribedWalk walkDescribedProblem(const std::function<bool(const CatalogueRecord&, std::vector<double>& values)>& next);
+DescribedWalk walkDescribedProblem(
+    const std::function<bool(const CatalogueRecord&, std::vector<double>& values)>& next);
 
 // ---- Group names the readers give ----------------------------------------------
 // (the cross-section records, "CROSS SECTION n RECORD X", and the numbered
