@@ -421,3 +421,30 @@ TEST(RecordCatalogue, UnitSpellingsAgreeWithUdunits) {
 
 }  // namespace
 }  // namespace torvek
+
+namespace torvek {
+namespace {
+
+// The units a form offers for a kind of quantity all convert to the kind's
+// deck unit (a moment of inertia per unit width, which the model multiplies
+// by the analysis width, once the width is taken off), and kinds of one name
+// offer the same. (A form adds the deck unit when it is not offered.)
+TEST(RecordCatalogue, OfferedUnitsConvertToTheDeckUnit) {
+  std::map<std::string_view, const QuantityDescription*> byName;
+  for (const QuantityDescription& q : quantityDescriptions()) {
+    SCOPED_TRACE(std::string(q.name));
+    auto [first, added] = byName.emplace(q.name, &q);
+    if (!added) {
+      EXPECT_EQ(q.offered, first->second->offered) << "kinds of one name offer different units";
+    }
+    if (q.offered.empty()) continue;
+    for (std::string_view offered : q.offered) {
+      std::string unit(offered), error;
+      if (q.kind == QuantityKind::Inertia && unit.find('/') != std::string::npos) unit.erase(unit.find('/'));
+      EXPECT_TRUE(torvek_model::convertUnit(1.0, unit, std::string(q.udunits.si), error)) << offered << ": " << error;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace torvek

@@ -61,8 +61,8 @@ int runFieldsCommand(int argc, char** argv, std::ostream& out, std::ostream& err
       out << "Usage: torvek fields [--json]\n\n"
              "Writes the fields of the wall model as JSON: for every record kind, each\n"
              "field's model key, kind, quantity, default unit (US and SI), meaning and\n"
-             "allowed values, from the input record catalogue. Front ends build their\n"
-             "forms from it.\n";
+             "allowed values, and per kind of quantity the units a form offers, from\n"
+             "the input description. Front ends build their forms from it.\n";
       return 0;
     }
     if (a != "--json") {
@@ -86,6 +86,17 @@ int runFieldsCommand(int argc, char** argv, std::ostream& out, std::ostream& err
     records[id] = std::move(r);
   }
   doc["records"] = std::move(records);
+  // Per kind of quantity (a field's "quantity"): what it measures and the
+  // units a form offers for it, the deck's unit among them.
+  nlohmann::json quantities = nlohmann::json::object();
+  for (const torvek::QuantityDescription& q : torvek::quantityDescriptions()) {
+    const std::string name(q.name);
+    if (q.offered.empty() || quantities.contains(name)) continue;
+    nlohmann::json offered = nlohmann::json::array();
+    for (std::string_view u : q.offered) offered.push_back(std::string(u));
+    quantities[name] = {{"what", std::string(q.what)}, {"offered", std::move(offered)}};
+  }
+  doc["quantities"] = std::move(quantities);
   out << doc.dump(1) << "\n";
   return 0;
 }

@@ -84,6 +84,10 @@ struct QuantityDescription {
   UnitSpelling udunits;   // as UDUNITS-2 reads it (pound-force is lbf); "" where no one unit fits
   UnitSpelling model;     // as the model file writes it (psi, pci, in4)
   UnitSpelling report;    // as the report and the summaries label it ("" where they do not)
+  // The units a front end offers for a value of this kind, in the model's
+  // spellings (the model converts each to the deck unit); none for a kind
+  // the model takes in its deck unit only.
+  std::vector<std::string_view> offered = {};
 };
 
 // Every kind of quantity, in the order of QuantityKind.
