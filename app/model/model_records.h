@@ -222,23 +222,23 @@ enum GeometryField : size_t {
   gAdjust
 };
 
-// Which record groups a problem carries, from its control record, as the
-// engine decides when it reads them.
+// Which record groups a problem carries, from its control record: the input
+// description's conditions for the wall records and the user p-y curves.
 bool readsWallInformation(const Record& control);
 
 // The unit the deck carries field k of `rec` in (UDUNITS-2 spelling, "" for
-// none). It is the record catalogue's unit of the field; where the catalogue
-// gives a unit that depends on another value of the deck (the load of a
-// surcharge by its kind, the modulus of a weak rock) the record decides.
+// none): the deck unit of the field's kind of quantity; where the unit
+// depends on another value of the deck (the load of a surcharge by its kind,
+// the modulus of a weak rock) the record decides.
 std::string fieldDeckUnit(const Record& rec, size_t k, int32_t unitsCode, int32_t soilModel = 0);
 
-// The record catalogue's id for a record kind.
+// The input description's id for a record kind.
 const char* catalogueIdOf(const RecordDef& def);
 
-// The catalogue's name of a record group, as the engine's messages give it.
+// The description's name of a record group, as the engine's messages give it.
 std::string recordGroup(const RecordDef& def);
 
-// The catalogue's meaning of field k of a record kind.
+// The description's meaning of field k of a record kind.
 std::string fieldMeaning(const RecordDef& def, size_t k);
 bool readsUserPyCurves(const Record& control);
 
