@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "input/record_catalogue.h"
+#include "torvek/input_description.h"
 
 using torvek::CatalogueField;
 using torvek::CatalogueRecord;
@@ -324,7 +324,8 @@ std::string reference() {
 
   os << "\n## Records and fields\n\n"
      << "Each record with the group name that messages and `torvek check` give, then its fields in order. "
-        "*Carried* fields are read and not used by the analysis; enter 0.\n";
+        "*Carried* fields are read and not used by the analysis; enter 0. The model key is the field's name "
+        "in a wall model (docs/model-format.md); none where the model derives the value or never uses it.\n";
   block = {};
   for (const CatalogueRecord& r : records) {
     if (r.block != block) {
@@ -334,12 +335,13 @@ std::string reference() {
     os << "\n<a id=\"" << anchor(r.id) << "\"></a>\n#### " << r.title << "\n\n"
        << "`" << r.group << "` (catalogue id `" << r.id << "`). Appears: " << r.appears << ". How many: " << r.repeats
        << ".\n\n"
-       << "| # | field | kind | meaning | US | SI | allowed |\n|---|---|---|---|---|---|---|\n";
+       << "| # | field | model key | kind | meaning | US | SI | allowed |\n|---|---|---|---|---|---|---|---|\n";
     int i = 0;
     for (const CatalogueField& f : r.fields) {
-      os << "| " << ++i << " | `" << f.name << "` | " << kindName(f.kind) << " | " << cell(f.meaning)
-         << (f.carried ? " *(carried)*" : "") << " | " << cell(f.unitUS) << " | " << cell(f.unitSI) << " | "
-         << cell(f.allowed) << " |\n";
+      os << "| " << ++i << " | `" << f.name << "` | "
+         << (f.key.empty() ? std::string() : "`" + std::string(f.key) + "`") << " | " << kindName(f.kind) << " | "
+         << cell(f.meaning) << (f.carried ? " *(carried)*" : "") << " | " << cell(f.unitUS) << " | " << cell(f.unitSI)
+         << " | " << cell(f.allowed) << " |\n";
     }
     if (!r.notes.empty()) os << "\n" << r.notes << "\n";
   }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "torvek/input_description.h"
+
 namespace torvek_app {
 
 namespace {
@@ -25,19 +27,22 @@ std::string fixed(double v, int decimals) {
   return std::string(buf, r.ptr);
 }
 
-// Unit names of the summary, by the problem's units code.
+// Unit names of the summary, by the problem's units code: the report's
+// labels of the input description.
 struct Units {
-  const char* depth;       // depth of stations and supports
-  const char* deflection;  // increment-length unit
-  const char* moment;      // force x increment-length unit
-  const char* force;
-  const char* waleMoment;  // force x depth unit
+  std::string depth;       // depth of stations and supports
+  std::string deflection;  // increment-length unit
+  std::string moment;      // force x increment-length unit
+  std::string force;
+  std::string waleMoment;  // force x depth unit
 };
 
 Units unitsOf(int code) {
-  if (code == 1) return {"FT", "IN", "LBS-IN", "LBS", "LBS-FT"};
-  if (code == 2) return {"M", "M", "KN-M", "KN", "KN-M"};
-  return {"(length)", "(length)", "(force x length)", "(force)", "(force x length)"};
+  if (code != 1 && code != 2) return {"(length)", "(length)", "(force x length)", "(force)", "(force x length)"};
+  using torvek::QuantityKind;
+  auto label = [code](QuantityKind q) { return std::string(torvek::quantityDescription(q).report.in(code)); };
+  return {label(QuantityKind::Depth), label(QuantityKind::WallLength), label(QuantityKind::Moment),
+          label(QuantityKind::Force), label(QuantityKind::WaleMoment)};
 }
 
 void printSupports(std::ostream& os, const std::vector<AnchorResult>& anchors, const char* kind, const Units& u) {

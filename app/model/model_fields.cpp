@@ -3,68 +3,49 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "torvek/input_description.h"
 #include "model_records.h"
 #include "model_toml.h"
+#include "torvek/input_description.h"
 
 namespace torvek_app {
 
 namespace {
 
-using torvek_model::Dim;
-using torvek_model::FieldType;
 using torvek_model::RecordDef;
 
-const char* dimName(Dim d) {
-  switch (d) {
-    case Dim::None: return "none";
-    case Dim::WallLength: return "wallLength";
-    case Dim::Depth: return "depth";
-    case Dim::SoilLength: return "soilLength";
-    case Dim::SurchargeDistance: return "surchargeDistance";
-    case Dim::SectionLength: return "sectionLength";
-    case Dim::Inertia: return "inertia";
-    case Dim::Modulus: return "modulus";
-    case Dim::Stress: return "stress";
-    case Dim::Force: return "force";
-    case Dim::ForcePerLength: return "forcePerLength";
-    case Dim::Moment: return "moment";
-    case Dim::Curvature: return "curvature";
-    case Dim::Area: return "area";
-    case Dim::SectionArea: return "sectionArea";
-    case Dim::UnitWeight: return "unitWeight";
-    case Dim::Subgrade: return "subgrade";
-    case Dim::Spring: return "spring";
-    case Dim::RotSpring: return "rotSpring";
-    case Dim::Angle: return "angle";
-    case Dim::Slope: return "slope";
-  }
-  return "none";
-}
-
+// A record kind of the model as the input description gives it: each field
+// the model names, with its kind, kind of quantity, default units, meaning
+// and allowed values.
 nlohmann::json describe(const RecordDef& def) {
+  const torvek::CatalogueRecord& cat = *def.described;
   nlohmann::json rec;
-  const std::string id = torvek_model::catalogueIdOf(def);
-  const torvek::CatalogueRecord* cat = torvek::findCatalogueRecord(id);
-  rec["id"] = id;
-  rec["group"] = torvek_model::recordGroup(def);
-  rec["title"] = cat != nullptr ? std::string(cat->title) : std::string(def.group);
+  rec["id"] = std::string(cat.id);
+  rec["group"] = std::string(cat.group);
+  rec["title"] = std::string(cat.title);
+  // Where the record stands: for an engineer, and as the description's
+  // expressions over the values read before it.
+  rec["appears"] = std::string(cat.appears);
+  rec["repeats"] = std::string(cat.repeats);
+  rec["within"] = std::string(cat.place.within);
+  rec["when"] = std::string(cat.place.when);
+  rec["count"] = std::string(cat.place.count);
   nlohmann::json fields = nlohmann::json::array();
   torvek_model::Record blank(def);
-  for (size_t k = 0; k < def.fields.size(); ++k) {
-    const auto& f = def.fields[k];
-    if (f.key[0] == '\0') continue;  // a count the model derives, or a value never used
+  for (size_t k = 0; k < cat.fields.size(); ++k) {
+    const torvek::CatalogueField& f = cat.fields[k];
+    if (f.key.empty()) continue;  // a count the model derives, or a value never used
     nlohmann::json j;
-    j["key"] = f.key;
-    j["type"] = f.type == FieldType::Int ? "integer" : f.type == FieldType::Real ? "real" : "text";
-    j["quantity"] = dimName(f.dim);
+    j["key"] = std::string(f.key);
+    j["type"] = f.kind == torvek::FieldKind::Integer ? "integer" : f.kind == torvek::FieldKind::Real ? "real" : "text";
+    j["quantity"] = std::string(torvek::quantityDescription(f.quantity).name);
     // The units a bare number is taken in, as the model writes them.
     j["unitUS"] = torvek_model::displayUnit(torvek_model::fieldDeckUnit(blank, k, 1));
     j["unitSI"] = torvek_model::displayUnit(torvek_model::fieldDeckUnit(blank, k, 2));
-    j["meaning"] = torvek_model::fieldMeaning(def, k);
-    // The catalogue's own name of the field, which `torvek check` names in its warnings.
-    j["catalogueName"] = (cat != nullptr && k < cat->fields.size()) ? std::string(cat->fields[k].name) : std::string();
-    j["allowed"] = (cat != nullptr && k < cat->fields.size()) ? std::string(cat->fields[k].allowed) : std::string();
+    j["meaning"] = std::string(f.meaning);
+    // The description's own name of the field, which `torvek check` names in its warnings.
+    j["catalogueName"] = std::string(f.name);
+    j["allowed"] = std::string(f.allowed);
+    j["carried"] = f.carried;
     fields.push_back(std::move(j));
   }
   rec["fields"] = std::move(fields);
@@ -80,8 +61,8 @@ int runFieldsCommand(int argc, char** argv, std::ostream& out, std::ostream& err
       out << "Usage: torvek fields [--json]\n\n"
              "Writes the fields of the wall model as JSON: for every record kind, each\n"
              "field's model key, kind, quantity, default unit (US and SI), meaning and\n"
-             "allowed values, from the input record catalogue. Front ends build their\n"
-             "forms from it.\n";
+             "allowed values, and per kind of quantity the units a form offers, from\n"
+             "the input description. Front ends build their forms from it.\n";
       return 0;
     }
     if (a != "--json") {
@@ -105,6 +86,17 @@ int runFieldsCommand(int argc, char** argv, std::ostream& out, std::ostream& err
     records[id] = std::move(r);
   }
   doc["records"] = std::move(records);
+  // Per kind of quantity (a field's "quantity"): what it measures and the
+  // units a form offers for it, the deck's unit among them.
+  nlohmann::json quantities = nlohmann::json::object();
+  for (const torvek::QuantityDescription& q : torvek::quantityDescriptions()) {
+    const std::string name(q.name);
+    if (q.offered.empty() || quantities.contains(name)) continue;
+    nlohmann::json offered = nlohmann::json::array();
+    for (std::string_view u : q.offered) offered.push_back(std::string(u));
+    quantities[name] = {{"what", std::string(q.what)}, {"offered", std::move(offered)}};
+  }
+  doc["quantities"] = std::move(quantities);
   out << doc.dump(1) << "\n";
   return 0;
 }

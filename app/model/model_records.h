@@ -9,55 +9,38 @@
 #include <variant>
 #include <vector>
 
+#include "torvek/input_description.h"
+
 namespace torvek_model {
 
 struct MNode;
 
 // The kind of quantity a field holds, which fixes its deck unit in each
 // system (deckUnit) and so what a unit written in the model must measure.
-enum class Dim {
-  None,               // a count, a code, a ratio
-  WallLength,         // increment length, deflections, wall height: in | m
-  Depth,              // section and support depths, spacings, unbonded lengths: ft | m
-  SoilLength,         // soil-layer depths, wall widths of the wall record, water depths: in | m
-  SurchargeDistance,  // distances of the listed surcharges: in | mm
-  SectionLength,      // cross-section dimensions: in | mm
-  Inertia,            // in4 | mm4
-  Modulus,            // psi | kPa
-  Stress,             // psi | kPa
-  Force,              // lbf | kN
-  ForcePerLength,     // lbf/in | kN/m
-  Moment,             // lbf*in | kN*m
-  Curvature,          // 1/in | 1/m
-  Area,               // support areas: in2 | m2
-  SectionArea,        // bar and strand areas: in2 | mm2
-  UnitWeight,         // pci | kN/m3
-  Subgrade,           // modulus of subgrade reaction: pci | kN/m3
-  Spring,             // transverse restraint: lbf/in | kN/m
-  RotSpring,          // rotational restraint: lbf*in | kN*m
-  Angle,              // deg
-  Slope,              // rad
-};
+// The input description's kinds, with their one table of unit spellings.
+using Dim = torvek::QuantityKind;
 
-// The deck unit of a dimension: unitsCode 2 is SI, any other code US
-// customary (as the engine reads it). "" for Dim::None.
-const char* deckUnit(Dim dim, int32_t unitsCode);
+// The deck unit of a kind of quantity as UDUNITS-2 reads it: unitsCode 2 is
+// SI, any other code US customary (as the engine reads it). "" for a count.
+std::string deckUnit(Dim dim, int32_t unitsCode);
 
 enum class FieldType { Int, Real, Text };
 
-// A field of a record as the model sees it. What the field means, its units
-// and its allowed values are the record catalogue's (input/record_catalogue.h);
-// the model adds its own name for the field and the kind of quantity, which
-// places a unit given in the model.
+// A field of a record as the model sees it: the input description's field
+// (input_description.h), which gives the model's key for it and its kind of
+// quantity, which places a unit given in the model.
 struct FieldDef {
   const char* key;  // name in the model ("" for a count the model derives, or a value the engine never uses)
   FieldType type;
   Dim dim;
 };
 
+// A record kind of the model: the input description's record, with its
+// fields in the form the model's tables take.
 struct RecordDef {
-  const char* group;  // the record group, for the converter's own messages
+  const char* group;  // the record group, as the readers name it
   std::vector<FieldDef> fields;
+  const torvek::CatalogueRecord* described = nullptr;  // the description's record
 };
 
 using Value = std::variant<int32_t, double, std::string>;
@@ -86,7 +69,7 @@ struct Record {
   size_t at(const char* key) const;
 };
 
-// Every record kind of the deck.
+// Every record kind of the deck, each the description's record of that id.
 namespace recs {
 extern const RecordDef Control, Geometry, SpecifiedPoint, WallSection;
 extern const RecordDef CrossA, CrossB, CrossC, CrossD, CrossE, CrossF, CrossG, CrossH;
@@ -239,23 +222,23 @@ enum GeometryField : size_t {
   gAdjust
 };
 
-// Which record groups a problem carries, from its control record, as the
-// engine decides when it reads them.
+// Which record groups a problem carries, from its control record: the input
+// description's conditions for the wall records and the user p-y curves.
 bool readsWallInformation(const Record& control);
 
 // The unit the deck carries field k of `rec` in (UDUNITS-2 spelling, "" for
-// none). It is the record catalogue's unit of the field; where the catalogue
-// gives a unit that depends on another value of the deck (the load of a
-// surcharge by its kind, the modulus of a weak rock) the record decides.
+// none): the deck unit of the field's kind of quantity; where the unit
+// depends on another value of the deck (the load of a surcharge by its kind,
+// the modulus of a weak rock) the record decides.
 std::string fieldDeckUnit(const Record& rec, size_t k, int32_t unitsCode, int32_t soilModel = 0);
 
-// The record catalogue's id for a record kind.
+// The input description's id for a record kind.
 const char* catalogueIdOf(const RecordDef& def);
 
-// The catalogue's name of a record group, as the engine's messages give it.
+// The description's name of a record group, as the engine's messages give it.
 std::string recordGroup(const RecordDef& def);
 
-// The catalogue's meaning of field k of a record kind.
+// The description's meaning of field k of a record kind.
 std::string fieldMeaning(const RecordDef& def, size_t k);
 bool readsUserPyCurves(const Record& control);
 

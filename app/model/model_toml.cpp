@@ -84,16 +84,14 @@ MNode flagNode(int32_t v) {
 
 }  // namespace
 
-// The units as the model writes them: the catalogue's spelling with pound
-// force, shortened where practice has a short name.
+// The units as the model writes them: the deck unit (UDUNITS-2's spelling)
+// of a kind of quantity, in the model's spelling of that kind.
 std::string displayUnit(const std::string& u) {
-  static const std::map<std::string, std::string> pretty = {
-      {"lbf/in^2", "psi"}, {"kN/m^2", "kPa"},       {"lbf/in^3", "pci"},  {"kN/m^3", "kN/m3"},
-      {"in^4", "in4"},     {"mm^4", "mm4"},         {"in^2", "in2"},      {"m^2", "m2"},
-      {"mm^2", "mm2"},     {"in-lbf", "lbf*in"},    {"lbf-in", "lbf*in"}, {"in-lbf/rad", "lbf*in/rad"},
-      {"kN-m", "kN*m"},    {"kN-m/rad", "kN*m/rad"}};
-  auto it = pretty.find(u);
-  return it == pretty.end() ? u : it->second;
+  for (const torvek::QuantityDescription& q : torvek::quantityDescriptions()) {
+    if (!u.empty() && u == q.udunits.us) return std::string(q.model.us);
+    if (!u.empty() && u == q.udunits.si) return std::string(q.model.si);
+  }
+  return u;
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "torvek/input_description.h"
+
 namespace torvek_model {
 
 namespace {
@@ -99,28 +101,14 @@ UnitPtr parse(std::string_view unit) {
   return UnitPtr(ut_parse(s.system, text.c_str(), UT_ASCII));
 }
 
-// What kind of quantity a deck unit measures, for messages.
+// What kind of quantity a deck unit measures, for messages: the first kind
+// of the input description whose unit it converts to.
 std::string kindOf(std::string_view target) {
-  struct Kind {
-    const char* unit;
-    const char* name;
-  };
-  static const Kind kinds[] = {{"m", "a length"},
-                               {"N", "a force"},
-                               {"Pa", "a pressure or stress"},
-                               {"N/m^3", "a unit weight"},
-                               {"N/m", "a force per length"},
-                               {"N*m", "a moment"},
-                               {"m^4", "a moment of inertia"},
-                               {"m^2", "an area"},
-                               {"1/m", "a curvature"},
-                               {"rad", "an angle"}};
   UnitPtr t = parse(target);
-  for (const Kind& k : kinds) {
-    UnitPtr u = parse(k.unit);
-    if (t && u && ut_are_convertible(t.get(), u.get()) &&
-        (std::string_view(k.unit) != "rad" || ut_are_convertible(t.get(), parse("m").get()) == 0))
-      return k.name;
+  for (const torvek::QuantityDescription& q : torvek::quantityDescriptions()) {
+    if (q.udunits.si.empty()) continue;
+    UnitPtr u = parse(q.udunits.si);
+    if (t && u && ut_are_convertible(t.get(), u.get())) return std::string(q.what);
   }
   return "'" + std::string(target) + "'";
 }

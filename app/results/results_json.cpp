@@ -4,16 +4,34 @@
 #include <cmath>
 #include <string>
 
+#include "torvek/input_description.h"
+
 namespace torvek_app {
 
-using nlohmann::json;
-
+// The units of the results in the input description's spellings: as the
+// description writes them, but pressures by their short names (psi, kPa).
+// A slope is in radians in every system.
 UnitNames unitNames(int unitsCode) {
-  if (unitsCode == 2) return {"m", "m", "rad", "kN-m", "kN", "kN/m", "kN-m^2", "kPa", "kN/m^3", "kN-m", "SI", "rad/m"};
-  if (unitsCode == 1)
-    return {"ft", "in", "rad", "lb-in", "lb", "lb/in", "lb-in^2", "psi", "lb/in^3", "lb-ft", "US customary", "rad/in"};
-  return {"", "", "rad", "", "", "", "", "", "", "", "unknown", ""};
+  if (unitsCode != 1 && unitsCode != 2) return {"", "", "rad", "", "", "", "", "", "", "", "unknown", ""};
+  using torvek::QuantityKind;
+  auto written = [&](QuantityKind q) { return std::string(torvek::quantityDescription(q).written.in(unitsCode)); };
+  UnitNames u;
+  u.depth = written(QuantityKind::Depth);
+  u.length = written(QuantityKind::WallLength);
+  u.slope = torvek::quantityDescription(QuantityKind::Slope).written.us;
+  u.moment = written(QuantityKind::Moment);
+  u.force = written(QuantityKind::Force);
+  u.forcePerLength = written(QuantityKind::ForcePerLength);
+  u.EI = written(QuantityKind::Rigidity);
+  u.pressure = torvek::quantityDescription(QuantityKind::Stress).model.in(unitsCode);
+  u.unitWeight = written(QuantityKind::UnitWeight);
+  u.waleMoment = written(QuantityKind::WaleMoment);
+  u.system = unitsCode == 1 ? "US customary" : unitsCode == 2 ? "SI" : "unknown";
+  u.curvature = written(QuantityKind::Curvature);
+  return u;
 }
+
+using nlohmann::json;
 
 namespace {
 

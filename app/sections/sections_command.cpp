@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "section_geometry.h"
+#include "torvek/input_description.h"
 
 namespace fs = std::filesystem;
 
@@ -45,15 +46,16 @@ std::string report(double v) {
   return buf;
 }
 
+// The report's unit labels of the input description: US customary unless
+// the deck says SI, as the engine labels its report.
 struct UnitNames {
-  const char* force;
-  const char* moment;
-  const char* curvature;
-  const char* rigidity;
+  std::string force, moment, curvature, rigidity;
 };
 UnitNames unitNames(int unitsCode) {
-  if (unitsCode == 2) return {"KN", "KN-M", "1/M", "KN-M**2"};
-  return {"LBS", "LBS-IN", "1/IN", "LBS-IN**2"};
+  const int code = unitsCode == 2 ? 2 : 1;
+  auto label = [code](torvek::QuantityKind q) { return std::string(torvek::quantityDescription(q).report.in(code)); };
+  return {label(torvek::QuantityKind::Force), label(torvek::QuantityKind::Moment),
+          label(torvek::QuantityKind::Curvature), label(torvek::QuantityKind::Rigidity)};
 }
 
 std::string trimmedName(const std::string& s) {

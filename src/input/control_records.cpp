@@ -6,6 +6,7 @@
 #include "text/number_text.h"
 #include "text/run_stop.h"
 #include "text/unit_labels.h"
+#include "torvek/input_description.h"
 
 namespace torvek {
 
@@ -21,7 +22,7 @@ std::string formatValue(double v) {
 // Title record: one line, fixed columns; the first 70 characters are the
 // title, kept blank-padded to 80.
 void readTitle(ProblemData& pd) {
-  std::string title = readFixedText(pd.files.input, "TITLE RECORD", 70);
+  std::string title = readFixedText(pd.files.input, kTitleGroup, 70);
   title.resize(80, ' ');
   pd.run.title = std::move(title);
 }
@@ -32,7 +33,7 @@ void readTitle(ProblemData& pd) {
 // tie-backs, hinge option, wales option, wales support, struts.
 void readControlRecord(ProblemData& pd) {
   ProblemControl& c = pd.control;
-  readFree(pd.files.input, "PROGRAM CONTROL RECORD",
+  readFree(pd.files.input, kControlGroup,
            {&c.unitsCode, &c.numSpecifiedPoints, &c.numWallSections, &c.numCrossSections, &c.numPyModFactors,
             &c.earthPressureOption, &c.pyCurveOption, &c.numUserPyCurves, &c.stageOption, &c.nonlinearEiCount,
             &c.numTieBacks, &c.hingeOption, &c.walesOption, &c.walesSupport, &c.numStruts});
@@ -78,17 +79,16 @@ void checkControlRecord(ProblemData& pd) {
       {c.numStruts, "NUMBER OF STRUTS/RAKERS"},
   };
   for (const auto& [count, name] : counts) {
-    if (count < 0)
-      inputError("PROGRAM CONTROL RECORD", line, std::string(name) + " " + std::to_string(count) + " IS NEGATIVE");
+    if (count < 0) inputError(kControlGroup, line, std::string(name) + " " + std::to_string(count) + " IS NEGATIVE");
   }
   if (c.earthPressureOption < 0 || c.earthPressureOption > 6) {
-    inputError("PROGRAM CONTROL RECORD", line,
+    inputError(kControlGroup, line,
                "EARTH PRESSURE OPTION " + std::to_string(c.earthPressureOption) + " IS NOT ONE OF 0 TO 6");
   }
   // 0 and 1: the user's curves only; 2: curves generated from the soil
   // layers as well. Any other code would analyse the wall with no soil.
   if (c.pyCurveOption < 0 || c.pyCurveOption > 2) {
-    inputError("PROGRAM CONTROL RECORD", line,
+    inputError(kControlGroup, line,
                "P-Y CURVE OPTION " + std::to_string(c.pyCurveOption) + " IS NOT ONE OF 0, 1 AND 2");
   }
 }
@@ -99,7 +99,7 @@ void checkControlRecord(ProblemData& pd) {
 // section option.
 bool readGeometryRecord(ProblemData& pd) {
   WallGeometry& g = pd.geometry;
-  readFree(pd.files.input, "WALL GEOMETRY RECORD",
+  readFree(pd.files.input, kGeometryGroup,
            {&g.numIncrements, &g.incrementLength, &g.maxAllowableDeflection, &g.closureTolerance, &g.excavationDepth,
             &g.analysisWidth, &g.wallHeight, &g.maxIterations, &g.ignored9, &g.ignored10, &g.adjustSectionOption});
   const int line = pd.files.input.lineNumber();
@@ -151,7 +151,7 @@ bool readGeometryRecord(ProblemData& pd) {
   // run is never taken for one that was analysed.
   if (g.maxIterations < 0) {
     inputError(
-        "WALL GEOMETRY RECORD", line,
+        kGeometryGroup, line,
         "MAXIMUM NUMBER OF ITERATIONS " + std::to_string(g.maxIterations) + " IS NEGATIVE, SO NO ANALYSIS IS MADE");
   }
   return false;
@@ -170,7 +170,7 @@ bool readSpecifiedPoints(ProblemData& pd) {
   }
   pd.condition.fill(-3, n + 3, 1);
   if (count < 0) {
-    inputError("PROGRAM CONTROL RECORD", pd.run.controlRecordLine,
+    inputError(kControlGroup, pd.run.controlRecordLine,
                "NUMBER OF SPECIFIED DEFLECTIONS AND SLOPES " + std::to_string(count) + " IS NEGATIVE");
   }
   if (count == 0) {
@@ -178,7 +178,7 @@ bool readSpecifiedPoints(ProblemData& pd) {
     return false;
   }
   if (count > kMaxSpecifiedPoints) {
-    tooMuchData(pd, "PROGRAM CONTROL RECORD", pd.run.controlRecordLine,
+    tooMuchData(pd, kControlGroup, pd.run.controlRecordLine,
                 std::to_string(count) + " SPECIFIED DEFLECTIONS AND SLOPES GIVEN; THE TABLE HOLDS " +
                     std::to_string(kMaxSpecifiedPoints));
   }
@@ -187,7 +187,7 @@ bool readSpecifiedPoints(ProblemData& pd) {
   for (int i = 0; i < count; ++i) {
     int32_t pointCase = 0;
     SpecifiedPoint& pt = pd.specifiedPoints[static_cast<size_t>(i)];
-    const std::string group = "SPECIFIED DEFLECTION AND SLOPE RECORD " + std::to_string(i + 1);
+    const std::string group = std::string(kSpecifiedPointGroup) + " " + std::to_string(i + 1);
     readFree(pd.files.input, group, {&pointCase, &pt.station, &pt.deflection, &pt.slope});
     if (pt.station < previousStation) {
       stationsNotInOrder(pd, group, pd.files.input.lineNumber(),

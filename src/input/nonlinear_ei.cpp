@@ -5,22 +5,13 @@
 #include <string>
 
 #include "text/run_stop.h"
+#include "torvek/input_description.h"
 
 namespace torvek {
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-// Record group names as the input catalogue gives them, one per record, so a
-// message and `torvek check` say which of the records was meant.
-constexpr const char* kUserHeader = "USER-DEFINED NONLINEAR EI HEADER RECORD";
-constexpr const char* kUserThrust = "USER-DEFINED NONLINEAR EI THRUST RECORD";
-constexpr const char* kUserCount = "USER-DEFINED NONLINEAR EI POINT COUNT RECORD";
-constexpr const char* kUserPoint = "USER-DEFINED NONLINEAR EI POINT RECORD";
-constexpr const char* kTableHeader = "NONLINEAR EI TABLE HEADER RECORD";
-constexpr const char* kTableSet = "NONLINEAR EI SET RECORD";
-constexpr const char* kTableCount = "NONLINEAR EI POINT COUNT RECORD";
-constexpr const char* kTablePoint = "NONLINEAR EI POINT RECORD";
 
 std::string atLine(const ProblemData& pd) { return ", LINE " + std::to_string(pd.files.input.lineNumber()); }
 
@@ -35,7 +26,7 @@ void checkUsable(const MomentCurvatureSet* set, const std::string& where) {
 }
 
 // n records, each: M, phi.
-void readPoints(ProblemData& pd, const char* group, int32_t n, MomentCurvatureSet& set) {
+void readPoints(ProblemData& pd, std::string_view group, int32_t n, MomentCurvatureSet& set) {
   set.M.assign(static_cast<size_t>(n), 0.0);
   set.phi.assign(static_cast<size_t>(n), 0.0);
   for (int32_t j = 0; j < n; ++j) readFree(pd.files.input, group, {&set.M[j], &set.phi[j]});
@@ -48,27 +39,27 @@ void readUserSets(ProblemData& pd) {
   const int32_t count = pd.control.nonlinearEiCount;
   if (count <= 0) return;
   if (count > kMaxUserEiSets) {
-    tooMuchData(pd, "PROGRAM CONTROL RECORD", pd.run.controlRecordLine,
+    tooMuchData(pd, kControlGroup, pd.run.controlRecordLine,
                 std::to_string(count) + " USER-DEFINED NONLINEAR EI SETS GIVEN; THE TABLE HOLDS " +
                     std::to_string(kMaxUserEiSets));
   }
   int32_t unused = 0;
-  readFree(pd.files.input, kUserHeader, {&unused});
+  readFree(pd.files.input, kUserEiHeaderGroup, {&unused});
   for (int32_t k = 0; k < count; ++k) {
     MomentCurvatureSet& set = pd.sections.userEiSets[k];
-    readFree(pd.files.input, kUserThrust, {&set.axialThrust});
+    readFree(pd.files.input, kUserEiThrustGroup, {&set.axialThrust});
     int32_t n = 0;
-    readFree(pd.files.input, kUserCount, {&unused, &n});
+    readFree(pd.files.input, kUserEiCountGroup, {&unused, &n});
     if (n > kMaxUserEiPoints) {
-      tooMuchData(pd, kUserCount, pd.files.input.lineNumber(),
+      tooMuchData(pd, kUserEiCountGroup, pd.files.input.lineNumber(),
                   std::to_string(n) + " POINTS IN SET " + std::to_string(k + 1) + "; A SET HOLDS " +
                       std::to_string(kMaxUserEiPoints));
     }
     if (n < 0) {
-      inputError(kUserCount, pd.files.input.lineNumber(),
+      inputError(kUserEiCountGroup, pd.files.input.lineNumber(),
                  "NUMBER OF POINTS " + std::to_string(n) + " IN SET " + std::to_string(k + 1) + " IS NEGATIVE");
     }
-    readPoints(pd, kUserPoint, n, set);
+    readPoints(pd, kUserEiPointGroup, n, set);
   }
 }
 
@@ -81,33 +72,33 @@ void readSectionTables(ProblemData& pd) {
   for (int32_t i = 0; i < numCross; ++i) {
     NonlinearEiTable& table = pd.sections.eiTables[i];
     int32_t unused = 0, setCount = 0;
-    readFree(pd.files.input, kTableHeader, {&unused, &setCount});
+    readFree(pd.files.input, kEiTableHeaderGroup, {&unused, &setCount});
     if (setCount > kMaxEiSets) {
-      tooMuchData(pd, kTableHeader, pd.files.input.lineNumber(),
+      tooMuchData(pd, kEiTableHeaderGroup, pd.files.input.lineNumber(),
                   std::to_string(setCount) + " SETS FOR CROSS SECTION " + std::to_string(i + 1) + "; THE TABLE HOLDS " +
                       std::to_string(kMaxEiSets));
     }
     if (setCount < 0) {
-      inputError(kTableHeader, pd.files.input.lineNumber(),
+      inputError(kEiTableHeaderGroup, pd.files.input.lineNumber(),
                  "NUMBER OF SETS " + std::to_string(setCount) + " FOR CROSS SECTION " + std::to_string(i + 1) +
                      " IS NEGATIVE");
     }
     table.sets.assign(static_cast<size_t>(setCount), MomentCurvatureSet{});
     for (MomentCurvatureSet& set : table.sets) {
-      readFree(pd.files.input, kTableSet, {&set.axialThrust, &set.secondValue});
+      readFree(pd.files.input, kEiSetGroup, {&set.axialThrust, &set.secondValue});
       int32_t n = 0;
-      readFree(pd.files.input, kTableCount, {&unused, &n});
+      readFree(pd.files.input, kEiCountGroup, {&unused, &n});
       if (n > kMaxEiPoints) {
-        tooMuchData(pd, kTableCount, pd.files.input.lineNumber(),
+        tooMuchData(pd, kEiCountGroup, pd.files.input.lineNumber(),
                     std::to_string(n) + " POINTS IN A SET OF CROSS SECTION " + std::to_string(i + 1) +
                         "; A SET HOLDS " + std::to_string(kMaxEiPoints));
       }
       if (n < 0) {
-        inputError(kTableCount, pd.files.input.lineNumber(),
+        inputError(kEiCountGroup, pd.files.input.lineNumber(),
                    "NUMBER OF POINTS " + std::to_string(n) + " IN A SET OF CROSS SECTION " + std::to_string(i + 1) +
                        " IS NEGATIVE");
       }
-      readPoints(pd, kTablePoint, n, set);
+      readPoints(pd, kEiPointGroup, n, set);
     }
     // A type-10 section takes its set 1 from the user-defined sets below.
     const CrossSection& cs = pd.sections.crossSections[i];

@@ -93,8 +93,8 @@ void writeRangeEcho(ProblemData& pd, int lineType, int fromStation, int toStatio
   }
 }
 
-std::string recordAt(ProblemData& pd, const std::string& name, int index) {
-  return name + " " + std::to_string(index) + ", LINE " + std::to_string(pd.files.input.lineNumber());
+std::string recordAt(ProblemData& pd, std::string_view name, int index) {
+  return std::string(name) + " " + std::to_string(index) + ", LINE " + std::to_string(pd.files.input.lineNumber());
 }
 
 }  // namespace torvek

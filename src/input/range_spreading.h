@@ -2,6 +2,7 @@
 // Station ranges of the stiffness and load data: the continuation chains of
 // range records and the spreading of their values over the stations.
 #include <string>
+#include <string_view>
 
 #include "input/problem_data.h"
 
@@ -62,6 +63,6 @@ void writeRangeEcho(ProblemData& pd, int lineType, int fromStation, int toStatio
                     const RangeValues& values);
 
 // "RECORD NAME n, LINE m" for messages about the record just read.
-std::string recordAt(ProblemData& pd, const std::string& name, int index);
+std::string recordAt(ProblemData& pd, std::string_view name, int index);
 
 }  // namespace torvek

@@ -6,6 +6,7 @@
 
 #include "pycurves/overburden.h"
 #include "text/run_stop.h"
+#include "torvek/input_description.h"
 
 namespace torvek {
 
@@ -20,7 +21,7 @@ std::string shortValue(double v) {
 
 // A count record that would overrun its table is stopped before any row is
 // read, so nothing is ever stored outside the table.
-void checkCount(const char* record, const char* what, int32_t count, int32_t capacity) {
+void checkCount(std::string_view record, const char* what, int32_t count, int32_t capacity) {
   if (count < 0 || count > capacity) {
     inputError(std::string(record) + ": " + std::to_string(count) + " " + what + " GIVEN; THE TABLE HOLDS 0 TO " +
                std::to_string(capacity));
@@ -60,7 +61,7 @@ void zeroUnusedValues(SoilLayer& layer) {
 
 // Values no soil can have. (A zero cohesion or a zero friction angle stays:
 // a clean sand, a clay taken as frictionless.)
-void checkSoilValues(const SoilValues& v, const char* record, int layer, int line) {
+void checkSoilValues(const SoilValues& v, std::string_view record, int layer, int line) {
   const std::string which = std::string(record) + " (LAYER " + std::to_string(layer) + ")";
   if (v.gamma < 0.0) {
     inputError(which, line, "UNIT WEIGHT " + shortValue(v.gamma) + " IS NEGATIVE");
@@ -70,7 +71,7 @@ void checkSoilValues(const SoilValues& v, const char* record, int layer, int lin
   }
 }
 
-void readSixValues(LineSource& in, const char* group, SoilValues& v) {
+void readSixValues(LineSource& in, std::string_view group, SoilValues& v) {
   readFree(in, group, {&v.gamma, &v.C, &v.PHI, &v.E50, &v.KPY, &v.RQD});
 }
 
@@ -79,13 +80,13 @@ void readSixValues(LineSource& in, const char* group, SoilValues& v) {
 void readReductionFactors(ProblemData& pd) {
   ReductionFactorTable& t = pd.soil.reductionFactors;
   const int32_t nrf = pd.control.numPyModFactors;
-  checkCount("PROGRAM CONTROL RECORD", "P-Y MODIFICATION FACTOR ROWS", nrf, kMaxReductionFactors);
+  checkCount(kControlGroup, "P-Y MODIFICATION FACTOR ROWS", nrf, kMaxReductionFactors);
   // RF0: spacingRuleFlag (1 = close-spacing rule applied together with the table).
-  readFree(pd.files.input, "P-Y REDUCTION FACTOR RECORD RF0", {&t.spacingRuleFlag});
+  readFree(pd.files.input, kReductionFactorFlagGroup, {&t.spacingRuleFlag});
   // RF1..RFn: depth, pFactor, yFactor, in increasing depth.
   for (int32_t i = 0; i < nrf; ++i) {
     ReductionFactorRow& r = t.rows[static_cast<size_t>(i)];
-    readFree(pd.files.input, "P-Y REDUCTION FACTOR RECORD", {&r.depth, &r.pFactor, &r.yFactor});
+    readFree(pd.files.input, kReductionFactorGroup, {&r.depth, &r.pFactor, &r.yFactor});
   }
   t.count = nrf;
 }
@@ -98,7 +99,7 @@ void readWallInformation(ProblemData& pd) {
   // W1, wall record: freeHeight H, widthActive WA, widthPassive WP,
   // waterDepthBackfill, waterDepthExcavation, activeModifier,
   // waterPressureMode (integer), backfillSlope, excavationSlope (degrees).
-  readFree(in, "WALL INFORMATION RECORD",
+  readFree(in, kWallInformationGroup,
            {&w.freeHeight, &w.widthActive, &w.widthPassive, &w.waterDepthBackfill, &w.waterDepthExcavation,
             &w.activeModifier, &w.waterPressureMode, &w.backfillSlope, &w.excavationSlope});
   soil.currentPressureWidth = w.widthActive;
@@ -108,22 +109,22 @@ void readWallInformation(ProblemData& pd) {
   // W2, surface-pressure record: uniform surface pressure q, then the single
   // surcharge given in place: x, point load, line load, strip pressure, strip width.
   SurfaceSurcharge& ss = w.surfaceSurcharge;
-  readFree(in, "SURFACE PRESSURE RECORD",
+  readFree(in, kSurfaceGroup,
            {&w.uniformSurfacePressure, &ss.x, &ss.pointLoad, &ss.lineLoad, &ss.stripPressure, &ss.stripWidth});
 
   // W3, surcharge count NS; W4 x NS: kind (1 point, 2 line, 3 strip), load,
   // x, strip width bs, zv (loaded surface above the wall top), factor.
   int32_t ns = 0;
-  readFree(in, "SURCHARGE COUNT RECORD", {&ns});
-  checkCount("SURCHARGE COUNT RECORD", "SURCHARGES", ns, kMaxSurcharges);
+  readFree(in, kSurchargeCountGroup, {&ns});
+  checkCount(kSurchargeCountGroup, "SURCHARGES", ns, kMaxSurcharges);
   for (int32_t i = 0; i < ns; ++i) {
     Surcharge& s = soil.surcharges[static_cast<size_t>(i)];
-    readFree(in, "SURCHARGE RECORD", {&s.kind, &s.load, &s.x, &s.width, &s.zv, &s.factor});
+    readFree(in, kSurchargeGroup, {&s.kind, &s.load, &s.x, &s.width, &s.zv, &s.factor});
     // A kind off the list would load the wall as a point load that the
     // surcharge echo never shows.
     if (s.kind < 1 || s.kind > 3) {
       inputError(
-          "SURCHARGE RECORD " + std::to_string(i + 1), in.lineNumber(),
+          std::string(kSurchargeGroup) + " " + std::to_string(i + 1), in.lineNumber(),
           "SURCHARGE KIND " + std::to_string(s.kind) + " IS NOT 1 (POINT LOAD), 2 (LINE LOAD) OR 3 (STRIP LOAD)");
     }
     if (pd.control.unitsSI()) {
@@ -137,19 +138,19 @@ void readWallInformation(ProblemData& pd) {
 
   // S0: number of layers NL, loadingType (1 static, 0 cyclic), cycleCount.
   int32_t nl = 0;
-  readFree(in, "SOIL LAYER COUNT RECORD", {&nl, &soil.loadingType, &soil.cycleCount});
-  checkCount("SOIL LAYER COUNT RECORD", "SOIL LAYERS", nl, kMaxSoilLayers);
+  readFree(in, kSoilCountGroup, {&nl, &soil.loadingType, &soil.cycleCount});
+  checkCount(kSoilCountGroup, "SOIL LAYERS", nl, kMaxSoilLayers);
   if (soil.loadingType == 0 && soil.cycleCount < 1e-6) soil.cycleCount = 100.0;
 
   for (int32_t l = 0; l < nl; ++l) {
     SoilLayer& layer = soil.layers[static_cast<size_t>(l)];
     // S1: soilType, xTop, xBottom.
-    readFree(in, "SOIL LAYER RECORD", {&layer.soilType, &layer.xTop, &layer.xBottom});
+    readFree(in, kSoilLayerGroup, {&layer.soilType, &layer.xTop, &layer.xBottom});
     const int layerLine = in.lineNumber();
     // S2 and S3: gamma, C, PHI, E50, KPY, RQD at the top, then at the bottom.
-    readSixValues(in, "SOIL PROPERTIES AT LAYER TOP", layer.top);
+    readSixValues(in, kSoilTopGroup, layer.top);
     const int topLine = in.lineNumber();
-    readSixValues(in, "SOIL PROPERTIES AT LAYER BOTTOM", layer.bottom);
+    readSixValues(in, kSoilBottomGroup, layer.bottom);
     const int bottomLine = in.lineNumber();
     layer.thickness = layer.xBottom - layer.xTop;
     if (!(layer.thickness > 0.0)) {
@@ -168,8 +169,8 @@ void readWallInformation(ProblemData& pd) {
       }
     }
     zeroUnusedValues(layer);
-    checkSoilValues(layer.top, "SOIL PROPERTIES AT LAYER TOP", l + 1, topLine);
-    checkSoilValues(layer.bottom, "SOIL PROPERTIES AT LAYER BOTTOM", l + 1, bottomLine);
+    checkSoilValues(layer.top, kSoilTopGroup, l + 1, topLine);
+    checkSoilValues(layer.bottom, kSoilBottomGroup, l + 1, bottomLine);
   }
   soil.numLayers = nl;
 

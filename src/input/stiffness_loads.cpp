@@ -6,6 +6,7 @@
 #include "input/range_spreading.h"
 #include "input/supports_input.h"
 #include "text/run_stop.h"
+#include "torvek/input_description.h"
 
 namespace torvek {
 
@@ -52,7 +53,7 @@ void buildRigidity(ProblemData& pd) {
   const int numCross = std::min<int>(pd.control.numCrossSections, kMaxCrossSections);
   if (numSections < 0 || numSections > kMaxWallSections) {
     inputError(
-        "PROGRAM CONTROL RECORD", pd.run.controlRecordLine,
+        kControlGroup, pd.run.controlRecordLine,
         std::to_string(numSections) + " WALL SECTIONS GIVEN; THE TABLE HOLDS 0 TO " + std::to_string(kMaxWallSections));
   }
   for (int k = 0; k < numSections; ++k) {
@@ -84,7 +85,7 @@ int readLoadGroup(ProblemData& pd) {
   const double h = pd.geometry.incrementLength;
   int32_t count = 0;
   // Load count: number of load records.
-  readFree(in, "LOAD COUNT RECORD", {&count});
+  readFree(in, kLoadCountGroup, {&count});
   if (count < 0) {
     inputError("LOAD COUNT RECORD, LINE " + std::to_string(in.lineNumber()) + ": " + std::to_string(count) +
                " LOAD RECORDS GIVEN");
@@ -96,8 +97,8 @@ int readLoadGroup(ProblemData& pd) {
     int32_t K = 0, from = 0, to = 0;
     double Q = 0.0, T = 0.0, P = 0.0;
     // Load record: K, from-station, to-station, Q, T, P.
-    readFree(in, "LOAD RECORD", {&K, &from, &to, &Q, &T, &P});
-    const std::string record = recordAt(pd, "LOAD RECORD", i);
+    readFree(in, kLoadGroup, {&K, &from, &to, &Q, &T, &P});
+    const std::string record = recordAt(pd, kLoadGroup, i);
     checkContinuationCode(K, record);
 
     // The couple as its equivalent force pair, for the shear and net force
@@ -114,7 +115,7 @@ int readLoadGroup(ProblemData& pd) {
     chain.apply(pd, K, from, to, RangeValues{0.0, Q, 0.0, T, 0.0, -P}, kRangeQ | kRangeT | kRangeP, record);
   }
   if (chain.isOpen()) {
-    inputError(recordAt(pd, "LOAD RECORD", count) +
+    inputError(recordAt(pd, kLoadGroup, count) +
                ": CONTINUATION CODE 2 ON THE LAST LOAD RECORD LEAVES ITS RANGE UNFINISHED");
   }
   return count;
@@ -131,13 +132,13 @@ int readRestraintGroup(ProblemData& pd) {
   const int numStruts = pd.control.numStruts;
   // Each count is tested alone first: the sum of two wild counts would overflow.
   if (numTieBacks < 0 || numStruts < 0 || numTieBacks > kMaxSupports || numStruts > kMaxSupports - numTieBacks) {
-    inputError("PROGRAM CONTROL RECORD", pd.run.controlRecordLine,
+    inputError(kControlGroup, pd.run.controlRecordLine,
                std::to_string(numTieBacks) + " TIE BACKS AND " + std::to_string(numStruts) +
                    " STRUTS GIVEN; THE TABLE HOLDS 0 TO " + std::to_string(kMaxSupports) + " TOGETHER");
   }
   int32_t m = 0;
   // Restraint count: number of restraint records.
-  readFree(in, "RESTRAINT COUNT RECORD", {&m});
+  readFree(in, kRestraintCountGroup, {&m});
   if (m < 0 || m > kMaxRestraints) {
     inputError("RESTRAINT COUNT RECORD, LINE " + std::to_string(in.lineNumber()) + ": " + std::to_string(m) +
                " RESTRAINT RECORDS GIVEN; THE TABLE HOLDS 0 TO " + std::to_string(kMaxRestraints));
@@ -152,8 +153,8 @@ int readRestraintGroup(ProblemData& pd) {
     std::string record;
     if (i <= m) {
       // Restraint record: from-station, to-station, K, S, R.
-      readFree(in, "RESTRAINT RECORD", {&from, &to, &K, &values.S, &values.R});
-      record = recordAt(pd, "RESTRAINT RECORD", i);
+      readFree(in, kRestraintGroup, {&from, &to, &K, &values.S, &values.R});
+      record = recordAt(pd, kRestraintGroup, i);
       checkContinuationCode(K, record);
       loads.restraints[static_cast<size_t>(i - 1)] = Restraint{from, to, values.S, values.R};
       loads.numRestraints = i;
@@ -162,13 +163,13 @@ int readRestraintGroup(ProblemData& pd) {
       SupportRecord r;
       if (tieBack) {
         // Tie-back record: depth, area, modulus, unbonded length, angle, spacing, prestress force.
-        readFree(in, "TIE BACK RECORD",
+        readFree(in, kTieBackGroup,
                  {&r.depth, &r.area, &r.modulus, &r.unbondedLength, &r.angle, &r.spacing, &r.prestress});
-        record = recordAt(pd, "TIE BACK RECORD", i - m);
+        record = recordAt(pd, kTieBackGroup, i - m);
       } else {
         // Strut record: depth, area, modulus, unbonded length, angle, spacing.
-        readFree(in, "STRUT RECORD", {&r.depth, &r.area, &r.modulus, &r.unbondedLength, &r.angle, &r.spacing});
-        record = recordAt(pd, "STRUT RECORD", i - m - numTieBacks);
+        readFree(in, kStrutGroup, {&r.depth, &r.area, &r.modulus, &r.unbondedLength, &r.angle, &r.spacing});
+        record = recordAt(pd, kStrutGroup, i - m - numTieBacks);
       }
       if (chain.isOpen()) {
         // A restraint chain would otherwise be completed by the support's
@@ -189,7 +190,7 @@ int readRestraintGroup(ProblemData& pd) {
     chain.apply(pd, K, from, to, values, kRangeQ | kRangeS | kRangeT | kRangeR | kRangeP, record);
   }
   if (chain.isOpen()) {
-    inputError(recordAt(pd, "RESTRAINT RECORD", m) +
+    inputError(recordAt(pd, kRestraintGroup, m) +
                ": CONTINUATION CODE 2 ON THE LAST RESTRAINT RECORD LEAVES ITS RANGE UNFINISHED");
   }
   return total;

@@ -7,6 +7,7 @@
 #include "input/constants.h"
 #include "input/range_spreading.h"
 #include "text/run_stop.h"
+#include "torvek/input_description.h"
 
 namespace torvek {
 
@@ -109,7 +110,7 @@ void readWalesRecords(ProblemData& pd) {
   LoadData& loads = pd.loads;
   int32_t count = 0;
   // Wales count: number of wales records.
-  readFree(in, "WALES COUNT RECORD", {&count});
+  readFree(in, kWalesCountGroup, {&count});
   if (count < 0 || count > kMaxWales) {
     inputError("WALES COUNT RECORD, LINE " + std::to_string(in.lineNumber()) + ": " + std::to_string(count) +
                " WALES RECORDS GIVEN; THE TABLE HOLDS 0 TO " + std::to_string(kMaxWales));
@@ -117,7 +118,7 @@ void readWalesRecords(ProblemData& pd) {
   for (int i = 0; i < count; ++i) {
     WalesRecord& wr = loads.wales[static_cast<size_t>(i)];
     // Wales record: one integer, three reals (stored; no computation reads them).
-    readFree(in, "WALES RECORD", {&wr.code, &wr.a, &wr.b, &wr.c});
+    readFree(in, kWalesGroup, {&wr.code, &wr.a, &wr.b, &wr.c});
   }
   loads.numWales = count;
 }

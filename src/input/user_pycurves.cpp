@@ -25,6 +25,7 @@
 #include <ostream>
 #include <string>
 
+#include "torvek/input_description.h"
 #include "text/free_record.h"
 #include "text/run_stop.h"
 
@@ -139,7 +140,7 @@ void readUserCurve(ProblemData& pd, int32_t i, bool withGenerator, int32_t previ
   // Curve record: station, number of points, p-multiplier, y-multiplier.
   int32_t station = 0, n = 0;
   double pMult = 0.0, yMult = 0.0;
-  readFree(pd.files.input, "USER P-Y CURVE RECORD", {&station, &n, &pMult, &yMult});
+  readFree(pd.files.input, kPyCurveGroup, {&station, &n, &pMult, &yMult});
   const CurveName what = curveName("USER P-Y CURVE", i + 1, station, pd.files.input);
   checkPointCount(pd, n, what);
   checkStation(station, what);
@@ -169,7 +170,7 @@ void readUserCurve(ProblemData& pd, int32_t i, bool withGenerator, int32_t previ
   for (int32_t j = 0; j < n; ++j) {
     // Point record: y, p (unmultiplied).
     double y = 0.0, p = 0.0;
-    readFree(pd.files.input, "USER P-Y CURVE POINT RECORD", {&y, &p});
+    readFree(pd.files.input, kPyPointGroup, {&y, &p});
     rep.write("(17X,1P,E10.3,10X,1P,E10.3)", {y * yMult, p * pMult});
     c.y[j] = y;
     c.p[j] = p;
@@ -231,11 +232,11 @@ void readUserCurves(ProblemData& pd, bool withGenerator) {
   pd.files.report.write(
       "(//6X,'**************************************************'/6X,'*     INPUTTED  SOIL "
       "RESISTANCE (P-Y) CURVES     *'/6X,'**************************************************'/)");
-  checkCurveCount(pd, NU, "PROGRAM CONTROL RECORD", pd.run.controlRecordLine);
+  checkCurveCount(pd, NU, kControlGroup, pd.run.controlRecordLine);
   // Soil-movement springs (earth-pressure option 4) already hold the first
   // places of the store; the input curves follow them.
   const int32_t first = withGenerator ? 0 : pd.pyCurves.soilMovementCount;
-  checkCurveCount(pd, first + NU, "PROGRAM CONTROL RECORD", pd.run.controlRecordLine);
+  checkCurveCount(pd, first + NU, kControlGroup, pd.run.controlRecordLine);
   if (!withGenerator) writeFreeRecord(pd.files.plot, {pd.control.unitsCode, NU});
 
   int32_t previousFlag = 0;

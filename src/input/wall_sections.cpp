@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "torvek/input_description.h"
 #include "input/cross_sections.h"
 #include "input/nonlinear_ei.h"
 #include "text/run_stop.h"
@@ -9,7 +10,6 @@
 namespace torvek {
 
 namespace {
-constexpr const char* kWallGroup = "WALL SECTION RECORDS";
 }  // namespace
 
 // One record per wall section: top depth, bottom depth, cross-section number.
@@ -22,14 +22,14 @@ void readWallSectionRecords(ProblemData& pd) {
   rep.write("(5X,'      ',9X,1X,A2,12X,A2)", {u.depthLabel2, u.depthLabel2});
 
   if (pd.control.numWallSections > kMaxWallSections || pd.control.numCrossSections > kMaxCrossSections) {
-    tooMuchData(pd, "PROGRAM CONTROL RECORD", pd.run.controlRecordLine,
+    tooMuchData(pd, kControlGroup, pd.run.controlRecordLine,
                 std::to_string(pd.control.numWallSections) + " WALL SECTIONS AND " +
                     std::to_string(pd.control.numCrossSections) + " CROSS SECTIONS GIVEN; THE TABLES HOLD " +
                     std::to_string(kMaxWallSections) + " EACH");
   }
   for (int32_t i = 1; i <= pd.control.numWallSections; ++i) {
     WallSection& ws = pd.sections.wallSections[i - 1];
-    readFree(pd.files.input, kWallGroup, {&ws.topDepth, &ws.bottomDepth, &ws.crossSectionNumber});
+    readFree(pd.files.input, kWallSectionGroup, {&ws.topDepth, &ws.bottomDepth, &ws.crossSectionNumber});
     writeBlanks(rep, 5);
     writeInteger(rep, 5, i);
     writeBlanks(rep, 1);

@@ -13,6 +13,7 @@
 #include "pressure/surcharge.h"
 #include "text/free_record.h"
 #include "text/run_stop.h"
+#include "torvek/input_description.h"
 
 namespace torvek {
 
@@ -156,17 +157,17 @@ void readSpecifiedPressureTable(ProblemData& pd) {
   // length of wall per unit depth).
   int32_t n = 0;
   LineSource& in = pd.files.input;
-  readFree(in, "SPECIFIED EARTH PRESSURE COUNT RECORD", {&n});
+  readFree(in, kPressureCountGroup, {&n});
   if (n < 0) inputError("SPECIFIED EARTH PRESSURE COUNT RECORD: NEGATIVE NUMBER OF ROWS " + std::to_string(n));
   if (n > pd.work.count) {
-    tooMuchData(pd, "SPECIFIED EARTH PRESSURE COUNT RECORD", in.lineNumber(),
+    tooMuchData(pd, kPressureCountGroup, in.lineNumber(),
                 std::to_string(n) + " ROWS GIVEN; THE WORKING STORAGE HOLDS " + std::to_string(pd.work.count));
   }
   std::vector<double>& c1 = tableColumn(pd, 1);
   std::vector<double>& c2 = tableColumn(pd, 2);
   std::vector<double>& c3 = tableColumn(pd, 3);
   for (int k = 0; k < n; ++k) {
-    readFree(in, "SPECIFIED EARTH PRESSURE RECORD", {&c1[k], &c2[k]});
+    readFree(in, kPressureGroup, {&c1[k], &c2[k]});
     if (k > 0 && c1[k] < c1[k - 1]) {
       // The loads are interpolated between consecutive rows.
       inputError("SPECIFIED EARTH PRESSURE RECORD, LINE " + std::to_string(in.lineNumber()) +

@@ -1,33 +1,12 @@
 // How the model's fields are laid out on the page. What each field means, its
-// kind, its default units and its allowed values come from `torvek fields`
-// (the record catalogue); this file only places them in sections, names the
-// option words of the model format and the defaults a new model starts with.
+// kind, its default units, the units offered for it and its allowed values
+// come from `torvek fields` (the input description); this file only places
+// them in sections, names the option words of the model format and the
+// defaults a new model starts with.
 (function () {
   'use strict';
   var ON_OFF = null;  // a true/false field
   window.TORVEK_LAYOUT = {
-    // Units offered per kind of quantity; the model converts each to the deck's unit.
-    units: {
-      wallLength: ['in', 'ft', 'mm', 'cm', 'm'],
-      depth: ['ft', 'in', 'm', 'mm'],
-      soilLength: ['in', 'ft', 'm', 'mm'],
-      surchargeDistance: ['in', 'ft', 'mm', 'm'],
-      sectionLength: ['in', 'mm', 'cm', 'm'],
-      inertia: ['in4', 'in4/ft', 'mm4', 'cm4', 'cm4/m', 'm4'],
-      modulus: ['psi', 'ksi', 'kPa', 'MPa', 'GPa'],
-      stress: ['psi', 'psf', 'ksf', 'kPa', 'MPa'],
-      force: ['lbf', 'kips', 'kN'],
-      forcePerLength: ['lbf/in', 'plf', 'klf', 'kN/m'],
-      moment: ['lbf*in', 'lbf*ft', 'kN*m'],
-      area: ['in2', 'ft2', 'mm2', 'cm2', 'm2'],
-      sectionArea: ['in2', 'mm2', 'cm2'],
-      unitWeight: ['pci', 'pcf', 'kN/m3'],
-      subgrade: ['pci', 'pcf', 'kN/m3', 'MN/m3'],
-      spring: ['lbf/in', 'kips/in', 'kN/m'],
-      rotSpring: ['lbf*in/rad', 'kN*m/rad'],
-      angle: ['deg'],
-      slope: ['rad']
-    },
     sections: [
       { id: 'analysis', title: 'Analysis', path: 'analysis', fields: [
         { key: 'title', abs: 'title', type: 'text', label: 'Title', meaning: 'title of the problem (the engine reads 70 characters)' },

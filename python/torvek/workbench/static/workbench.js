@@ -6,6 +6,7 @@
   var LAYOUT = window.TORVEK_LAYOUT;
   var TOKEN = new URLSearchParams(location.search).get('token') || '';
   var FIELDS = {};            // record id -> key -> field description
+  var UNITS = {};             // kind of quantity -> the units offered for it (torvek fields)
   var model = {};             // the model, shaped as its TOML file
   var modelName = 'model';
   var diagnostics = [];       // from the server's check of the model
@@ -133,7 +134,7 @@
                             size: d.type === 'text' ? 24 : 10, autocomplete: 'off' });
       var q = d.type === 'text' ? [current === undefined ? '' : String(current), ''] : splitQuantity(current);
       input.value = q[0];
-      var units = unitText ? (LAYOUT.units[d.quantity] || [unitText]).slice() : [];
+      var units = unitText ? (UNITS[d.quantity] || [unitText]).slice() : [];
       if (units.length) {
         var chosen = q[1] || unitText;
         if (units.indexOf(chosen) < 0) units.unshift(chosen);
@@ -919,6 +920,7 @@
 
   // ---- start -------------------------------------------------------------------------
   Promise.all([api('GET', 'fields'), api('GET', 'examples'), api('GET', 'runs')]).then(function (r) {
+    Object.keys(r[0].quantities || {}).forEach(function (q) { UNITS[q] = r[0].quantities[q].offered; });
     Object.keys(r[0].records).forEach(function (id) {
       FIELDS[id] = {};
       r[0].records[id].fields.forEach(function (f) { FIELDS[id][f.key] = f; });
