@@ -226,7 +226,7 @@ void handToGenerator(ProblemData& pd, int32_t i, const UserCurve& u) {
 // Reads the user curves of the input file, echoing them. Without the
 // generator each curve goes to the store and to the plot-data file; with it
 // each curve is handed to the generator.
-void readUserCurves(ProblemData& pd, bool withGenerator) {
+void readAndStoreUserCurves(ProblemData& pd, bool withGenerator) {
   const int32_t NU = pd.control.numUserPyCurves;
   const double h = pd.geometry.incrementLength;
   pd.files.report.write(
@@ -362,7 +362,7 @@ void startPyCurveStore(ProblemData& pd) {
 void readUserPyCurves(ProblemData& pd) {
   const ProblemControl& ctl = pd.control;
   if (ctl.numUserPyCurves <= 0 || ctl.pyCurveOption > 2) return;
-  readUserCurves(pd, ctl.pyCurveOption == 2);
+  readAndStoreUserCurves(pd, ctl.pyCurveOption == 2);
 }
 
 }  // namespace torvek
