@@ -62,7 +62,7 @@ RunResults wallResults() {
   for (int s = 0; s <= 2; ++s) {
     StationResult r;
     r.station = s;
-    r.depth = s * 0.1 / 12.0;             // 0.1 in increments, in feet
+    r.depth = s * 0.1 / 12.0;              // 0.1 in increments, in feet
     r.deflection = (0.1 + 0.2) / (s + 1);  // 0.30000000000000004 at the top
     r.moment = 1.0 / 3.0 * s;
     r.EI = 2.9e7 * 84.7;
@@ -133,7 +133,9 @@ TEST(JsonText, NumbersAreTheShortestTextOfTheSameDouble) {
 // The document's structure is nlohmann's own: parsed back it is the same
 // document, strings replaced where they are not UTF-8.
 TEST(JsonText, SameDocumentAsNlohmannWrites) {
-  nlohmann::json j = {{"b", {1, 2.5, nullptr, true, "x\"y\n"}}, {"a", {{"z", -7}, {"y", 1e-7}}}, {"e", nlohmann::json::array()},
+  nlohmann::json j = {{"b", {1, 2.5, nullptr, true, "x\"y\n"}},
+                      {"a", {{"z", -7}, {"y", 1e-7}}},
+                      {"e", nlohmann::json::array()},
                       {"o", nlohmann::json::object()}};
   EXPECT_EQ(jsonText(j), j.dump());
   const nlohmann::json latin1 = {{"title", "MUR \xE9TAY\xE9"}};

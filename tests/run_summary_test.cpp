@@ -34,7 +34,8 @@ ProblemResults solved(const std::string& heading, const char* outcome = "ANALYSI
 std::string lastLine(const std::string& text) {
   const size_t end = text.find_last_not_of('\n');
   const size_t start = text.rfind('\n', end);
-  return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+  return text.substr(start == std::string::npos ? 0 : start + 1,
+                     end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
 }  // namespace
@@ -49,20 +50,47 @@ TEST(RunSummary, ClosingLineAndOutcomeFromTheStructure) {
     RunOutcome outcome;
     std::string closing;
   } cases[] = {
-      {"every problem completed", {solved("STAGE 1"), solved("STAGE 2")}, {}, true, RunOutcome::Completed,
+      {"every problem completed",
+       {solved("STAGE 1"), solved("STAGE 2")},
+       {},
+       true,
+       RunOutcome::Completed,
        "The run ended normally (END OF ANALYSIS): every problem completed."},
-      {"one not closed", {solved("STAGE 1"), solved("STAGE 2", "SOLUTION NOT CLOSED")}, {}, true,
+      {"one not closed",
+       {solved("STAGE 1"), solved("STAGE 2", "SOLUTION NOT CLOSED")},
+       {},
+       true,
        RunOutcome::NotClosed,
        "The run ended (END OF ANALYSIS), but problem 2 (STAGE 2) did not complete: SOLUTION NOT CLOSED."},
-      {"stop before the first heading", {problem("", {})}, {stop}, false, RunOutcome::Stopped,
+      {"stop before the first heading",
+       {problem("", {})},
+       {stop},
+       false,
+       RunOutcome::Stopped,
        "The run stopped before its first problem: " + stop},
-      {"stop after an analysed problem, the next one not begun", {solved("STAGE 1"), problem("", {})}, {stop}, false,
-       RunOutcome::Stopped, "The run stopped after problem 1 (STAGE 1): " + stop},
-      {"stop in a begun problem", {solved("STAGE 1"), problem("STAGE 2", {})}, {stop}, false, RunOutcome::Stopped,
+      {"stop after an analysed problem, the next one not begun",
+       {solved("STAGE 1"), problem("", {})},
+       {stop},
+       false,
+       RunOutcome::Stopped,
+       "The run stopped after problem 1 (STAGE 1): " + stop},
+      {"stop in a begun problem",
+       {solved("STAGE 1"), problem("STAGE 2", {})},
+       {stop},
+       false,
+       RunOutcome::Stopped,
        "The run stopped in problem 2 (STAGE 2): " + stop},
-      {"report cut short", {solved("STAGE 1"), problem("", {})}, {}, false, RunOutcome::Stopped,
+      {"report cut short",
+       {solved("STAGE 1"), problem("", {})},
+       {},
+       false,
+       RunOutcome::Stopped,
        "The run did not reach END OF ANALYSIS: the report ends in problem 1 (STAGE 1)."},
-      {"a begun problem never analysed", {problem("WALL", {})}, {}, true, RunOutcome::Stopped,
+      {"a begun problem never analysed",
+       {problem("WALL", {})},
+       {},
+       true,
+       RunOutcome::Stopped,
        "The run stopped in problem 1 (WALL) before its analysis."},
       {"no problem", {}, {}, true, RunOutcome::Stopped, "The run holds no problem."},
   };

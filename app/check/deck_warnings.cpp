@@ -146,8 +146,14 @@ struct Units {
 class ProblemChecks {
  public:
   ProblemChecks(Collector& out, const DeckListing& deck, const DeckProblem& prob, const DeckRecord* control)
-      : out_(out), deck_(deck), prob(prob), p(prob.number), u{prob.unitsSelector == 1, prob.unitsSelector == 2},
-        ctl(control), geo(deck.first(p, "geometry")), wall(deck.first(p, "wall")) {
+      : out_(out),
+        deck_(deck),
+        prob(prob),
+        p(prob.number),
+        u{prob.unitsSelector == 1, prob.unitsSelector == 2},
+        ctl(control),
+        geo(deck.first(p, "geometry")),
+        wall(deck.first(p, "wall")) {
     if (geo == nullptr) return;
     n = geo->number("numIncrements");
     h = geo->number("incrementLength");
@@ -253,8 +259,8 @@ void ProblemChecks::wallRecord() {
           "set to 0), the values have moved by a record.";
     }
     add(wall, "freeHeight", "free-height",
-        "the free height H = " + num(H) + " " + u.length() + " disagrees with the excavation depth " + num(exc) +
-            " " + u.length() + " of the wall geometry record (line " + std::to_string(geo->firstLine) +
+        "the free height H = " + num(H) + " " + u.length() + " disagrees with the excavation depth " + num(exc) + " " +
+            u.length() + " of the wall geometry record (line " + std::to_string(geo->firstLine) +
             "); earth pressure is generated over H and the p-y generator takes H as the excavation depth." + why +
             " Enter the same depth in both.");
   }
@@ -578,9 +584,9 @@ void ProblemChecks::activePressure(const RunResults* run) {
     const RetainedPressure est = retainedPressure(deck_, p, H);
     const double WA = wall->number("widthActive");
     bool judged = false;
-    const ProblemResults* results =
-        run != nullptr && p - 1 < static_cast<int>(run->problems.size()) ? &run->problems[static_cast<size_t>(p - 1)]
-                                                                         : nullptr;
+    const ProblemResults* results = run != nullptr && p - 1 < static_cast<int>(run->problems.size())
+                                        ? &run->problems[static_cast<size_t>(p - 1)]
+                                        : nullptr;
     if (results != nullptr && results->pressure.size() > 1 && est.valid) {
       judged = true;
       // The resultant of the generated load intensity down to H, in the

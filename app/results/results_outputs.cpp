@@ -45,9 +45,7 @@ bool writeResultsOutputs(const std::filesystem::path& dir, const std::string& ba
   bool ok = true;
   const auto jsonPath = dir / (base + ".json");
   if (writeFile(
-          jsonPath,
-          [&](std::ostream& os) { os << text << "\n"; },
-          err))
+          jsonPath, [&](std::ostream& os) { os << text << "\n"; }, err))
     log << "Results:     " << jsonPath.string() << "\n";
   else
     ok = false;
