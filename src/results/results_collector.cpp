@@ -48,10 +48,14 @@ std::string squeezed(std::string_view s) {
 
 // The report's message lines the collector keeps. A write is formatted for
 // the collector only when its layout or one of its texts holds one of these.
-constexpr std::string_view kWatched[] = {"WARNING",           "ERROR",
-                                         "TOO MUCH DATA",     "RUN STOPPED",
-                                         "END OF ANALYSIS",   "ANALYSIS COMPLETED",
-                                         "DEFLECTION EXCEEDED", "MAXIMUM NUMBER OF ITERATIONS",
+constexpr std::string_view kWatched[] = {"WARNING",
+                                         "ERROR",
+                                         "TOO MUCH DATA",
+                                         "RUN STOPPED",
+                                         "END OF ANALYSIS",
+                                         "ANALYSIS COMPLETED",
+                                         "DEFLECTION EXCEEDED",
+                                         "MAXIMUM NUMBER OF ITERATIONS",
                                          "SOLUTION NOT CLOSED"};
 
 bool holdsWatched(std::string_view text) {
@@ -540,7 +544,8 @@ void ResultsCollector::collectEcho(const ProblemData& pd) {
       p.soilLayers.push_back(s);
     }
   }
-  for (int i = 1; has(Coefficients) && i <= n; ++i) p.coefficients.push_back({i, layer(i).KaShown, layer(i).Kp, layer(i).Kopt});
+  for (int i = 1; has(Coefficients) && i <= n; ++i)
+    p.coefficients.push_back({i, layer(i).KaShown, layer(i).Kp, layer(i).Kopt});
   const int i0 = ep.excavationLayer;
   for (int i = 1; has(EarthResultants) && i <= std::min(i0 - 1, n); ++i) {
     const EarthPressureLayer& l = layer(i);

@@ -17,9 +17,9 @@
 //    only the writes that carry them;
 //  - the pressure profile and the p-y curve count from the two intermediate
 //    files as the run left them (on disk, or in memory).
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <cstdint>
 #include <vector>
 
 #include "input/problem_data.h"
