@@ -94,9 +94,9 @@ std::string dump(const RunResults& r) {
     for (const auto& m : p.momentCurvature)
       d("mc", m.source)("set", m.set)("N", m.axialThrust)("phi", m.curvature)("M", m.moment);
     for (const auto& s : p.stations)
-      d("sta", s.station)("x", s.depth)("w", s.deflection)("slope", s.slope)("hasSlope", s.hasSlope)(
-          "M", s.moment)("V", s.shear)("p", s.soilReaction)("F", s.netForce)("EI", s.EI)("applied", s.appliedPressure)(
-          "netp", s.netPressure);
+      d("sta", s.station)("x", s.depth)("w", s.deflection)("slope", s.slope)("hasSlope", s.hasSlope)("M", s.moment)(
+          "V", s.shear)("p", s.soilReaction)("F", s.netForce)("EI", s.EI)("applied", s.appliedPressure)("netp",
+                                                                                                        s.netPressure);
     for (const auto& s : p.restraints) d("restraint", s.station)("x", s.depth)("F", s.force)("M", s.moment);
     for (const auto& s : p.nodeReactions) d("node", s.number)("sta", s.station)("x", s.depth)("F", s.force);
     for (const auto* group : {&p.tieBacks, &p.struts}) {
@@ -231,8 +231,13 @@ void compareProblem(Compare& c, const ProblemResults& m, const ProblemResults& f
       const auto &a = m.earthResultants[k], &b = f.earthResultants[k];
       const std::string w = at + "earth resultant " + std::to_string(b.layer) + " ";
       c.same(w + "layer", a.layer, b.layer);
-      for (auto [n, x, y] : {std::tuple{"PA1", a.PA1, b.PA1}, {"PA2", a.PA2, b.PA2}, {"PA3", a.PA3, b.PA3},
-                             {"PA4", a.PA4, b.PA4}, {"Z1", a.Z1, b.Z1}, {"Z2", a.Z2, b.Z2}, {"Z3", a.Z3, b.Z3}})
+      for (auto [n, x, y] : {std::tuple{"PA1", a.PA1, b.PA1},
+                             {"PA2", a.PA2, b.PA2},
+                             {"PA3", a.PA3, b.PA3},
+                             {"PA4", a.PA4, b.PA4},
+                             {"Z1", a.Z1, b.Z1},
+                             {"Z2", a.Z2, b.Z2},
+                             {"Z3", a.Z3, b.Z3}})
         c.num(w + n, x, y, 0, 2);
     }
   }
@@ -241,18 +246,17 @@ void compareProblem(Compare& c, const ProblemResults& m, const ProblemResults& f
       const auto &a = m.waterResultants[k], &b = f.waterResultants[k];
       const std::string w = at + "water resultant " + std::to_string(b.layer) + " ";
       c.same(w + "layer", a.layer, b.layer);
-      for (auto [n, x, y] : {std::tuple{"PW1", a.PW1, b.PW1}, {"PW2", a.PW2, b.PW2}, {"Z1", a.Z1, b.Z1},
-                             {"Z2", a.Z2, b.Z2}})
+      for (auto [n, x, y] :
+           {std::tuple{"PW1", a.PW1, b.PW1}, {"PW2", a.PW2, b.PW2}, {"Z1", a.Z1, b.Z1}, {"Z2", a.Z2, b.Z2}})
         c.num(w + n, x, y, 0, 2);
     }
   }
   if (c.sizes(at + "pressure rows", m.pressure, f.pressure)) {
     using R = PressureRow;
-    std::vector<std::pair<const char*, double R::*>> cols = {{"depth", &R::depth},     {"load", &R::load},
-                                                             {"net", &R::net},         {"soil", &R::soil},
-                                                             {"surface", &R::surface}, {"apparent", &R::apparent},
-                                                             {"surcharge", &R::surcharge}, {"water", &R::water},
-                                                             {"cohesion", &R::cohesion}};
+    std::vector<std::pair<const char*, double R::*>> cols = {
+        {"depth", &R::depth},         {"load", &R::load},       {"net", &R::net},
+        {"soil", &R::soil},           {"surface", &R::surface}, {"apparent", &R::apparent},
+        {"surcharge", &R::surcharge}, {"water", &R::water},     {"cohesion", &R::cohesion}};
     for (auto [name, field] : cols) {
       const double scale = Compare::largest<R>(f.pressure, [&](const R& r) { return r.*field; });
       for (size_t k = 0; k < f.pressure.size(); ++k)
@@ -300,16 +304,23 @@ void compareProblem(Compare& c, const ProblemResults& m, const ProblemResults& f
   }
   if (c.sizes(at + "stations", m.stations, f.stations)) {
     using S = StationResult;
-    std::vector<std::pair<const char*, double S::*>> cols = {
-        {"depth", &S::depth}, {"deflection", &S::deflection}, {"slope", &S::slope}, {"moment", &S::moment},
-        {"shear", &S::shear}, {"soil reaction", &S::soilReaction}, {"net force", &S::netForce}, {"EI", &S::EI},
-        {"applied pressure", &S::appliedPressure}, {"net pressure", &S::netPressure}};
+    std::vector<std::pair<const char*, double S::*>> cols = {{"depth", &S::depth},
+                                                             {"deflection", &S::deflection},
+                                                             {"slope", &S::slope},
+                                                             {"moment", &S::moment},
+                                                             {"shear", &S::shear},
+                                                             {"soil reaction", &S::soilReaction},
+                                                             {"net force", &S::netForce},
+                                                             {"EI", &S::EI},
+                                                             {"applied pressure", &S::appliedPressure},
+                                                             {"net pressure", &S::netPressure}};
     for (auto [name, field] : cols) {
       const double scale = Compare::largest<S>(f.stations, [&](const S& s) { return s.*field; });
       for (size_t k = 0; k < f.stations.size(); ++k)
         c.num(at + "station " + std::to_string(k) + " " + name, m.stations[k].*field, f.stations[k].*field, scale);
     }
-    for (size_t k = 0; k < f.stations.size(); ++k) c.same(at + "station number", m.stations[k].station, f.stations[k].station);
+    for (size_t k = 0; k < f.stations.size(); ++k)
+      c.same(at + "station number", m.stations[k].station, f.stations[k].station);
   }
   if (c.sizes(at + "restraints", m.restraints, f.restraints)) {
     for (size_t k = 0; k < f.restraints.size(); ++k) {
@@ -338,10 +349,16 @@ void compareProblem(Compare& c, const ProblemResults& m, const ProblemResults& f
       c.same(w + "station", a.station, b.station);
       c.same(w + "wale", a.wale.present, b.wale.present);
       c.same(w + "wale support", a.wale.walesSupport, b.wale.walesSupport);
-      for (auto [n, x, y] : {std::tuple{"depth", a.depth, b.depth}, {"spacing", a.spacing, b.spacing},
-                             {"area", a.area, b.area}, {"angle", a.angle, b.angle}, {"HF", a.HF, b.HF},
-                             {"FS", a.FS, b.FS}, {"FA", a.FA, b.FA}, {"prestress", a.prestress, b.prestress},
-                             {"HR", a.wale.HR, b.wale.HR}, {"q", a.wale.q, b.wale.q},
+      for (auto [n, x, y] : {std::tuple{"depth", a.depth, b.depth},
+                             {"spacing", a.spacing, b.spacing},
+                             {"area", a.area, b.area},
+                             {"angle", a.angle, b.angle},
+                             {"HF", a.HF, b.HF},
+                             {"FS", a.FS, b.FS},
+                             {"FA", a.FA, b.FA},
+                             {"prestress", a.prestress, b.prestress},
+                             {"HR", a.wale.HR, b.wale.HR},
+                             {"q", a.wale.q, b.wale.q},
                              {"wale moment", a.wale.maxMoment, b.wale.maxMoment}})
         c.num(w + n, x, y);
     }
@@ -407,8 +424,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleDeck, ::testing::ValuesIn(exampleNames
 TEST(AnalysisApi, DeckAsTextGivesTheResultsOfTheDeckAsFile) {
   const std::string name = exampleNames().front();
   const Analysis fromFile = analyse(examplePath(name), {RunFiles::None, {}, name, ""});
-  const Analysis fromText =
-      analyseText(torvek::testing_support::example(name), {RunFiles::None, {}, name, ""});
+  const Analysis fromText = analyseText(torvek::testing_support::example(name), {RunFiles::None, {}, name, ""});
   RunResults a = fromFile.results, b = fromText.results;
   a.input.clear();
   EXPECT_EQ(dump(a), dump(b));

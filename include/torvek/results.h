@@ -29,15 +29,15 @@ struct Extreme {
 // One station of the results table (stations 0 .. N).
 struct StationResult {
   int station = 0;
-  double depth = 0.0;       // depth unit: s * h
-  double deflection = 0.0;  // length unit
-  double slope = 0.0;       // radians
-  double moment = 0.0;      // lb-in or kN-m
-  double shear = 0.0;       // lb or kN
-  double soilReaction = 0.0;  // per unit length of wall: lb/in or kN/m
-  double netForce = 0.0;      // net force per station: lb or kN
-  double EI = 0.0;            // lb-in^2 or kN-m^2
-  bool hasSlope = false;      // false only where the source had no slope (a plot file read alone)
+  double depth = 0.0;            // depth unit: s * h
+  double deflection = 0.0;       // length unit
+  double slope = 0.0;            // radians
+  double moment = 0.0;           // lb-in or kN-m
+  double shear = 0.0;            // lb or kN
+  double soilReaction = 0.0;     // per unit length of wall: lb/in or kN/m
+  double netForce = 0.0;         // net force per station: lb or kN
+  double EI = 0.0;               // lb-in^2 or kN-m^2
+  bool hasSlope = false;         // false only where the source had no slope (a plot file read alone)
   double appliedPressure = 0.0;  // earth-pressure load per unit depth at the station (force/length)
   double netPressure = 0.0;      // applied pressure plus soil reaction (force/length)
 };
@@ -45,9 +45,9 @@ struct StationResult {
 // The wale that carries a tie-back or strut.
 struct Wale {
   bool present = false;
-  int walesSupport = 0;  // 1 simply supported, otherwise continuous
-  double HR = 0.0;       // horizontal reaction on the wale (force)
-  double q = 0.0;        // equivalent distributed load HR / spacing (force per input length)
+  int walesSupport = 0;    // 1 simply supported, otherwise continuous
+  double HR = 0.0;         // horizontal reaction on the wale (force)
+  double q = 0.0;          // equivalent distributed load HR / spacing (force per input length)
   double maxMoment = 0.0;  // q spacing^2 / 8 or / 10 (force x input length)
 };
 
@@ -156,8 +156,8 @@ struct ProblemResults {
   int index = 0;        // 1-based, in input order
   std::string heading;  // as the report prints it (title, or the "Stage No :" / "Long Term :" line)
   std::string title;
-  std::string kind;  // "single", "stage", "longTerm"
-  int stage = 0;     // stage number, 0 when not a stage
+  std::string kind;   // "single", "stage", "longTerm"
+  int stage = 0;      // stage number, 0 when not a stage
   int unitsCode = 0;  // 1 US customary, 2 SI
   // "completed", "deflectionExceeded", "notClosed", "stopped"
   std::string outcome;

@@ -48,10 +48,14 @@ std::string squeezed(std::string_view s) {
 
 // The report's message lines the collector keeps. A write is formatted for
 // the collector only when its layout or one of its texts holds one of these.
-constexpr std::string_view kWatched[] = {"WARNING",           "ERROR",
-                                         "TOO MUCH DATA",     "RUN STOPPED",
-                                         "END OF ANALYSIS",   "ANALYSIS COMPLETED",
-                                         "DEFLECTION EXCEEDED", "MAXIMUM NUMBER OF ITERATIONS",
+constexpr std::string_view kWatched[] = {"WARNING",
+                                         "ERROR",
+                                         "TOO MUCH DATA",
+                                         "RUN STOPPED",
+                                         "END OF ANALYSIS",
+                                         "ANALYSIS COMPLETED",
+                                         "DEFLECTION EXCEEDED",
+                                         "MAXIMUM NUMBER OF ITERATIONS",
                                          "SOLUTION NOT CLOSED"};
 
 bool holdsWatched(std::string_view text) {
@@ -301,6 +305,8 @@ void mergePlot(ProblemResults& p, const PlotProblem& pp, const std::vector<std::
 // or cannot be read.
 bool readIntermediate(ProblemData& pd, IntermediateFile which, int32_t& count,
                       std::vector<std::array<double, 13>>* rows) {
+  // A file no problem wrote: not there on disk, empty in memory.
+  if (pd.files.writesNoFiles && pd.files.intermediateText[static_cast<size_t>(which)].empty()) return false;
   LineSource source;
   if (!openIntermediateForReading(pd, source, which)) return false;
   try {
@@ -359,12 +365,27 @@ constexpr std::pair<std::string_view, unsigned> kEchoHeadings[] = {
     {"BASED ON SOIL MOVEMENT", 1u << 8},
 };
 
-const ResultsCollector::LayoutVerdict& ResultsCollector::verdictOf(std::string_view layout) {
-  // The report's layouts are a few hundred literals at fixed addresses: each
-  // is looked at once. A layout built in a reused buffer shares its address
-  // with others, so the text is checked as well.
-  const size_t slot = (reinterpret_cast<uintptr_t>(layout.data()) >> 3 ^ layout.size()) % kVerdictSlots;
-  LayoutVerdict& v = verdicts_[slot];
+namespace {
+
+// What a layout tells the collector: the echo blocks it opens, whether it is
+// the heading of a user p-y curve, whether its lines are watched.
+struct LayoutVerdict {
+  bool known = false;
+  const char* data = nullptr;
+  std::string text;
+  unsigned blocks = 0;
+  bool userCurve = false, watched = false;
+};
+
+// The report's layouts are a few hundred literals at fixed addresses: each is
+// looked at once per thread (the table outlives the analyses, as the layout
+// writer's cache of parsed layouts does). A layout built in a reused buffer
+// shares its address with others, so the text is checked as well.
+const LayoutVerdict& verdictOf(std::string_view layout) {
+  constexpr size_t kSlots = 1024;
+  thread_local std::vector<LayoutVerdict> verdicts(kSlots);
+  const size_t slot = (reinterpret_cast<uintptr_t>(layout.data()) >> 3 ^ layout.size()) % kSlots;
+  LayoutVerdict& v = verdicts[slot];
   if (v.known && v.data == layout.data() && v.text == layout) return v;
   v = LayoutVerdict{};
   v.known = true;
@@ -376,6 +397,8 @@ const ResultsCollector::LayoutVerdict& ResultsCollector::verdictOf(std::string_v
   v.watched = holdsWatched(layout);
   return v;
 }
+
+}  // namespace
 
 bool ResultsCollector::wants(std::string_view layout, std::span<const FieldValue> values) {
   const LayoutVerdict& verdict = verdictOf(layout);
@@ -521,7 +544,8 @@ void ResultsCollector::collectEcho(const ProblemData& pd) {
       p.soilLayers.push_back(s);
     }
   }
-  for (int i = 1; has(Coefficients) && i <= n; ++i) p.coefficients.push_back({i, layer(i).KaShown, layer(i).Kp, layer(i).Kopt});
+  for (int i = 1; has(Coefficients) && i <= n; ++i)
+    p.coefficients.push_back({i, layer(i).KaShown, layer(i).Kp, layer(i).Kopt});
   const int i0 = ep.excavationLayer;
   for (int i = 1; has(EarthResultants) && i <= std::min(i0 - 1, n); ++i) {
     const EarthPressureLayer& l = layer(i);

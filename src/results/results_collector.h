@@ -17,9 +17,9 @@
 //    only the writes that carry them;
 //  - the pressure profile and the p-y curve count from the two intermediate
 //    files as the run left them (on disk, or in memory).
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <cstdint>
 #include <vector>
 
 #include "input/problem_data.h"
@@ -70,19 +70,6 @@ class ResultsCollector : public RecordTap, public LineWatch {
     PyLayers = 1u << 7,
     SoilMovement = 1u << 8,
   };
-  // What a layout tells the collector: the echo blocks it opens, whether it
-  // is the heading of a user p-y curve, whether its lines are watched.
-  struct LayoutVerdict {
-    bool known = false;
-    const char* data = nullptr;
-    std::string text;
-    unsigned blocks = 0;
-    bool userCurve = false, watched = false;
-  };
-  const LayoutVerdict& verdictOf(std::string_view layout);
-  static constexpr size_t kVerdictSlots = 512;
-  std::vector<LayoutVerdict> verdicts_ = std::vector<LayoutVerdict>(kVerdictSlots);
-
   void collectEcho(const ProblemData& pd);
   void collectPyEcho(const ProblemData& pd);
   api::ProblemResults& problem();
