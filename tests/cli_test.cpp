@@ -268,13 +268,16 @@ TEST_F(Cli, FullDiskLeavesTheEarlierOutputsWhole) {
 // read back (every open of them is write-only).
 TEST_F(Cli, NeverReadsBackTheReportOrThePlotFile) {
   const fs::path deck = dir / "wall.dat";
-  writeFile(deck, readFile(example("demo.dat")));
+  writeFile(deck, example("demo"));
   const fs::path trace = dir.string() + ".trace";
   const std::string cmd = "strace -f -qq -e trace=open,openat,openat2 -o " + quoted(trace.string()) + " " +
-                          quoted(TORVEK_CLI) + " --csv " + quoted(deck.string()) + " >/dev/null 2>&1";
+                          quoted(TORVEK_CLI) + " --csv " + quoted(deck.string()) + " >" +
+                          quoted(dir.string() + ".log") + " 2>&1";
   const int status = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(status)) << cmd;
-  ASSERT_EQ(WEXITSTATUS(status), 0) << cmd;
+  const std::string log = readFile(dir.string() + ".log");
+  fs::remove(dir.string() + ".log");
+  ASSERT_TRUE(WIFEXITED(status)) << cmd << "\n" << log;
+  ASSERT_EQ(WEXITSTATUS(status), 0) << cmd << "\n" << log;
   std::istringstream lines(readFile(trace));
   fs::remove(trace);
   std::string line;
