@@ -36,14 +36,22 @@
 // double agrees with it to about 1e-10.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "input/problem_data.h"
 #include "plot_reader.h"
@@ -424,6 +432,46 @@ TEST(LinearWallOracle, EngineEqualsADenseSolveOfTheSameEquations) {
     ASSERT_EQ(run.pd->results.resultsProblem, 1);
     const OracleSolution oracle = solveOracle(c.points);
     const Comparison cmp = compareWithOracle(oracle.stations, engineValues(*run.pd));
+    ASSERT_TRUE(cmp.sameStations);
+    EXPECT_LE(cmp.deflection.relative, 1e-8) << "worst at station " << cmp.deflection.station;
+    EXPECT_LE(cmp.moment.relative, 1e-8) << "worst at station " << cmp.moment.station;
+    EXPECT_LE(cmp.shear.relative, 1e-8) << "worst at station " << cmp.shear.station;
+  }
+}
+
+// The values a user gets: BASE.json of the torvek command on the same deck
+// carries the engine's doubles, so it passes the same test as the engine's
+// own data.
+std::vector<StationValues> baseJsonValues(const std::string& deckText, const std::string& tag) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / (tag + "-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "wall.dat") << deckText;
+  const std::string cmd = std::string("'") + TORVEK_CLI + "' --no-html '" + (dir / "wall.dat").string() + "' >/dev/null 2>&1";
+  const int status = std::system(cmd.c_str());
+  std::vector<StationValues> v;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    const nlohmann::json j = nlohmann::json::parse(std::ifstream(dir / "wall.json"));
+    const nlohmann::json& st = j.at("problems").at(0).at("stations");
+    std::vector<std::string> columns = st.at("columns").get<std::vector<std::string>>();
+    auto column = [&](const char* name) {
+      return static_cast<size_t>(std::find(columns.begin(), columns.end(), name) - columns.begin());
+    };
+    const size_t cs = column("station"), cw = column("deflection"), cm = column("moment"), cv = column("shear");
+    for (const auto& row : st.at("rows"))
+      v.push_back({row.at(cs).get<int>(), row.at(cw).get<double>(), row.at(cm).get<double>(), row.at(cv).get<double>()});
+  }
+  fs::remove_all(dir);
+  return v;
+}
+
+TEST(LinearWallOracle, BaseJsonEqualsADenseSolveOfTheSameEquations) {
+  for (const WallCase& c : wallCases()) {
+    SCOPED_TRACE(c.name);
+    const std::vector<StationValues> json = baseJsonValues(deck(c.points), "linear-oracle-json");
+    ASSERT_EQ(json.size(), static_cast<size_t>(kN + 1)) << "the torvek command did not complete the deck";
+    const Comparison cmp = compareWithOracle(solveOracle(c.points).stations, json);
     ASSERT_TRUE(cmp.sameStations);
     EXPECT_LE(cmp.deflection.relative, 1e-8) << "worst at station " << cmp.deflection.station;
     EXPECT_LE(cmp.moment.relative, 1e-8) << "worst at station " << cmp.moment.station;
