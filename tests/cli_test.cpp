@@ -270,7 +270,9 @@ TEST_F(Cli, NeverReadsBackTheReportOrThePlotFile) {
   const fs::path deck = dir / "wall.dat";
   writeFile(deck, example("demo"));
   const fs::path trace = dir.string() + ".trace";
-  const std::string cmd = "strace -f -qq -e trace=open,openat,openat2 -o " + quoted(trace.string()) + " " +
+  // LeakSanitizer cannot work under ptrace: the sanitizer build traces the
+  // command with leak checks off (the other tests keep them).
+  const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=open,openat,openat2 -o " + quoted(trace.string()) + " " +
                           quoted(TORVEK_CLI) + " --csv " + quoted(deck.string()) + " >" +
                           quoted(dir.string() + ".log") + " 2>&1";
   const int status = std::system(cmd.c_str());
