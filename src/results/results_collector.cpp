@@ -630,6 +630,12 @@ void ResultsCollector::afterSolution(const ProblemData& pd) {
   }
   const StationArray<double>& w = pd.solution.deflection;
   const int nr = std::clamp<int>(pd.loads.numRestraints, 0, kMaxRestraints);
+  size_t rows = 0;
+  for (int i = 0; i < nr; ++i) {
+    const Restraint& r = pd.loads.restraints[i];
+    rows += static_cast<size_t>(std::max(0, std::min(r.toStation, N + 1) - std::max(r.fromStation, -1) + 1));
+  }
+  p.restraints.reserve(p.restraints.size() + rows);
   for (int i = 0; i < nr; ++i) {
     const Restraint& r = pd.loads.restraints[i];
     for (int s = std::max(r.fromStation, -1); s <= std::min(r.toStation, N + 1); ++s) {
