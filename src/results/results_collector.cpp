@@ -122,9 +122,11 @@ double at(Record r, size_t i) { return i < r.size() ? r[i] : 0.0; }
 void parseSupportGroup(RecordCursor& c, PlotSupportGroup& g) {
   const int count = static_cast<int>(at(c.next(), 0));
   if (count <= 0) return;
+  g.rows.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count && !c.atEnd(); ++i) g.rows.push_back(c.next());
   const int walesOption = static_cast<int>(at(c.next(), 0));
   if (walesOption <= 0) return;
+  g.wales.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count && !c.atEnd(); ++i) g.wales.push_back(c.next());
 }
 
@@ -140,6 +142,7 @@ std::vector<PlotProblem> parsePlotRecords(const PlotRecords& records) {
       } else {
         const int n = static_cast<int>(at(c.next(), 0));
         pb.pressureGenerated = true;
+        if (n > 0) pb.pressureRows.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n && !c.atEnd() && c.peekCount() == 9; ++i) pb.pressureRows.push_back(c.next());
       }
       if (c.peekCount() == 2) {
@@ -147,11 +150,16 @@ std::vector<PlotProblem> parsePlotRecords(const PlotRecords& records) {
         const Record head = c.next();
         pb.pyUnitsCode = static_cast<int>(at(head, 0));
         const int count = static_cast<int>(at(head, 1));
+        if (count > 0) pb.curves.reserve(static_cast<size_t>(count));
         for (int k = 0; k < count && !c.atEnd() && c.peekCount() != 3; ++k) {
           const Record h = c.next();
           PlotCurve curve;
           curve.position = at(h, 0);
           const int points = static_cast<int>(at(h, 1));
+          if (points > 0) {
+            curve.y.reserve(static_cast<size_t>(points));
+            curve.p.reserve(static_cast<size_t>(points));
+          }
           for (int j = 0; j < points && !c.atEnd() && c.peekCount() != 3; ++j) {
             const Record pt = c.next();
             curve.y.push_back(at(pt, 0));
@@ -175,6 +183,7 @@ std::vector<PlotProblem> parsePlotRecords(const PlotRecords& records) {
     // closed problem of stage option 0 also leads with 0).
     pb.hasResults = pb.plotIndicator != 0 || (count > 0 && c.peekCount() == 7);
     if (pb.hasResults) {
+      if (count > 0) pb.stations.reserve(static_cast<size_t>(count));
       for (int s = 0; s < count && !c.atEnd(); ++s) pb.stations.push_back(c.next());
       parseSupportGroup(c, pb.tieBacks);
       parseSupportGroup(c, pb.struts);
@@ -217,6 +226,7 @@ double pressureAt(const std::vector<PressureRow>& rows, double depth) {
 
 std::vector<AnchorResult> anchorsOf(const PlotSupportGroup& g) {
   std::vector<AnchorResult> out;
+  out.reserve(g.rows.size());
   for (const auto& r : g.rows) {
     AnchorResult a;
     a.number = static_cast<int>(at(r, 0)), a.station = static_cast<int>(at(r, 1));
@@ -235,11 +245,13 @@ std::vector<AnchorResult> anchorsOf(const PlotSupportGroup& g) {
   return out;
 }
 
-void mergePlot(ProblemResults& p, const PlotProblem& pp, const std::vector<std::optional<double>>& slopes) {
+// The plot problem is used up: its curves move into the results.
+void mergePlot(ProblemResults& p, PlotProblem& pp, const std::vector<std::optional<double>>& slopes) {
   if (p.unitsCode == 0) p.unitsCode = pp.unitsCode != 0 ? pp.unitsCode : pp.pyUnitsCode;
   const double div = depthDivisor(p.unitsCode);
 
   if (pp.pressureGenerated) {
+    p.pressure.reserve(p.pressure.size() + pp.pressureRows.size());
     for (const auto& r : pp.pressureRows) {
       PressureRow row;
       row.depth = r[0] / div;
@@ -256,10 +268,11 @@ void mergePlot(ProblemResults& p, const PlotProblem& pp, const std::vector<std::
     const bool generated = p.generatesPyCurves;
     const int users = generated ? (p.soilMovement ? 0 : p.numUserPyCurves) : static_cast<int>(pp.curves.size());
     int index = 0;
-    for (const auto& c : pp.curves) {
+    p.pyCurves.reserve(p.pyCurves.size() + pp.curves.size());
+    for (auto& c : pp.curves) {
       PyCurveResult r;
       r.index = ++index;
-      r.y = c.y, r.p = c.p;
+      r.y = std::move(c.y), r.p = std::move(c.p);
       if (index <= users) {
         r.source = "user";
         // Alone, a user curve's header holds its station; beside generated
@@ -283,6 +296,7 @@ void mergePlot(ProblemResults& p, const PlotProblem& pp, const std::vector<std::
   p.stations.clear();
   if (pp.hasResults && !pp.stations.empty()) {
     int s = 0;
+    p.stations.reserve(pp.stations.size());
     for (const auto& row : pp.stations) {
       StationRow r;
       r.station = s;
@@ -329,6 +343,10 @@ bool readIntermediate(ProblemData& pd, IntermediateFile which, int32_t& count,
 // ---------------------------------------------------------------------------
 
 ResultsCollector::ResultsCollector(ProblemData& pd, api::RunResults& out) : pd_(pd), out_(out) {
+  // Room for the plot records of a long wall on many curves, so that the
+  // tap seldom grows its arrays while the run goes.
+  plotRecords_.values.reserve(size_t{1} << 13);
+  plotRecords_.ends.reserve(size_t{1} << 12);
   pd.collector = this;
   pd.files.plot.setTap(this);
   pd.files.report.setWatch(this);
@@ -602,6 +620,7 @@ void ResultsCollector::afterSolution(const ProblemData& pd) {
   const bool feet = pd.control.unitsUS();
   auto depthOf = [&](int s) { return feet ? s * h / 12.0 : s * h; };
   p.stations.clear();
+  p.stations.reserve(static_cast<size_t>(std::max(0, std::min(N, kStationSlots - 1) + 1)));
   for (int s = 0; s <= std::min(N, kStationSlots - 1); ++s) {
     StationRow r;
     r.station = s;
@@ -611,6 +630,12 @@ void ResultsCollector::afterSolution(const ProblemData& pd) {
   }
   const StationArray<double>& w = pd.solution.deflection;
   const int nr = std::clamp<int>(pd.loads.numRestraints, 0, kMaxRestraints);
+  size_t rows = 0;
+  for (int i = 0; i < nr; ++i) {
+    const Restraint& r = pd.loads.restraints[i];
+    rows += static_cast<size_t>(std::max(0, std::min(r.toStation, N + 1) - std::max(r.fromStation, -1) + 1));
+  }
+  p.restraints.reserve(p.restraints.size() + rows);
   for (int i = 0; i < nr; ++i) {
     const Restraint& r = pd.loads.restraints[i];
     for (int s = std::max(r.fromStation, -1); s <= std::min(r.toStation, N + 1); ++s) {
@@ -643,13 +668,14 @@ void ResultsCollector::atRunEnd(ProblemData& pd) {
       }
     }
   }
-  const std::vector<PlotProblem> plot = parsePlotRecords(plotRecords_);
+  std::vector<PlotProblem> plot = parsePlotRecords(plotRecords_);
   const size_t n = std::max(reported_.size(), plot.size());
   for (size_t k = 0; k < n; ++k) {
     ProblemResults p = k < reported_.size() ? std::move(reported_[k]) : ProblemResults{};
     p.index = static_cast<int>(k + 1);
     if (p.outcome.empty()) p.outcome = "stopped";
     std::vector<std::optional<double>> slopes;
+    slopes.reserve(p.stations.size());
     for (const auto& s : p.stations) {
       if (!s.hasSlope || s.station < 0) continue;
       if (static_cast<size_t>(s.station) >= slopes.size()) slopes.resize(static_cast<size_t>(s.station) + 1);
