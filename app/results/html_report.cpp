@@ -39,20 +39,16 @@ std::string scriptSafe(const std::string& s) {
 
 }  // namespace
 
-void writeHtmlReport(std::ostream& os, const nlohmann::json& results, const std::string& text) {
+void writeHtmlReport(std::ostream& os, const RunResults& run, const std::string& text) {
   std::string title = "torvek results";
-  if (results.contains("problems") && !results["problems"].empty()) {
-    const auto& p = results["problems"][0];
-    if (p.contains("title") && p["title"].is_string() && !p["title"].get<std::string>().empty())
-      title = p["title"].get<std::string>();
-  }
+  if (!run.problems.empty() && !run.problems.front().title.empty()) title = run.problems.front().title;
   os << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
      << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
      << "<meta name=\"generator\" content=\"torvek\">\n"
      << "<title>" << escapeHtml(title) << " \xE2\x80\x94 torvek results</title>\n<style>\n"
      << web::reportCss << "\n</style>\n</head>\n<body>\n"
      << "<noscript><p class=\"noscript\">This report draws its diagrams with JavaScript; the numbers are in "
-     << escapeHtml(results.value("base", std::string("BASE"))) << ".json.</p></noscript>\n"
+     << escapeHtml(run.base) << ".json.</p></noscript>\n"
      << "<main id=\"report\"></main>\n"
      << "<script id=\"results-data\" type=\"application/json\">"
      << scriptSafe(text) << "</script>\n"

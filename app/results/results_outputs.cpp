@@ -40,8 +40,7 @@ bool writeFile(const std::filesystem::path& path, Writer write, std::ostream& er
 
 bool writeResultsOutputs(const std::filesystem::path& dir, const std::string& base, const RunResults& run,
                          const ResultsOutputOptions& options, std::ostream& log, std::ostream& err) {
-  const nlohmann::json j = resultsToJson(run);
-  const std::string text = jsonText(j);
+  const std::string text = resultsJsonText(run);
   bool ok = true;
   const auto jsonPath = dir / (base + ".json");
   if (writeFile(
@@ -62,7 +61,7 @@ bool writeResultsOutputs(const std::filesystem::path& dir, const std::string& ba
   if (options.html) {
     const auto htmlPath = dir / (base + ".html");
     if (writeFile(
-            htmlPath, [&](std::ostream& os) { writeHtmlReport(os, j, text); }, err))
+            htmlPath, [&](std::ostream& os) { writeHtmlReport(os, run, text); }, err))
       log << "HTML report: " << htmlPath.string() << "\n";
     else
       ok = false;
