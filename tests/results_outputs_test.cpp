@@ -280,6 +280,31 @@ TEST(ResultsOutputs, TitleBytesThatAreNotUtf8StillGiveJsonAndHtml) {
   fs::remove_all(d);
 }
 
+// The page carries BASE.json with every "</" written "<\\/", so that no
+// text of the run can end the script element that holds it.
+TEST(ResultsOutputs, PageCarriesTheJsonWithNoEndOfScriptInIt) {
+  const fs::path d = freshDir("script");
+  RunResults run = wallResults();
+  run.problems[0].title = "A </script><b>WALL</b>";
+  run.warnings = {"</", "a</b</"};
+  std::ostringstream log, err;
+  ASSERT_TRUE(writeResultsOutputs(d, "w", run, ResultsOutputOptions{}, log, err)) << err.str();
+  std::string json = readFile(d / "w.json");
+  json.pop_back();  // its newline
+  std::string escaped;
+  for (size_t i = 0; i < json.size(); ++i) {
+    escaped += json[i];
+    if (json[i] == '<' && i + 1 < json.size() && json[i + 1] == '/') escaped += '\\';
+  }
+  const std::string html = readFile(d / "w.html");
+  const std::string open = "<script id=\"results-data\" type=\"application/json\">";
+  const size_t at = html.find(open);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(html.substr(at + open.size(), escaped.size() + 9), escaped + "</script>");
+  EXPECT_NE(html.find("<title>A &lt;/script&gt;&lt;b&gt;WALL&lt;/b&gt; "), std::string::npos);
+  fs::remove_all(d);
+}
+
 TEST(ResultsOutputs, UnwritableFolderFailsWithAMessageAndLeavesNoFile) {
   const fs::path d = freshDir("unwritable");
   torvek::testing_support::writeFile(d / "blocker", "a file where a folder should be");

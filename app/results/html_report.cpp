@@ -22,19 +22,16 @@ std::string escapeHtml(const std::string& s) {
   return out;
 }
 
-// JSON inside a script element: "</" would end the element early.
-std::string scriptSafe(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '<' && i + 1 < s.size() && s[i + 1] == '/') {
-      out += "<\\/";
-      ++i;
-    } else {
-      out += s[i];
-    }
+// JSON inside a script element: "</" would end the element early. Written
+// in runs between the rare "</", the page being mostly this text.
+void writeScriptSafe(std::ostream& os, const std::string& s) {
+  size_t from = 0;
+  for (size_t at = s.find("</"); at != std::string::npos; at = s.find("</", from)) {
+    os.write(s.data() + from, static_cast<std::streamsize>(at - from));
+    os << "<\\/";
+    from = at + 2;
   }
-  return out;
+  os.write(s.data() + from, static_cast<std::streamsize>(s.size() - from));
 }
 
 }  // namespace
@@ -50,8 +47,9 @@ void writeHtmlReport(std::ostream& os, const RunResults& run, const std::string&
      << "<noscript><p class=\"noscript\">This report draws its diagrams with JavaScript; the numbers are in "
      << escapeHtml(run.base) << ".json.</p></noscript>\n"
      << "<main id=\"report\"></main>\n"
-     << "<script id=\"results-data\" type=\"application/json\">"
-     << scriptSafe(text) << "</script>\n"
+     << "<script id=\"results-data\" type=\"application/json\">";
+  writeScriptSafe(os, text);
+  os << "</script>\n"
      << "<script>\n"
      << web::chartJs << "\n</script>\n"
      << "<script>\n"

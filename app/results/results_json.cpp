@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -52,8 +53,14 @@ void appendNumber(std::string& out, double v) {
   char buf[64];
   const char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr;
   const char* p = buf;  // [-]d[.ddd]e[+-]xx
+  char text[64];        // at most a sign, 17 digits, 15 zeros, a point and an exponent
+  char* w = text;
+  auto put = [&w](const char* from, size_t n) {
+    std::memcpy(w, from, n);
+    w += n;
+  };
   if (*p == '-') {
-    out += '-';
+    *w++ = '-';
     ++p;
   }
   char digits[24];
@@ -61,38 +68,39 @@ void appendNumber(std::string& out, double v) {
   for (; *p != 'e'; ++p)
     if (*p != '.') digits[k++] = *p;
   if (k == 1 && digits[0] == '0') {
-    out += "0.0";
-    return;
-  }
-  int exponent = 0;
-  std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
-  const int n = exponent + 1;  // the place of the decimal point after the first digit
-  const std::string_view d(digits, static_cast<size_t>(k));
-  if (k <= n && n <= 15) {
-    out += d;
-    out.append(static_cast<size_t>(n - k), '0');
-    out += ".0";
-  } else if (0 < n && n <= 15) {
-    out += d.substr(0, static_cast<size_t>(n));
-    out += '.';
-    out += d.substr(static_cast<size_t>(n));
-  } else if (-4 < n && n <= 0) {
-    out += "0.";
-    out.append(static_cast<size_t>(-n), '0');
-    out += d;
+    put("0.0", 3);
   } else {
-    out += d[0];
-    if (k > 1) {
-      out += '.';
-      out += d.substr(1);
+    int exponent = 0;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
+    const int n = exponent + 1;  // the place of the decimal point after the first digit
+    if (k <= n && n <= 15) {
+      put(digits, static_cast<size_t>(k));
+      std::memset(w, '0', static_cast<size_t>(n - k));
+      w += n - k;
+      put(".0", 2);
+    } else if (0 < n && n <= 15) {
+      put(digits, static_cast<size_t>(n));
+      *w++ = '.';
+      put(digits + n, static_cast<size_t>(k - n));
+    } else if (-4 < n && n <= 0) {
+      put("0.", 2);
+      std::memset(w, '0', static_cast<size_t>(-n));
+      w += -n;
+      put(digits, static_cast<size_t>(k));
+    } else {
+      *w++ = digits[0];
+      if (k > 1) {
+        *w++ = '.';
+        put(digits + 1, static_cast<size_t>(k - 1));
+      }
+      const int x = n - 1;
+      put(x < 0 ? "e-" : "e+", 2);
+      const int a = x < 0 ? -x : x;
+      if (a < 10) *w++ = '0';
+      w = std::to_chars(w, text + sizeof text, a).ptr;
     }
-    const int x = n - 1;
-    out += x < 0 ? "e-" : "e+";
-    const int a = x < 0 ? -x : x;
-    if (a < 10) out += '0';
-    char e[8];
-    out.append(e, std::to_chars(e, e + sizeof e, a).ptr);
   }
+  out.append(text, static_cast<size_t>(w - text));
 }
 
 // A key of the document: the names of its fields need no escape.
