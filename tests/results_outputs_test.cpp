@@ -174,7 +174,8 @@ RunResults fullResults() {
   p.stations[1].slope = -1e-17;
   p.stations[2].shear = NAN;
   p.restraints = {{0, 0.0, 1.0, -2.0}};
-  AnchorResult tie{1, 6, 3.0, 8.0, 1.5, 15.0, -3153.25, -3264.5, -26115.9, 15000.0, {true, 1, 25226.0, 3153.2, 25226.0}};
+  AnchorResult tie{
+      1, 6, 3.0, 8.0, 1.5, 15.0, -3153.25, -3264.5, -26115.9, 15000.0, {true, 1, 25226.0, 3153.2, 25226.0}};
   AnchorResult strut = tie;
   strut.wale = {};
   p.tieBacks = {tie, strut};
@@ -217,7 +218,7 @@ TEST(ResultsJsonText, SameTextAsTheDocumentReadBackAndWrittenAgain) {
   EXPECT_TRUE(p[0]["stations"]["rows"][0][3].is_null());  // no slope
   EXPECT_EQ(p[0]["stations"]["rows"][1][3].get<double>(), -1e-17);
   EXPECT_TRUE(p[0]["stations"]["rows"][2][5].is_null());  // not finite
-  EXPECT_EQ(p[0]["pyCurves"][1]["points"].size(), 2u);   // as far as the shorter list goes
+  EXPECT_EQ(p[0]["pyCurves"][1]["points"].size(), 2u);    // as far as the shorter list goes
   EXPECT_TRUE(p[0]["pyCurves"][1]["layer"].is_null());
   EXPECT_TRUE(p[0]["pyCurves"][1]["model"].is_null());
   EXPECT_TRUE(p[0]["soilLayers"][0]["model"].is_null());

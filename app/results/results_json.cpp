@@ -327,8 +327,8 @@ class ResultsWriter {
       key("layer"), integer(c.layer);
       end('}');
     });
-    key("columns"),
-        columns({"depth", "load", "net", "soilWeight", "surfacePressure", "apparent", "surcharge", "water", "cohesion"});
+    key("columns"), columns({"depth", "load", "net", "soilWeight", "surfacePressure", "apparent", "surcharge", "water",
+                             "cohesion"});
     key("earthResultants"), array(p.earthResultants, [&](const EarthResultant& e) {
       begin('{');
       key("PA1"), num(e.PA1);
