@@ -142,6 +142,93 @@ TEST(JsonText, SameDocumentAsNlohmannWrites) {
   EXPECT_EQ(jsonText(latin1), latin1.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
+namespace {
+
+// A run that fills every part of the document: each list with an entry,
+// each field that may be null both ways, numbers that are not finite, and
+// strings that need escapes or are not UTF-8.
+RunResults fullResults() {
+  RunResults run = wallResults();
+  run.input = "dir/w \"quoted\".dat";
+  run.stops = {"STOP: tab\there"};
+  run.warnings = {"caf\xC3\xA9", "bad \xE9 byte"};
+  run.readErrors = {"line\nbreak", "back\\slash", "ctl \x01"};
+  run.pyCurveFileCount = 2;
+  run.pressureProfileFile = {{0.5, {1.0, 2.5, NAN}}, {1.0, {}}};
+  ProblemResults& p = run.problems[0];
+  p.kind = "";
+  p.iterations = 7;
+  p.plotIndicator = 2;
+  p.wallHeight = 30.0, p.numIncrements = 60, p.excavationDepth = 12.0, p.uniformSurcharge = 1.4;
+  p.soilLayers = {{1, 0.0, 14.0, 2.5, 0.0, 0.0637, false, ""}, {2, 14.0, 26.0, 0.0, 32.0, 0.07, true, "SAND"}};
+  p.pyLayers = {{1, 14.0, 31.0, "SOFT CLAY, cyclic"}};
+  p.surcharges = {{"strip", 2.0, 3.0, 0.0, 4.0, 0.5}};
+  p.coefficients = {{1, 0.3, 3.4, 0.5}};
+  p.earthResultants = {{1, 1, 2, 3, 4, 5, 6, 7}};
+  p.waterResultants = {{1, 1, 2, 3, 4}};
+  p.pressure = {{0.0, 1, 2, 3, 4, 5, 6, 7, INFINITY}};
+  p.pyCurves = {{1, 28, 14.0, "generated", "SOFT CLAY", 1, {-1.0, 0.0, 1.0}, {5.0, 0.0, -5.0}},
+                {2, 40, 20.0, "user", "", 0, {0.0, 1.0, 2.0}, {0.0, 1.0}}};
+  p.momentCurvature = {{"section", 3, 120.0, {0.0, 1e-5}, {0.0, 2e6}}};
+  p.stations[1].hasSlope = true;
+  p.stations[1].slope = -1e-17;
+  p.stations[2].shear = NAN;
+  p.restraints = {{0, 0.0, 1.0, -2.0}};
+  AnchorResult tie{
+      1, 6, 3.0, 8.0, 1.5, 15.0, -3153.25, -3264.5, -26115.9, 15000.0, {true, 1, 25226.0, 3153.2, 25226.0}};
+  AnchorResult strut = tie;
+  strut.wale = {};
+  p.tieBacks = {tie, strut};
+  p.struts = {strut};
+  p.nodeReactions = {{1, 9, 4.5, 100.0}};
+  p.maxMoment = {true, -2e5, 12.5, 25};
+  ProblemResults stage = p;
+  stage.index = 2;
+  stage.kind = "stage";
+  stage.stage = 2;
+  stage.unitsCode = 2;
+  stage.title.clear();
+  stage.iterations.reset();
+  run.problems.push_back(stage);
+  return run;
+}
+
+}  // namespace
+
+// The document is written field by field; read back into a tree and
+// written again it must give the very same text: the fields of every object
+// in the order a tree keeps them, the same escapes, numbers and nulls.
+TEST(ResultsJsonText, SameTextAsTheDocumentReadBackAndWrittenAgain) {
+  for (const RunResults& run : {RunResults{}, wallResults(), fullResults()}) {
+    const std::string text = resultsJsonText(run);
+    const nlohmann::json doc = nlohmann::json::parse(text);
+    EXPECT_EQ(text, jsonText(doc));
+    EXPECT_EQ(doc["schemaVersion"], kResultsSchemaVersion);
+  }
+  const nlohmann::json doc = nlohmann::json::parse(resultsJsonText(fullResults()));
+  EXPECT_EQ(doc["input"], "dir/w \"quoted\".dat");
+  EXPECT_EQ(doc["readErrors"], nlohmann::json({"line\nbreak", "back\\slash", "ctl \x01"}));
+  EXPECT_EQ(doc["warnings"][1], "bad \xEF\xBF\xBD byte");  // the replacement character
+  const auto& p = doc["problems"];
+  EXPECT_EQ(p[0]["kind"], "single");
+  EXPECT_TRUE(p[0]["stage"].is_null());
+  EXPECT_EQ(p[1]["stage"], 2);
+  EXPECT_TRUE(p[1]["iterations"].is_null());
+  EXPECT_EQ(p[1]["units"]["system"], "SI");
+  EXPECT_TRUE(p[0]["stations"]["rows"][0][3].is_null());  // no slope
+  EXPECT_EQ(p[0]["stations"]["rows"][1][3].get<double>(), -1e-17);
+  EXPECT_TRUE(p[0]["stations"]["rows"][2][5].is_null());  // not finite
+  EXPECT_EQ(p[0]["pyCurves"][1]["points"].size(), 2u);    // as far as the shorter list goes
+  EXPECT_TRUE(p[0]["pyCurves"][1]["layer"].is_null());
+  EXPECT_TRUE(p[0]["pyCurves"][1]["model"].is_null());
+  EXPECT_TRUE(p[0]["soilLayers"][0]["model"].is_null());
+  EXPECT_EQ(p[0]["supports"]["tieBacks"][0]["wale"]["support"], "simply supported");
+  EXPECT_TRUE(p[0]["supports"]["tieBacks"][1]["wale"].is_null());
+  EXPECT_TRUE(p[0]["extremes"]["shear"].is_null());
+  EXPECT_EQ(p[0]["extremes"]["moment"]["station"], 25);
+  EXPECT_EQ(doc["lastPressureProfile"], nlohmann::json::parse("[[0.5,1.0,2.5,null],[1.0]]"));
+}
+
 // The outputs hold the structure's doubles whole, and need no file of the
 // engine: the folder holds nothing else.
 TEST(ResultsOutputs, WrittenFromTheStructureAlone) {
@@ -191,6 +278,31 @@ TEST(ResultsOutputs, TitleBytesThatAreNotUtf8StillGiveJsonAndHtml) {
   EXPECT_TRUE(writeResultsOutputs(d, "w", run, options, log, err)) << err.str();
   for (const char* f : {"w.json", "w.html", "w.stations.csv", "w.supports.csv"}) EXPECT_TRUE(fs::exists(d / f)) << f;
   EXPECT_NE(readFile(d / "w.json").find("MUR \xEF\xBF\xBDTAY"), std::string::npos);  // the replacement character
+  fs::remove_all(d);
+}
+
+// The page carries BASE.json with every "</" written "<\\/", so that no
+// text of the run can end the script element that holds it.
+TEST(ResultsOutputs, PageCarriesTheJsonWithNoEndOfScriptInIt) {
+  const fs::path d = freshDir("script");
+  RunResults run = wallResults();
+  run.problems[0].title = "A </script><b>WALL</b>";
+  run.warnings = {"</", "a</b</"};
+  std::ostringstream log, err;
+  ASSERT_TRUE(writeResultsOutputs(d, "w", run, ResultsOutputOptions{}, log, err)) << err.str();
+  std::string json = readFile(d / "w.json");
+  json.pop_back();  // its newline
+  std::string escaped;
+  for (size_t i = 0; i < json.size(); ++i) {
+    escaped += json[i];
+    if (json[i] == '<' && i + 1 < json.size() && json[i + 1] == '/') escaped += '\\';
+  }
+  const std::string html = readFile(d / "w.html");
+  const std::string open = "<script id=\"results-data\" type=\"application/json\">";
+  const size_t at = html.find(open);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(html.substr(at + open.size(), escaped.size() + 9), escaped + "</script>");
+  EXPECT_NE(html.find("<title>A &lt;/script&gt;&lt;b&gt;WALL&lt;/b&gt; "), std::string::npos);
   fs::remove_all(d);
 }
 

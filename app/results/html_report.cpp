@@ -22,40 +22,34 @@ std::string escapeHtml(const std::string& s) {
   return out;
 }
 
-// JSON inside a script element: "</" would end the element early.
-std::string scriptSafe(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '<' && i + 1 < s.size() && s[i + 1] == '/') {
-      out += "<\\/";
-      ++i;
-    } else {
-      out += s[i];
-    }
+// JSON inside a script element: "</" would end the element early. Written
+// in runs between the rare "</", the page being mostly this text.
+void writeScriptSafe(std::ostream& os, const std::string& s) {
+  size_t from = 0;
+  for (size_t at = s.find("</"); at != std::string::npos; at = s.find("</", from)) {
+    os.write(s.data() + from, static_cast<std::streamsize>(at - from));
+    os << "<\\/";
+    from = at + 2;
   }
-  return out;
+  os.write(s.data() + from, static_cast<std::streamsize>(s.size() - from));
 }
 
 }  // namespace
 
-void writeHtmlReport(std::ostream& os, const nlohmann::json& results, const std::string& text) {
+void writeHtmlReport(std::ostream& os, const RunResults& run, const std::string& text) {
   std::string title = "torvek results";
-  if (results.contains("problems") && !results["problems"].empty()) {
-    const auto& p = results["problems"][0];
-    if (p.contains("title") && p["title"].is_string() && !p["title"].get<std::string>().empty())
-      title = p["title"].get<std::string>();
-  }
+  if (!run.problems.empty() && !run.problems.front().title.empty()) title = run.problems.front().title;
   os << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
      << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
      << "<meta name=\"generator\" content=\"torvek\">\n"
      << "<title>" << escapeHtml(title) << " \xE2\x80\x94 torvek results</title>\n<style>\n"
      << web::reportCss << "\n</style>\n</head>\n<body>\n"
      << "<noscript><p class=\"noscript\">This report draws its diagrams with JavaScript; the numbers are in "
-     << escapeHtml(results.value("base", std::string("BASE"))) << ".json.</p></noscript>\n"
+     << escapeHtml(run.base) << ".json.</p></noscript>\n"
      << "<main id=\"report\"></main>\n"
-     << "<script id=\"results-data\" type=\"application/json\">"
-     << scriptSafe(text) << "</script>\n"
+     << "<script id=\"results-data\" type=\"application/json\">";
+  writeScriptSafe(os, text);
+  os << "</script>\n"
      << "<script>\n"
      << web::chartJs << "\n</script>\n"
      << "<script>\n"

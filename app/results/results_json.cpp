@@ -2,7 +2,13 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "torvek/input_description.h"
 
@@ -35,181 +41,6 @@ using nlohmann::json;
 
 namespace {
 
-json num(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
-template <class T>
-json opt(const std::optional<T>& v) {
-  if (!v) return nullptr;
-  if constexpr (std::is_floating_point_v<T>)
-    return num(*v);
-  else
-    return *v;
-}
-
-json extremeJson(const Extreme& e) {
-  if (!e.present) return nullptr;
-  return {{"value", num(e.value)}, {"depth", num(e.depth)}, {"station", e.station}};
-}
-
-json anchorJson(const AnchorResult& a) {
-  json j = {{"number", a.number},
-            {"station", a.station},
-            {"depth", num(a.depth)},
-            {"spacing", num(a.spacing)},
-            {"area", num(a.area)},
-            {"angle", num(a.angle)},
-            {"horizontalForcePerStation", num(a.HF)},
-            {"forcePerStation", num(a.FS)},
-            {"forcePerAnchor", num(a.FA)},
-            {"prestress", num(a.prestress)},
-            {"wale", nullptr}};
-  if (a.wale.present)
-    j["wale"] = {{"support", a.wale.walesSupport == 1 ? "simply supported" : "continuous"},
-                 {"horizontalReaction", num(a.wale.HR)},
-                 {"distributedLoad", num(a.wale.q)},
-                 {"maxMoment", num(a.wale.maxMoment)}};
-  return j;
-}
-
-json unitsJson(int code) {
-  const UnitNames u = unitNames(code);
-  return {{"system", u.system},
-          {"depth", u.depth},
-          {"deflection", u.length},
-          {"slope", u.slope},
-          {"moment", u.moment},
-          {"shear", u.force},
-          {"force", u.force},
-          {"soilReaction", u.forcePerLength},
-          {"pressureLoad", u.forcePerLength},
-          {"EI", u.EI},
-          {"length", u.length},
-          {"pressure", u.pressure},
-          {"unitWeight", u.unitWeight},
-          {"waleMoment", u.waleMoment},
-          {"curvature", u.curvature}};
-}
-
-json problemJson(const ProblemResults& p) {
-  json j;
-  j["index"] = p.index;
-  j["heading"] = p.heading;
-  j["title"] = p.title;
-  j["kind"] = p.kind.empty() ? "single" : p.kind;
-  j["stage"] = p.stage > 0 ? json(p.stage) : json(nullptr);
-  j["unitsCode"] = p.unitsCode;
-  j["units"] = unitsJson(p.unitsCode);
-  j["outcome"] = p.outcome;
-  j["outcomeMessages"] = p.outcomeMessages;
-  j["iterations"] = opt(p.iterations);
-  j["hasResults"] = p.hasResults;
-  j["plotIndicator"] = p.plotIndicator;
-  j["geometry"] = {{"wallHeight", opt(p.wallHeight)},
-                   {"numIncrements", opt(p.numIncrements)},
-                   {"incrementLength", opt(p.incrementLength)},
-                   {"excavationDepth", opt(p.excavationDepth)},
-                   {"waterTableBackfill", opt(p.waterBackfill)},
-                   {"waterTableExcavation", opt(p.waterExcavation)},
-                   {"widthActive", opt(p.widthActive)},
-                   {"widthResistance", opt(p.widthResistance)},
-                   {"backfillSlope", opt(p.backfillSlope)},
-                   {"excavationSlope", opt(p.excavationSlope)}};
-  json layers = json::array();
-  for (const auto& s : p.soilLayers)
-    layers.push_back({{"number", s.number},
-                      {"top", num(s.top)},
-                      {"thickness", num(s.thickness)},
-                      {"cohesion", num(s.cohesion)},
-                      {"phi", num(s.phi)},
-                      {"unitWeight", num(s.unitWeight)},
-                      {"drained", s.drained},
-                      {"model", s.model.empty() ? json(nullptr) : json(s.model)}});
-  j["soilLayers"] = layers;
-  json py = json::array();
-  for (const auto& l : p.pyLayers)
-    py.push_back({{"number", l.number}, {"top", num(l.top)}, {"bottom", num(l.bottom)}, {"model", l.model}});
-  j["pyLayers"] = py;
-  json sur = json::array();
-  for (const auto& s : p.surcharges)
-    sur.push_back({{"kind", s.kind},
-                   {"load", num(s.load)},
-                   {"horizontalDistance", num(s.horizontalDistance)},
-                   {"verticalDistance", num(s.verticalDistance)},
-                   {"stripWidth", num(s.stripWidth)},
-                   {"factor", num(s.factor)}});
-  j["surcharges"] = {{"uniformPressure", opt(p.uniformSurcharge)}, {"loads", sur}};
-  json co = json::array();
-  for (const auto& c : p.coefficients)
-    co.push_back({{"layer", c.layer}, {"Ka", num(c.Ka)}, {"Kp", num(c.Kp)}, {"Kopt", num(c.Kopt)}});
-  json er = json::array();
-  for (const auto& e : p.earthResultants)
-    er.push_back({{"layer", e.layer},
-                  {"PA1", num(e.PA1)},
-                  {"Z1", num(e.Z1)},
-                  {"PA2", num(e.PA2)},
-                  {"Z2", num(e.Z2)},
-                  {"PA3", num(e.PA3)},
-                  {"Z3", num(e.Z3)},
-                  {"PA4", num(e.PA4)}});
-  json wr = json::array();
-  for (const auto& w : p.waterResultants)
-    wr.push_back({{"layer", w.layer}, {"PW1", num(w.PW1)}, {"Z1", num(w.Z1)}, {"PW2", num(w.PW2)}, {"Z2", num(w.Z2)}});
-  json rows = json::array();
-  for (const auto& r : p.pressure)
-    rows.push_back({num(r.depth), num(r.load), num(r.net), num(r.soil), num(r.surface), num(r.apparent),
-                    num(r.surcharge), num(r.water), num(r.cohesion)});
-  j["earthPressure"] = {
-      {"coefficients", co},
-      {"earthResultants", er},
-      {"waterResultants", wr},
-      {"columns",
-       {"depth", "load", "net", "soilWeight", "surfacePressure", "apparent", "surcharge", "water", "cohesion"}},
-      {"rows", rows}};
-  json curves = json::array();
-  for (const auto& c : p.pyCurves) {
-    json pts = json::array();
-    for (size_t k = 0; k < c.y.size() && k < c.p.size(); ++k) pts.push_back({num(c.y[k]), num(c.p[k])});
-    curves.push_back({{"index", c.index},
-                      {"station", c.station},
-                      {"depth", num(c.depth)},
-                      {"source", c.source},
-                      {"model", c.model.empty() ? json(nullptr) : json(c.model)},
-                      {"layer", c.layer > 0 ? json(c.layer) : json(nullptr)},
-                      {"points", pts}});
-  }
-  j["pyCurves"] = curves;
-  json mc = json::array();
-  for (const auto& m : p.momentCurvature) {
-    json pts = json::array();
-    for (size_t k = 0; k < m.curvature.size() && k < m.moment.size(); ++k)
-      pts.push_back({num(m.curvature[k]), num(m.moment[k])});
-    mc.push_back({{"source", m.source}, {"set", m.set}, {"axialThrust", num(m.axialThrust)}, {"points", pts}});
-  }
-  j["momentCurvature"] = mc;
-  json st = json::array();
-  for (const auto& s : p.stations)
-    st.push_back({s.station, num(s.depth), num(s.deflection), s.hasSlope ? num(s.slope) : json(nullptr), num(s.moment),
-                  num(s.shear), num(s.soilReaction), num(s.netForce), num(s.EI), num(s.appliedPressure),
-                  num(s.netPressure)});
-  j["stations"] = {{"columns",
-                    {"station", "depth", "deflection", "slope", "moment", "shear", "soilReaction", "netForce", "EI",
-                     "appliedPressure", "netPressure"}},
-                   {"rows", st}};
-  json rs = json::array();
-  for (const auto& r : p.restraints)
-    rs.push_back({{"station", r.station}, {"depth", num(r.depth)}, {"force", num(r.force)}, {"moment", num(r.moment)}});
-  json tb = json::array(), su = json::array(), nr = json::array();
-  for (const auto& a : p.tieBacks) tb.push_back(anchorJson(a));
-  for (const auto& a : p.struts) su.push_back(anchorJson(a));
-  for (const auto& r : p.nodeReactions)
-    nr.push_back({{"number", r.number}, {"station", r.station}, {"depth", num(r.depth)}, {"force", num(r.force)}});
-  j["supports"] = {{"restraints", rs}, {"tieBacks", tb}, {"struts", su}, {"nodeReactions", nr}};
-  j["extremes"] = {{"deflection", extremeJson(p.maxDeflection)},
-                   {"moment", extremeJson(p.maxMoment)},
-                   {"shear", extremeJson(p.maxShear)},
-                   {"soilReaction", extremeJson(p.maxSoilReaction)}};
-  return j;
-}
-
 // A double as nlohmann writes one (integral values with ".0", the exponent
 // form outside 1E-4 to 1E15, two exponent digits at least), but with the
 // shortest digits that read back to the same double, which std::to_chars
@@ -222,8 +53,14 @@ void appendNumber(std::string& out, double v) {
   char buf[64];
   const char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr;
   const char* p = buf;  // [-]d[.ddd]e[+-]xx
+  char text[64];        // at most a sign, 17 digits, 15 zeros, a point and an exponent
+  char* w = text;
+  auto put = [&w](const char* from, size_t n) {
+    std::memcpy(w, from, n);
+    w += n;
+  };
   if (*p == '-') {
-    out += '-';
+    *w++ = '-';
     ++p;
   }
   char digits[24];
@@ -231,38 +68,39 @@ void appendNumber(std::string& out, double v) {
   for (; *p != 'e'; ++p)
     if (*p != '.') digits[k++] = *p;
   if (k == 1 && digits[0] == '0') {
-    out += "0.0";
-    return;
-  }
-  int exponent = 0;
-  std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
-  const int n = exponent + 1;  // the place of the decimal point after the first digit
-  const std::string_view d(digits, static_cast<size_t>(k));
-  if (k <= n && n <= 15) {
-    out += d;
-    out.append(static_cast<size_t>(n - k), '0');
-    out += ".0";
-  } else if (0 < n && n <= 15) {
-    out += d.substr(0, static_cast<size_t>(n));
-    out += '.';
-    out += d.substr(static_cast<size_t>(n));
-  } else if (-4 < n && n <= 0) {
-    out += "0.";
-    out.append(static_cast<size_t>(-n), '0');
-    out += d;
+    put("0.0", 3);
   } else {
-    out += d[0];
-    if (k > 1) {
-      out += '.';
-      out += d.substr(1);
+    int exponent = 0;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
+    const int n = exponent + 1;  // the place of the decimal point after the first digit
+    if (k <= n && n <= 15) {
+      put(digits, static_cast<size_t>(k));
+      std::memset(w, '0', static_cast<size_t>(n - k));
+      w += n - k;
+      put(".0", 2);
+    } else if (0 < n && n <= 15) {
+      put(digits, static_cast<size_t>(n));
+      *w++ = '.';
+      put(digits + n, static_cast<size_t>(k - n));
+    } else if (-4 < n && n <= 0) {
+      put("0.", 2);
+      std::memset(w, '0', static_cast<size_t>(-n));
+      w += -n;
+      put(digits, static_cast<size_t>(k));
+    } else {
+      *w++ = digits[0];
+      if (k > 1) {
+        *w++ = '.';
+        put(digits + 1, static_cast<size_t>(k - 1));
+      }
+      const int x = n - 1;
+      put(x < 0 ? "e-" : "e+", 2);
+      const int a = x < 0 ? -x : x;
+      if (a < 10) *w++ = '0';
+      w = std::to_chars(w, text + sizeof text, a).ptr;
     }
-    const int x = n - 1;
-    out += x < 0 ? "e-" : "e+";
-    const int a = x < 0 ? -x : x;
-    if (a < 10) out += '0';
-    char e[8];
-    out.append(e, std::to_chars(e, e + sizeof e, a).ptr);
   }
+  out.append(text, static_cast<size_t>(w - text));
 }
 
 // A key of the document: the names of its fields need no escape.
@@ -323,28 +161,355 @@ std::string jsonText(const json& j) {
   return out;
 }
 
-json resultsToJson(const RunResults& run) {
-  json j;
-  j["schema"] = "torvek-results";
-  j["schemaVersion"] = kResultsSchemaVersion;
-  j["input"] = run.input;
-  j["base"] = run.base;
-  j["endedNormally"] = run.endedNormally;
-  j["stops"] = run.stops;
-  j["warnings"] = run.warnings;
-  j["readErrors"] = run.readErrors;
-  json probs = json::array();
-  for (const auto& p : run.problems) probs.push_back(problemJson(p));
-  j["problems"] = probs;
-  json prs = json::array();
-  for (const auto& r : run.pressureProfileFile) {
-    json row = json::array({num(r.depth)});
-    for (double c : r.columns) row.push_back(num(c));
-    prs.push_back(row);
+namespace {
+
+// Writes the results document straight from the results structure, in the
+// very text jsonText gives for the same document as a tree: compact, the
+// fields of every object in the byte order of their names (the order a
+// parsed document keeps), numbers as appendNumber writes them. The keys
+// below are therefore listed in that order, not in the order a reader would
+// group them.
+class ResultsWriter {
+ public:
+  explicit ResultsWriter(std::string& out) : o_(out) {}
+
+  void run(const RunResults& run) {
+    begin('{');
+    key("base"), str(run.base);
+    key("endedNormally"), boolean(run.endedNormally);
+    key("input"), str(run.input);
+    key("lastPressureProfile"), begin('[');
+    for (const auto& r : run.pressureProfileFile) {
+      item(), begin('['), item(), num(r.depth);
+      for (double c : r.columns) item(), num(c);
+      end(']');
+    }
+    end(']');
+    key("lastPyCurveFileCount"), integer(run.pyCurveFileCount);
+    key("problems"), begin('[');
+    for (const auto& p : run.problems) item(), problem(p);
+    end(']');
+    key("readErrors"), strings(run.readErrors);
+    key("schema"), str("torvek-results");
+    key("schemaVersion"), str(kResultsSchemaVersion);
+    key("stops"), strings(run.stops);
+    key("warnings"), strings(run.warnings);
+    end('}');
   }
-  j["lastPressureProfile"] = prs;
-  j["lastPyCurveFileCount"] = run.pyCurveFileCount;
-  return j;
+
+ private:
+  std::string& o_;
+  bool fresh_ = true;  // nothing yet in the object or array just opened
+
+  void begin(char c) { o_ += c, fresh_ = true; }
+  void end(char c) { o_ += c, fresh_ = false; }
+  void item() {
+    if (!fresh_) o_ += ',';
+    fresh_ = false;
+  }
+  void key(std::string_view k) {
+    item();
+    o_ += '"';
+    o_ += k;
+    o_ += "\":";
+  }
+  void null() { o_ += "null"; }
+  void boolean(bool b) { o_ += b ? "true" : "false"; }
+  void num(double v) { appendNumber(o_, v); }
+  void integer(long long v) {
+    char buf[24];
+    o_.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+  }
+  void str(std::string_view s) {
+    // Plain printable ASCII goes as it is; anything else (quotes,
+    // backslashes, control characters, bytes that may not be UTF-8) takes
+    // the library's escaping, replacement characters included.
+    for (char c : s) {
+      if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') {
+        o_ += json(std::string(s)).dump(-1, ' ', false, json::error_handler_t::replace);
+        return;
+      }
+    }
+    o_ += '"';
+    o_ += s;
+    o_ += '"';
+  }
+  void strOrNull(const std::string& s) { s.empty() ? null() : str(s); }
+  void strings(const std::vector<std::string>& list) {
+    begin('[');
+    for (const auto& s : list) item(), str(s);
+    end(']');
+  }
+  template <class T>
+  void opt(const std::optional<T>& v) {
+    if (!v)
+      null();
+    else if constexpr (std::is_floating_point_v<T>)
+      num(*v);
+    else
+      integer(*v);
+  }
+  template <class List, class Each>
+  void array(const List& list, Each each) {
+    begin('[');
+    for (const auto& x : list) item(), each(x);
+    end(']');
+  }
+  void columns(std::initializer_list<const char*> names) {
+    begin('[');
+    for (const char* n : names) item(), str(n);
+    end(']');
+  }
+
+  void units(int code) {
+    const UnitNames u = unitNames(code);
+    begin('{');
+    key("EI"), str(u.EI);
+    key("curvature"), str(u.curvature);
+    key("deflection"), str(u.length);
+    key("depth"), str(u.depth);
+    key("force"), str(u.force);
+    key("length"), str(u.length);
+    key("moment"), str(u.moment);
+    key("pressure"), str(u.pressure);
+    key("pressureLoad"), str(u.forcePerLength);
+    key("shear"), str(u.force);
+    key("slope"), str(u.slope);
+    key("soilReaction"), str(u.forcePerLength);
+    key("system"), str(u.system);
+    key("unitWeight"), str(u.unitWeight);
+    key("waleMoment"), str(u.waleMoment);
+    end('}');
+  }
+
+  void extreme(const Extreme& e) {
+    if (!e.present) return null();
+    begin('{');
+    key("depth"), num(e.depth);
+    key("station"), integer(e.station);
+    key("value"), num(e.value);
+    end('}');
+  }
+
+  void anchor(const AnchorResult& a) {
+    begin('{');
+    key("angle"), num(a.angle);
+    key("area"), num(a.area);
+    key("depth"), num(a.depth);
+    key("forcePerAnchor"), num(a.FA);
+    key("forcePerStation"), num(a.FS);
+    key("horizontalForcePerStation"), num(a.HF);
+    key("number"), integer(a.number);
+    key("prestress"), num(a.prestress);
+    key("spacing"), num(a.spacing);
+    key("station"), integer(a.station);
+    key("wale");
+    if (a.wale.present) {
+      begin('{');
+      key("distributedLoad"), num(a.wale.q);
+      key("horizontalReaction"), num(a.wale.HR);
+      key("maxMoment"), num(a.wale.maxMoment);
+      key("support"), str(a.wale.walesSupport == 1 ? "simply supported" : "continuous");
+      end('}');
+    } else {
+      null();
+    }
+    end('}');
+  }
+
+  void earthPressure(const ProblemResults& p) {
+    begin('{');
+    key("coefficients"), array(p.coefficients, [&](const CoefficientRow& c) {
+      begin('{');
+      key("Ka"), num(c.Ka);
+      key("Kopt"), num(c.Kopt);
+      key("Kp"), num(c.Kp);
+      key("layer"), integer(c.layer);
+      end('}');
+    });
+    key("columns"), columns({"depth", "load", "net", "soilWeight", "surfacePressure", "apparent", "surcharge", "water",
+                             "cohesion"});
+    key("earthResultants"), array(p.earthResultants, [&](const EarthResultant& e) {
+      begin('{');
+      key("PA1"), num(e.PA1);
+      key("PA2"), num(e.PA2);
+      key("PA3"), num(e.PA3);
+      key("PA4"), num(e.PA4);
+      key("Z1"), num(e.Z1);
+      key("Z2"), num(e.Z2);
+      key("Z3"), num(e.Z3);
+      key("layer"), integer(e.layer);
+      end('}');
+    });
+    key("rows"), array(p.pressure, [&](const PressureRow& r) {
+      begin('[');
+      for (double v : {r.depth, r.load, r.net, r.soil, r.surface, r.apparent, r.surcharge, r.water, r.cohesion})
+        item(), num(v);
+      end(']');
+    });
+    key("waterResultants"), array(p.waterResultants, [&](const WaterResultant& w) {
+      begin('{');
+      key("PW1"), num(w.PW1);
+      key("PW2"), num(w.PW2);
+      key("Z1"), num(w.Z1);
+      key("Z2"), num(w.Z2);
+      key("layer"), integer(w.layer);
+      end('}');
+    });
+    end('}');
+  }
+
+  // Pairs of two lists, as far as the shorter goes.
+  void points(const std::vector<double>& a, const std::vector<double>& b) {
+    begin('[');
+    for (size_t k = 0; k < a.size() && k < b.size(); ++k) {
+      item(), begin('['), item(), num(a[k]), item(), num(b[k]), end(']');
+    }
+    end(']');
+  }
+
+  void problem(const ProblemResults& p) {
+    begin('{');
+    key("earthPressure"), earthPressure(p);
+    key("extremes"), begin('{');
+    key("deflection"), extreme(p.maxDeflection);
+    key("moment"), extreme(p.maxMoment);
+    key("shear"), extreme(p.maxShear);
+    key("soilReaction"), extreme(p.maxSoilReaction);
+    end('}');
+    key("geometry"), begin('{');
+    key("backfillSlope"), opt(p.backfillSlope);
+    key("excavationDepth"), opt(p.excavationDepth);
+    key("excavationSlope"), opt(p.excavationSlope);
+    key("incrementLength"), opt(p.incrementLength);
+    key("numIncrements"), opt(p.numIncrements);
+    key("wallHeight"), opt(p.wallHeight);
+    key("waterTableBackfill"), opt(p.waterBackfill);
+    key("waterTableExcavation"), opt(p.waterExcavation);
+    key("widthActive"), opt(p.widthActive);
+    key("widthResistance"), opt(p.widthResistance);
+    end('}');
+    key("hasResults"), boolean(p.hasResults);
+    key("heading"), str(p.heading);
+    key("index"), integer(p.index);
+    key("iterations"), opt(p.iterations);
+    key("kind"), str(p.kind.empty() ? "single" : p.kind);
+    key("momentCurvature"), array(p.momentCurvature, [&](const MomentCurvatureResult& m) {
+      begin('{');
+      key("axialThrust"), num(m.axialThrust);
+      key("points"), points(m.curvature, m.moment);
+      key("set"), integer(m.set);
+      key("source"), str(m.source);
+      end('}');
+    });
+    key("outcome"), str(p.outcome);
+    key("outcomeMessages"), strings(p.outcomeMessages);
+    key("plotIndicator"), integer(p.plotIndicator);
+    key("pyCurves"), array(p.pyCurves, [&](const PyCurveResult& c) {
+      begin('{');
+      key("depth"), num(c.depth);
+      key("index"), integer(c.index);
+      key("layer");
+      if (c.layer > 0)
+        integer(c.layer);
+      else
+        null();
+      key("model"), strOrNull(c.model);
+      key("points"), points(c.y, c.p);
+      key("source"), str(c.source);
+      key("station"), integer(c.station);
+      end('}');
+    });
+    key("pyLayers"), array(p.pyLayers, [&](const PyLayerInfo& l) {
+      begin('{');
+      key("bottom"), num(l.bottom);
+      key("model"), str(l.model);
+      key("number"), integer(l.number);
+      key("top"), num(l.top);
+      end('}');
+    });
+    key("soilLayers"), array(p.soilLayers, [&](const SoilLayerInfo& s) {
+      begin('{');
+      key("cohesion"), num(s.cohesion);
+      key("drained"), boolean(s.drained);
+      key("model"), strOrNull(s.model);
+      key("number"), integer(s.number);
+      key("phi"), num(s.phi);
+      key("thickness"), num(s.thickness);
+      key("top"), num(s.top);
+      key("unitWeight"), num(s.unitWeight);
+      end('}');
+    });
+    key("stage");
+    if (p.stage > 0)
+      integer(p.stage);
+    else
+      null();
+    key("stations"), begin('{');
+    key("columns"), columns({"station", "depth", "deflection", "slope", "moment", "shear", "soilReaction", "netForce",
+                             "EI", "appliedPressure", "netPressure"});
+    key("rows"), array(p.stations, [&](const StationResult& s) {
+      begin('[');
+      item(), integer(s.station);
+      item(), num(s.depth);
+      item(), num(s.deflection);
+      item();
+      if (s.hasSlope)
+        num(s.slope);
+      else
+        null();
+      for (double v : {s.moment, s.shear, s.soilReaction, s.netForce, s.EI, s.appliedPressure, s.netPressure})
+        item(), num(v);
+      end(']');
+    });
+    end('}');
+    key("supports"), begin('{');
+    key("nodeReactions"), array(p.nodeReactions, [&](const NodeReaction& r) {
+      begin('{');
+      key("depth"), num(r.depth);
+      key("force"), num(r.force);
+      key("number"), integer(r.number);
+      key("station"), integer(r.station);
+      end('}');
+    });
+    key("restraints"), array(p.restraints, [&](const RestraintResult& r) {
+      begin('{');
+      key("depth"), num(r.depth);
+      key("force"), num(r.force);
+      key("moment"), num(r.moment);
+      key("station"), integer(r.station);
+      end('}');
+    });
+    key("struts"), array(p.struts, [&](const AnchorResult& a) { anchor(a); });
+    key("tieBacks"), array(p.tieBacks, [&](const AnchorResult& a) { anchor(a); });
+    end('}');
+    key("surcharges"), begin('{');
+    key("loads"), array(p.surcharges, [&](const Surcharge& s) {
+      begin('{');
+      key("factor"), num(s.factor);
+      key("horizontalDistance"), num(s.horizontalDistance);
+      key("kind"), str(s.kind);
+      key("load"), num(s.load);
+      key("stripWidth"), num(s.stripWidth);
+      key("verticalDistance"), num(s.verticalDistance);
+      end('}');
+    });
+    key("uniformPressure"), opt(p.uniformSurcharge);
+    end('}');
+    key("title"), str(p.title);
+    key("units"), units(p.unitsCode);
+    key("unitsCode"), integer(p.unitsCode);
+    end('}');
+  }
+};
+
+}  // namespace
+
+std::string resultsJsonText(const RunResults& run) {
+  std::string out;
+  out.reserve(1 << 16);
+  ResultsWriter(out).run(run);
+  return out;
 }
 
 void writeStationsCsv(std::ostream& os, const RunResults& run) {

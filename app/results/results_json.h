@@ -9,10 +9,12 @@
 
 namespace torvek_app {
 
-// The version of the document resultsToJson makes (docs/results.schema.json).
+// The version of the results document (docs/results.schema.json).
 inline constexpr const char* kResultsSchemaVersion = "1.2.0";
 
-nlohmann::json resultsToJson(const RunResults& run);
+// The results document as JSON text, written straight from the results: the
+// same text as jsonText gives for the document read back into a tree.
+std::string resultsJsonText(const RunResults& run);
 
 // The JSON text of `j`, compact, laid out as nlohmann's dump lays it out,
 // with every floating-point number in the shortest text that reads back to

@@ -9,39 +9,29 @@ namespace torvek_app {
 
 namespace {
 
-// Writes through a file beside the target and renames it into place, so a
-// failed write never leaves a short file that looks complete.
+// Writes the file whole or not at all: a failed write removes what it began,
+// so no short file is left that looks complete. (The command writes into its
+// private working folder and moves the finished files into place itself; a
+// second rename here would only cost time.)
 template <class Writer>
 bool writeFile(const std::filesystem::path& path, Writer write, std::ostream& err) {
-  std::filesystem::path tmp = path;
-  tmp += ".part";
   {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (out) write(out);
     out.flush();
-    if (!out) {
-      err << "torvek: cannot write " << path.string() << "\n";
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      return false;
-    }
+    if (out) return true;
   }
+  err << "torvek: cannot write " << path.string() << "\n";
   std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    err << "torvek: cannot write " << path.string() << ": " << ec.message() << "\n";
-    std::filesystem::remove(tmp, ec);
-    return false;
-  }
-  return true;
+  std::filesystem::remove(path, ec);
+  return false;
 }
 
 }  // namespace
 
 bool writeResultsOutputs(const std::filesystem::path& dir, const std::string& base, const RunResults& run,
                          const ResultsOutputOptions& options, std::ostream& log, std::ostream& err) {
-  const nlohmann::json j = resultsToJson(run);
-  const std::string text = jsonText(j);
+  const std::string text = resultsJsonText(run);
   bool ok = true;
   const auto jsonPath = dir / (base + ".json");
   if (writeFile(
@@ -62,7 +52,7 @@ bool writeResultsOutputs(const std::filesystem::path& dir, const std::string& ba
   if (options.html) {
     const auto htmlPath = dir / (base + ".html");
     if (writeFile(
-            htmlPath, [&](std::ostream& os) { writeHtmlReport(os, j, text); }, err))
+            htmlPath, [&](std::ostream& os) { writeHtmlReport(os, run, text); }, err))
       log << "HTML report: " << htmlPath.string() << "\n";
     else
       ok = false;
