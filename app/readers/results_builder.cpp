@@ -16,34 +16,6 @@ namespace {
 // in US customary units); the report and the results use feet there.
 double depthDivisor(int unitsCode) { return unitsCode == 1 ? 12.0 : 1.0; }
 
-Extreme largest(const std::vector<StationResult>& st, double StationResult::*field) {
-  Extreme e;
-  for (const auto& s : st) {
-    if (!e.present || std::fabs(s.*field) > std::fabs(e.value)) {
-      e.present = true;
-      e.value = s.*field;
-      e.depth = s.depth;
-      e.station = s.station;
-    }
-  }
-  return e;
-}
-
-// The applied load intensity at a depth, linear between the rows of the
-// earth-pressure block; zero outside it.
-double pressureAt(const std::vector<PressureRow>& rows, double depth) {
-  if (rows.empty() || depth < rows.front().depth || depth > rows.back().depth) return 0.0;
-  for (size_t k = 1; k < rows.size(); ++k) {
-    if (depth <= rows[k].depth) {
-      const double d0 = rows[k - 1].depth, d1 = rows[k].depth;
-      if (d1 <= d0) return rows[k].load;
-      const double f = (depth - d0) / (d1 - d0);
-      return rows[k - 1].load + f * (rows[k].load - rows[k - 1].load);
-    }
-  }
-  return rows.back().load;
-}
-
 AnchorResult anchorOf(const SupportPlotRow& r) {
   AnchorResult a;
   a.number = r.number, a.station = r.station, a.depth = r.depth, a.spacing = r.spacing, a.area = r.area;
@@ -176,14 +148,7 @@ RunResults buildRunResults(const std::filesystem::path& dir, const std::string& 
     else
       p.stations.clear();
     p.hasResults = !p.stations.empty() && p.outcome == "completed";
-    for (auto& s : p.stations) {
-      s.appliedPressure = pressureAt(p.pressure, s.depth);
-      s.netPressure = s.appliedPressure + s.soilReaction;
-    }
-    p.maxDeflection = largest(p.stations, &StationResult::deflection);
-    p.maxMoment = largest(p.stations, &StationResult::moment);
-    p.maxShear = largest(p.stations, &StationResult::shear);
-    p.maxSoilReaction = largest(p.stations, &StationResult::soilReaction);
+    torvek::api::deriveFromStations(p);
     run.problems.push_back(std::move(p));
   }
 

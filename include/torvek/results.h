@@ -12,6 +12,7 @@
 // increment-length unit: inches in US units, metres in SI. Forces are
 // pounds or kilonewtons; moments lb-in or kN-m; EI lb-in^2 or kN-m^2;
 // pressures psi or kPa; slopes radians. Each field below says which applies.
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,7 +91,7 @@ struct SoilLayerInfo {
 struct PyLayerInfo {
   int number = 0;
   double top = 0.0, bottom = 0.0;  // depth unit, from the top of the wall
-  std::string model;               // e.g. "SAND (REESE)", ", cyclic" appended for the cyclic variant
+  std::string model;               // the soil model as the report names it, ", cyclic" appended for the cyclic variant
 };
 
 // A surcharge of the wall information, as entered: a point load (lb or kN),
@@ -213,5 +214,47 @@ struct RunResults {
   int pyCurveFileCount = 0;
   std::vector<std::string> readErrors;  // what could not be read, in words (file readers only)
 };
+
+// The values of a problem that follow from its stations and its earth-pressure
+// rows: each station's applied and net pressure (the load intensity linear
+// between the rows, zero outside them) and the four extremes (the signed value
+// of largest magnitude, the first station where it stands). Whoever fills a
+// ProblemResults (the engine, or a reader of a run's files) calls this once
+// its stations and pressure rows are in.
+inline void deriveFromStations(ProblemResults& p) {
+  const std::vector<PressureRow>& rows = p.pressure;
+  auto appliedAt = [&rows](double depth) {
+    if (rows.empty() || depth < rows.front().depth || depth > rows.back().depth) return 0.0;
+    for (size_t k = 1; k < rows.size(); ++k) {
+      if (depth <= rows[k].depth) {
+        const double d0 = rows[k - 1].depth, d1 = rows[k].depth;
+        if (d1 <= d0) return rows[k].load;
+        const double f = (depth - d0) / (d1 - d0);
+        return rows[k - 1].load + f * (rows[k].load - rows[k - 1].load);
+      }
+    }
+    return rows.back().load;
+  };
+  for (StationResult& s : p.stations) {
+    s.appliedPressure = appliedAt(s.depth);
+    s.netPressure = s.appliedPressure + s.soilReaction;
+  }
+  auto largest = [&p](double StationResult::*field) {
+    Extreme e;
+    for (const StationResult& s : p.stations) {
+      if (!e.present || std::fabs(s.*field) > std::fabs(e.value)) {
+        e.present = true;
+        e.value = s.*field;
+        e.depth = s.depth;
+        e.station = s.station;
+      }
+    }
+    return e;
+  };
+  p.maxDeflection = largest(&StationResult::deflection);
+  p.maxMoment = largest(&StationResult::moment);
+  p.maxShear = largest(&StationResult::shear);
+  p.maxSoilReaction = largest(&StationResult::soilReaction);
+}
 
 }  // namespace torvek::api

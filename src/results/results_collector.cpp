@@ -196,34 +196,6 @@ std::vector<PlotProblem> parsePlotRecords(const PlotRecords& records) {
 // ---------------------------------------------------------------------------
 // Putting a problem together from what the report shows and its plot block.
 
-Extreme largest(const std::vector<StationRow>& st, double StationRow::*field) {
-  Extreme e;
-  for (const auto& s : st) {
-    if (!e.present || std::fabs(s.*field) > std::fabs(e.value)) {
-      e.present = true;
-      e.value = s.*field;
-      e.depth = s.depth;
-      e.station = s.station;
-    }
-  }
-  return e;
-}
-
-// The applied load intensity at a depth, linear between the rows of the
-// earth-pressure block; zero outside it.
-double pressureAt(const std::vector<PressureRow>& rows, double depth) {
-  if (rows.empty() || depth < rows.front().depth || depth > rows.back().depth) return 0.0;
-  for (size_t k = 1; k < rows.size(); ++k) {
-    if (depth <= rows[k].depth) {
-      const double d0 = rows[k - 1].depth, d1 = rows[k].depth;
-      if (d1 <= d0) return rows[k].load;
-      const double f = (depth - d0) / (d1 - d0);
-      return rows[k - 1].load + f * (rows[k].load - rows[k - 1].load);
-    }
-  }
-  return rows.back().load;
-}
-
 std::vector<AnchorResult> anchorsOf(const PlotSupportGroup& g) {
   std::vector<AnchorResult> out;
   out.reserve(g.rows.size());
@@ -686,14 +658,7 @@ void ResultsCollector::atRunEnd(ProblemData& pd) {
     else
       p.stations.clear();
     p.hasResults = !p.stations.empty() && p.outcome == "completed";
-    for (auto& s : p.stations) {
-      s.appliedPressure = pressureAt(p.pressure, s.depth);
-      s.netPressure = s.appliedPressure + s.soilReaction;
-    }
-    p.maxDeflection = largest(p.stations, &StationRow::deflection);
-    p.maxMoment = largest(p.stations, &StationRow::moment);
-    p.maxShear = largest(p.stations, &StationRow::shear);
-    p.maxSoilReaction = largest(p.stations, &StationRow::soilReaction);
+    deriveFromStations(p);
     out_.problems.push_back(std::move(p));
   }
   reported_.clear();
