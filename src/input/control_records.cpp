@@ -103,6 +103,7 @@ bool readGeometryRecord(ProblemData& pd) {
            {&g.numIncrements, &g.incrementLength, &g.maxAllowableDeflection, &g.closureTolerance, &g.excavationDepth,
             &g.analysisWidth, &g.wallHeight, &g.maxIterations, &g.ignored9, &g.ignored10, &g.adjustSectionOption});
   const int line = pd.files.input.lineNumber();
+  pd.run.geometryRecordLine = line;
 
   const UnitLabels& L = pd.labels;
   OutputChannel& out = pd.files.report;

@@ -158,6 +158,7 @@ void readNonlinear(Reader& r, CrossSection& cs) {
   auto& v9 = nl.n9Values;
   r.read("N9", {&i9[0], &i9[1], &i9[2], &i9[3], &i9[4], &i9[5], &i9[6], &v9[0], &v9[1], &v9[2], &v9[3]});
   cs.nonlinearEiIndex = i9[3];
+  cs.n9Line = r.pd.files.input.lineNumber();
   // N10: four integers (the first the strain-hardening marker), two values;
   // when the third and fourth integers are both positive, one record of one
   // value per count of the third (carried).
@@ -181,6 +182,7 @@ void readCrossSections(ProblemData& pd) {
     // A: number, number (the second is kept), type code, nonlinear marker.
     int32_t firstNumber = 0;
     r.read("A", {&firstNumber, &cs.recordNumber, &cs.recordTypeCode, &cs.isNonlinear});
+    cs.line = pd.files.input.lineNumber();
     // B: the name.
     r.readName("B", cs.name);
     if (cs.isNonlinear == 0) {

@@ -116,8 +116,8 @@ void copyUserSets(ProblemData& pd) {
     const CrossSection& cs = pd.sections.crossSections[i];
     if (!isUserDefined(cs)) continue;
     const int32_t k = cs.nonlinearEiIndex;
-    const std::string where = "ERROR -- CROSS SECTION " + std::to_string(i + 1) + ": NONLINEAR EI INDEX " +
-                              std::to_string(k) + " OF ITS RECORD N9";
+    const std::string where = errorMessage("CROSS SECTION " + std::to_string(i + 1) + " RECORD N9", cs.n9Line,
+                                           "NONLINEAR EI INDEX " + std::to_string(k));
     if (k < 1 || k > kMaxUserEiSets) inputError(where + " NAMES NO USER-DEFINED EI SET");
     checkUsable(&pd.sections.userEiSets[k - 1], where + ", USER-DEFINED EI SET " + std::to_string(k));
     MomentCurvatureSet copy = pd.sections.userEiSets[k - 1];

@@ -1,5 +1,6 @@
 #include "input/problem_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <new>
@@ -63,6 +64,15 @@ int32_t releaseWorkingStorage(ProblemData& pd) {
   }
   w.count = 0;
   return 0;
+}
+
+int soilLayerLine(const ProblemData& pd, int layer) {
+  if (layer < 1 || layer > kMaxSoilLayers) return 0;
+  return pd.soil.layers[static_cast<size_t>(layer - 1)].line;
+}
+
+int lastSoilLayerLine(const ProblemData& pd) {
+  return soilLayerLine(pd, std::min(pd.soil.numLayers, static_cast<int32_t>(kMaxSoilLayers)));
 }
 
 void tooMuchData(ProblemData& pd, std::string_view record, int line, std::string_view what) {

@@ -110,6 +110,7 @@ struct RunState {
   int32_t plotIndicator = 0;
   int32_t unitsSelector = 0;
   int32_t controlRecordLine = 0;  // input line of the program control record, for messages
+  int32_t geometryRecordLine = 0;  // input line of the wall geometry record, for messages
 };
 
 // The control file's contents and the run files.
@@ -181,6 +182,14 @@ struct ProblemData {
 
 // Station of a depth: the nearest integer of depth / h, halves away from zero.
 int32_t stationOfDepth(double depth, double h);
+
+// The input line of soil layer `layer`'s first record (S1; 1-based), for the
+// messages of the generators, which meet the layers long after reading them;
+// 0 for a layer that was never read.
+int soilLayerLine(const ProblemData& pd, int layer);
+// The same of the last layer: the data that a depth below every layer's
+// values runs out of.
+int lastSoilLayerLine(const ProblemData& pd);
 
 // Clears the station arrays of a new problem (stations -3 .. n+3) and the
 // solution values the recursion reads as zero.

@@ -21,6 +21,9 @@ struct PyCurve {
   // unit length times h).
   std::array<double, kMaxPyPoints> y{};
   std::array<double, kMaxPyPoints> p{};
+  // Input line of the user curve's record, for the messages of the range
+  // walk; 0 for the curves the run makes itself (generated, soil movement).
+  int32_t line = 0;
 };
 
 struct PyCurveStore {

@@ -27,12 +27,16 @@ struct WallSection {
   double topDepth = 0.0;
   double bottomDepth = 0.0;
   int32_t crossSectionNumber = 0;
+  int32_t line = 0;  // input line of the record, for the checks made after the reading
 };
 
 struct CrossSection {
   int32_t sectionType = 0;  // elastic 0..6; nonlinear 1..10 (the type of record N2)
   int32_t isNonlinear = 0;  // 0 = elastic
   int32_t isTapered = 0;    // elastic only
+  // Input lines of record A and (nonlinear sections) record N9, for the
+  // checks made after the reading.
+  int32_t line = 0, n9Line = 0;
   std::string name, secondName;
   double inertiaTop = 0.0, modulusTop = 0.0;
   double inertiaBottom = 0.0, modulusBottom = 0.0;

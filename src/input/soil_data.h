@@ -36,6 +36,7 @@ struct SoilLayer {
   double xBottom = 0.0;
   double thickness = 0.0;
   SoilValues top, bottom;
+  int32_t line = 0;  // input line of the layer's S1 record, for the generators' messages
 };
 
 struct ReductionFactorRow {
@@ -75,6 +76,7 @@ struct WallInformation {
   double excavationSlope = 0.0;  // degrees
   double uniformSurfacePressure = 0.0;
   SurfaceSurcharge surfaceSurcharge;
+  int32_t line = 0;  // input line of the wall record, for the generators' messages
 };
 
 struct SoilData {
@@ -85,6 +87,7 @@ struct SoilData {
   int32_t numLayers = 0;
   int32_t loadingType = 0;  // 1 static, 0 cyclic
   double cycleCount = 0.0;
+  int32_t countLine = 0;  // input line of the soil layer count record (S0)
   std::array<SoilLayer, kMaxSoilLayers> layers{};
   double currentPressureWidth = 0.0;   // set to WA after the wall record
   bool wallInformationRead = false;    // a wall record has been read in this run

@@ -1,5 +1,6 @@
 #include "input/soil_records.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -21,10 +22,10 @@ std::string shortValue(double v) {
 
 // A count record that would overrun its table is stopped before any row is
 // read, so nothing is ever stored outside the table.
-void checkCount(std::string_view record, const char* what, int32_t count, int32_t capacity) {
+void checkCount(std::string_view record, int line, const char* what, int32_t count, int32_t capacity) {
   if (count < 0 || count > capacity) {
-    inputError(std::string(record) + ": " + std::to_string(count) + " " + what + " GIVEN; THE TABLE HOLDS 0 TO " +
-               std::to_string(capacity));
+    inputError(record, line,
+               std::to_string(count) + " " + what + " GIVEN; THE TABLE HOLDS 0 TO " + std::to_string(capacity));
   }
 }
 
@@ -54,7 +55,7 @@ void zeroUnusedValues(SoilLayer& layer) {
         v->KPY = 0.0;
         break;
       case WeakRock: v->PHI = 0.0; break;
-      default: break;  // generated as soft clay by the p-y generator, nothing zeroed
+      default: break;  // refused when read
     }
   }
 }
@@ -71,6 +72,20 @@ void checkSoilValues(const SoilValues& v, std::string_view record, int layer, in
   }
 }
 
+// The soil type codes as the input description lists them, for the message
+// that refuses a code off the list.
+std::string soilTypeCodes() {
+  std::string codes = "1 TO 7";
+  if (const CatalogueRecord* r = catalogueRecordForGroup(kSoilLayerGroup, 3)) {
+    for (const CatalogueField& f : r->fields) {
+      if (f.name != "soilType" || f.allowed.empty()) continue;
+      codes = f.allowed;
+      for (char& c : codes) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+  }
+  return codes;
+}
+
 void readSixValues(LineSource& in, std::string_view group, SoilValues& v) {
   readFree(in, group, {&v.gamma, &v.C, &v.PHI, &v.E50, &v.KPY, &v.RQD});
 }
@@ -80,7 +95,7 @@ void readSixValues(LineSource& in, std::string_view group, SoilValues& v) {
 void readReductionFactors(ProblemData& pd) {
   ReductionFactorTable& t = pd.soil.reductionFactors;
   const int32_t nrf = pd.control.numPyModFactors;
-  checkCount(kControlGroup, "P-Y MODIFICATION FACTOR ROWS", nrf, kMaxReductionFactors);
+  checkCount(kControlGroup, pd.run.controlRecordLine, "P-Y MODIFICATION FACTOR ROWS", nrf, kMaxReductionFactors);
   // RF0: spacingRuleFlag (1 = close-spacing rule applied together with the table).
   readFree(pd.files.input, kReductionFactorFlagGroup, {&t.spacingRuleFlag});
   // RF1..RFn: depth, pFactor, yFactor, in increasing depth.
@@ -102,6 +117,7 @@ void readWallInformation(ProblemData& pd) {
   readFree(in, kWallInformationGroup,
            {&w.freeHeight, &w.widthActive, &w.widthPassive, &w.waterDepthBackfill, &w.waterDepthExcavation,
             &w.activeModifier, &w.waterPressureMode, &w.backfillSlope, &w.excavationSlope});
+  w.line = in.lineNumber();
   soil.currentPressureWidth = w.widthActive;
   soil.wallInformationRead = true;
   soil.wallInformationProblem = pd.run.problemCounter;
@@ -116,7 +132,7 @@ void readWallInformation(ProblemData& pd) {
   // x, strip width bs, zv (loaded surface above the wall top), factor.
   int32_t ns = 0;
   readFree(in, kSurchargeCountGroup, {&ns});
-  checkCount(kSurchargeCountGroup, "SURCHARGES", ns, kMaxSurcharges);
+  checkCount(kSurchargeCountGroup, in.lineNumber(), "SURCHARGES", ns, kMaxSurcharges);
   for (int32_t i = 0; i < ns; ++i) {
     Surcharge& s = soil.surcharges[static_cast<size_t>(i)];
     readFree(in, kSurchargeGroup, {&s.kind, &s.load, &s.x, &s.width, &s.zv, &s.factor});
@@ -139,7 +155,8 @@ void readWallInformation(ProblemData& pd) {
   // S0: number of layers NL, loadingType (1 static, 0 cyclic), cycleCount.
   int32_t nl = 0;
   readFree(in, kSoilCountGroup, {&nl, &soil.loadingType, &soil.cycleCount});
-  checkCount(kSoilCountGroup, "SOIL LAYERS", nl, kMaxSoilLayers);
+  soil.countLine = in.lineNumber();
+  checkCount(kSoilCountGroup, soil.countLine, "SOIL LAYERS", nl, kMaxSoilLayers);
   if (soil.loadingType == 0 && soil.cycleCount < 1e-6) soil.cycleCount = 100.0;
 
   for (int32_t l = 0; l < nl; ++l) {
@@ -147,6 +164,15 @@ void readWallInformation(ProblemData& pd) {
     // S1: soilType, xTop, xBottom.
     readFree(in, kSoilLayerGroup, {&layer.soilType, &layer.xTop, &layer.xBottom});
     const int layerLine = in.lineNumber();
+    layer.line = layerLine;
+    // A code off the list has no soil model: the generators would take it
+    // for a soft clay and the earth pressure for an undrained soil, without
+    // a word to the engineer who mistyped it.
+    if (layer.soilType < SoftClay || layer.soilType > WeakRock) {
+      inputError(kSoilLayerGroup, layerLine,
+                 "LAYER " + std::to_string(l + 1) + ": SOIL TYPE " + std::to_string(layer.soilType) +
+                     " IS NONE OF THE SOIL MODELS: " + soilTypeCodes() + " (VALUE 1 OF 3, soilType)");
+    }
     // S2 and S3: gamma, C, PHI, E50, KPY, RQD at the top, then at the bottom.
     readSixValues(in, kSoilTopGroup, layer.top);
     const int topLine = in.lineNumber();

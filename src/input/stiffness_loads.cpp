@@ -58,7 +58,7 @@ void buildRigidity(ProblemData& pd) {
   }
   for (int k = 0; k < numSections; ++k) {
     const WallSection& ws = pd.sections.wallSections[static_cast<size_t>(k)];
-    const std::string record = "WALL SECTION " + std::to_string(k + 1);
+    const std::string record = "WALL SECTION " + std::to_string(k + 1) + ", LINE " + std::to_string(ws.line);
     if (ws.crossSectionNumber < 1 || ws.crossSectionNumber > numCross) {
       inputError(record + ": CROSS SECTION " + std::to_string(ws.crossSectionNumber) + " DOES NOT EXIST");
     }
@@ -201,8 +201,8 @@ int readRestraintGroup(ProblemData& pd) {
 void readStiffnessAndLoads(ProblemData& pd) {
   const int n = pd.geometry.numIncrements;
   if (n < 1 || n > kMaxIncrements || !(pd.geometry.incrementLength > 0.0)) {
-    inputError("WALL GEOMETRY RECORD: " + std::to_string(n) +
-               " INCREMENTS; THE STATION RANGES NEED 1 TO 408 INCREMENTS OF A POSITIVE LENGTH");
+    inputError(kGeometryGroup, pd.run.geometryRecordLine,
+               std::to_string(n) + " INCREMENTS; THE STATION RANGES NEED 1 TO 408 INCREMENTS OF A POSITIVE LENGTH");
   }
   writeStiffnessHeader(pd);
   buildRigidity(pd);

@@ -188,6 +188,7 @@ void storeUserCurve(ProblemData& pd, int32_t slot, const UserCurve& u) {
   c.pointCount = u.pointCount;
   c.fromStation = c.toStation = u.station;
   c.continued = u.continued;
+  c.line = u.line;
   writeFreeRecord(pd.files.plot, {u.station, u.pointCount});
   for (int32_t j = 0; j < u.pointsRead; ++j) {
     writeFreeRecord(pd.files.plot, {u.y[j] * u.yMult, u.p[j] * u.pMult});
@@ -217,6 +218,7 @@ void handToGenerator(ProblemData& pd, int32_t i, const UserCurve& u) {
   c.pointCount = u.pointCount;
   c.fromStation = c.toStation = u.station;
   c.continued = u.continued;
+  c.line = u.line;  // kept when the curve is read back from the p-y curve file
   for (int32_t j = 0; j < u.pointCount; ++j) {
     c.y[j] = u.yMult * u.y[j];
     c.p[j] = h * u.pMult * u.p[j];
@@ -326,6 +328,7 @@ void readPyCurveFile(ProblemData& pd, int32_t numUser) {
       }
       c.pointCount = 33;
       c.fromStation = c.toStation = station;
+      c.line = 0;
       // Backfill half (records 34 down to 18), then the excavation half (2 to 17).
       for (int j = 1; j <= 17; ++j) {
         c.y[j - 1] = -b[35 - j];

@@ -30,6 +30,7 @@ void readWallSectionRecords(ProblemData& pd) {
   for (int32_t i = 1; i <= pd.control.numWallSections; ++i) {
     WallSection& ws = pd.sections.wallSections[i - 1];
     readFree(pd.files.input, kWallSectionGroup, {&ws.topDepth, &ws.bottomDepth, &ws.crossSectionNumber});
+    ws.line = pd.files.input.lineNumber();
     writeBlanks(rep, 5);
     writeInteger(rep, 5, i);
     writeBlanks(rep, 1);

@@ -6,6 +6,7 @@
 #include "pressure/earth_pressure_steps.h"
 #include "pressure/pressure_profile.h"
 #include "text/run_stop.h"
+#include "torvek/input_description.h"
 
 namespace torvek {
 
@@ -26,8 +27,8 @@ void generateEarthPressure(ProblemData& pd) {
   ep.profileWritten = false;
   ep.tableRows = 0;
   if (pd.control.earthPressureOption > 6) {
-    inputError("PROGRAM CONTROL RECORD: EARTH PRESSURE OPTION " + std::to_string(pd.control.earthPressureOption) +
-               " IS NOT ONE OF 0 TO 6");
+    inputError(kControlGroup, pd.run.controlRecordLine,
+               "EARTH PRESSURE OPTION " + std::to_string(pd.control.earthPressureOption) + " IS NOT ONE OF 0 TO 6");
   }
 
   buildLayerTable(pd);
@@ -35,9 +36,10 @@ void generateEarthPressure(ProblemData& pd) {
 
   const int32_t points = profilePointCapacity(pd);
   if (points > kMaxPressureProfilePoints) {
-    inputError(std::string("SOIL LAYER RECORDS: THE LAYERS ARE TOO THICK -- THE EARTH PRESSURE PROFILE WOULD NEED ") +
-               "MORE THAN " + std::to_string(kMaxPressureProfilePoints) + " POINTS (ONE PER " +
-               (pd.control.unitsUS() ? "INCH" : "0.05 M") + " OF LAYER THICKNESS)");
+    inputError(kSoilCountGroup, pd.soil.countLine,
+               std::string("THE LAYERS ARE TOO THICK -- THE EARTH PRESSURE PROFILE WOULD NEED ") + "MORE THAN " +
+                   std::to_string(kMaxPressureProfilePoints) + " POINTS (ONE PER " +
+                   (pd.control.unitsUS() ? "INCH" : "0.05 M") + " OF LAYER THICKNESS)");
   }
   if (acquireWorkingStorage(pd, points) != 0) {
     // Without the storage no profile is written; reading back a profile file

@@ -7,6 +7,7 @@
 #include "input/constants.h"
 #include "pressure/earth_pressure_steps.h"
 #include "text/run_stop.h"
+#include "torvek/input_description.h"
 
 namespace torvek {
 
@@ -16,25 +17,22 @@ namespace {
 void checkWallAndLayers(const ProblemData& pd) {
   const WallInformation& w = pd.soil.wall;
   if (!(w.freeHeight > 0.0)) {
-    inputError(
-        "WALL INFORMATION RECORD: THE FREE HEIGHT OF THE WALL MUST BE GREATER THAN ZERO "
-        "(THE SURCHARGE PRESSURES ARE SCALED BY IT)");
+    inputError(kWallInformationGroup, w.line,
+               "THE FREE HEIGHT OF THE WALL MUST BE GREATER THAN ZERO (THE SURCHARGE PRESSURES ARE SCALED BY IT)");
   }
   if (pd.soil.numLayers < 1) {
-    inputError("SOIL LAYER COUNT RECORD: EARTH PRESSURE CANNOT BE GENERATED WITHOUT SOIL LAYERS");
+    inputError(kSoilCountGroup, pd.soil.countLine, "EARTH PRESSURE CANNOT BE GENERATED WITHOUT SOIL LAYERS");
   }
   const double firstTop = pd.soil.layers[0].xTop;
   if (w.freeHeight < firstTop - kDepthTolerance) {
-    inputError(
-        "WALL INFORMATION RECORD: THE EXCAVATION LEVEL (FREE HEIGHT) LIES ABOVE THE TOP OF "
-        "THE FIRST SOIL LAYER");
+    inputError(kWallInformationGroup, w.line,
+               "THE EXCAVATION LEVEL (FREE HEIGHT) LIES ABOVE THE TOP OF THE FIRST SOIL LAYER");
   }
   if (w.waterDepthBackfill < firstTop - kDepthTolerance) {
     // The overburden subtracts the water pressure from stresses that carry no
     // weight of free water, which would give negative effective stresses.
-    inputError(
-        "WALL INFORMATION RECORD: THE WATER TABLE AT THE BACKFILL LIES ABOVE THE TOP OF "
-        "THE FIRST SOIL LAYER");
+    inputError(kWallInformationGroup, w.line,
+               "THE WATER TABLE AT THE BACKFILL LIES ABOVE THE TOP OF THE FIRST SOIL LAYER");
   }
 }
 

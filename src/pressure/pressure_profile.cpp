@@ -12,6 +12,7 @@
 #include "pressure/surcharge.h"
 #include "text/free_record.h"
 #include "text/run_stop.h"
+#include "torvek/input_description.h"
 
 namespace torvek {
 
@@ -75,13 +76,16 @@ void generatePressureProfile(ProblemData& pd) {
     if (n > 0) announcedD += n;
   }
   if (announcedD > points) {
-    inputError(
-        "SOIL LAYER RECORDS: THE SOIL LAYERS END ABOVE THE BOTTOM OF THE WALL; THE EARTH PRESSURE "
-        "PROFILE MUST REACH THE WALL BOTTOM");
+    // Named by the last soil layer, whose bottom falls short.
+    const int last = std::clamp(pd.soil.numLayers, 1, kMaxSoilLayers);
+    inputError(kSoilLayerGroup, pd.soil.layers[static_cast<size_t>(last - 1)].line,
+               "LAYER " + std::to_string(last) +
+                   ": THE SOIL LAYERS END ABOVE THE BOTTOM OF THE WALL; THE EARTH PRESSURE PROFILE MUST REACH THE "
+                   "WALL BOTTOM");
   }
   const int announced = std::max(1, static_cast<int>(announcedD));
   if (points > pd.work.count) {
-    tooMuchData(pd, "SOIL LAYER RECORDS", 0,
+    tooMuchData(pd, kSoilCountGroup, pd.soil.countLine,
                 "THE EARTH PRESSURE PROFILE NEEDS " + std::to_string(points) + " POINTS; THE WORKING STORAGE HOLDS " +
                     std::to_string(pd.work.count));
   }

@@ -48,9 +48,8 @@ void addSurchargesToSpecifiedTable(ProblemData& pd) {
   const SoilData& soil = pd.soil;
   if (soil.wallInformationProblem != pd.run.problemCounter || soil.numSurcharges <= 0) return;
   if (!(soil.wall.freeHeight > 0.0)) {
-    inputError(
-        "WALL INFORMATION RECORD: THE FREE HEIGHT OF THE WALL MUST BE GREATER THAN ZERO "
-        "(THE SURCHARGE PRESSURES ARE SCALED BY IT)");
+    inputError(kWallInformationGroup, soil.wall.line,
+               "THE FREE HEIGHT OF THE WALL MUST BE GREATER THAN ZERO (THE SURCHARGE PRESSURES ARE SCALED BY IT)");
   }
   const double h = pd.geometry.incrementLength;
   std::vector<double>& c1 = tableColumn(pd, 1);
@@ -88,7 +87,7 @@ void readGeneratedProfile(ProblemData& pd) {
   }
   int32_t n = -1;
   readFree(file, "PRESSURE FILE ROW COUNT", {&n});
-  if (n < 0) inputError("PRESSURE FILE: NEGATIVE ROW COUNT " + std::to_string(n));
+  if (n < 0) inputError("PRESSURE FILE ROW COUNT", file.lineNumber(), "NEGATIVE ROW COUNT " + std::to_string(n));
   if (n > pd.work.count) {
     tooMuchData(pd, "PRESSURE FILE ROW COUNT", file.lineNumber(),
                 std::to_string(n) + " PROFILE ROWS; THE WORKING STORAGE HOLDS " + std::to_string(pd.work.count));
@@ -158,7 +157,7 @@ void readSpecifiedPressureTable(ProblemData& pd) {
   int32_t n = 0;
   LineSource& in = pd.files.input;
   readFree(in, kPressureCountGroup, {&n});
-  if (n < 0) inputError("SPECIFIED EARTH PRESSURE COUNT RECORD: NEGATIVE NUMBER OF ROWS " + std::to_string(n));
+  if (n < 0) inputError(kPressureCountGroup, in.lineNumber(), "NEGATIVE NUMBER OF ROWS " + std::to_string(n));
   if (n > pd.work.count) {
     tooMuchData(pd, kPressureCountGroup, in.lineNumber(),
                 std::to_string(n) + " ROWS GIVEN; THE WORKING STORAGE HOLDS " + std::to_string(pd.work.count));
@@ -231,12 +230,12 @@ void applyEarthPressure(ProblemData& pd) {
   bool beyondEnd = false;
   pd.pyCurves.soilMovementCount = 0;
   if (option < 0 || option > 6) {
-    inputError("PROGRAM CONTROL RECORD: EARTH PRESSURE OPTION " + std::to_string(option) + " IS NOT ONE OF 0 TO 6");
+    inputError(kControlGroup, pd.run.controlRecordLine,
+               "EARTH PRESSURE OPTION " + std::to_string(option) + " IS NOT ONE OF 0 TO 6");
   }
   if (option >= 1 && !(pd.geometry.incrementLength > 0.0)) {
-    inputError(
-        "WALL GEOMETRY RECORD: THE INCREMENT LENGTH MUST BE GREATER THAN ZERO TO LOAD THE WALL "
-        "WITH EARTH PRESSURE");
+    inputError(kGeometryGroup, pd.run.geometryRecordLine,
+               "THE INCREMENT LENGTH MUST BE GREATER THAN ZERO TO LOAD THE WALL WITH EARTH PRESSURE");
   }
   if (option == 0) {
     // No earth pressure: the plot block says so, and no table of another

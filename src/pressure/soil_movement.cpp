@@ -9,6 +9,7 @@
 
 #include "pressure/pressure_profile.h"
 #include "text/run_stop.h"
+#include "torvek/input_description.h"
 
 namespace torvek {
 
@@ -33,19 +34,17 @@ void buildSoilMovementSprings(ProblemData& pd, int na) {
   const int N = pd.geometry.numIncrements;
   if (count < 0) {
     // A negative count would shift the store's first free place above its start.
-    inputError(
-        "WALL GEOMETRY RECORD: THE EXCAVATION DEPTH LIES ABOVE THE TOP OF THE WALL; "
-        "SOIL-MOVEMENT SPRINGS CANNOT BE PLACED");
+    inputError(kGeometryGroup, pd.run.geometryRecordLine,
+               "THE EXCAVATION DEPTH LIES ABOVE THE TOP OF THE WALL; SOIL-MOVEMENT SPRINGS CANNOT BE PLACED");
   }
   if (count > kMaxPyCurves) {
-    tooMuchData(pd, "WALL GEOMETRY RECORD", 0,
+    tooMuchData(pd, kGeometryGroup, pd.run.geometryRecordLine,
                 "SOIL MOVEMENT NEEDS " + std::to_string(count) +
                     " SPRINGS ABOVE THE EXCAVATION; THE CURVE STORE HOLDS " + std::to_string(kMaxPyCurves));
   }
   if (count > N) {
-    inputError(
-        "WALL GEOMETRY RECORD: THE EXCAVATION DEPTH LIES BELOW THE BOTTOM OF THE WALL; "
-        "SOIL-MOVEMENT SPRINGS CANNOT BE PLACED");
+    inputError(kGeometryGroup, pd.run.geometryRecordLine,
+               "THE EXCAVATION DEPTH LIES BELOW THE BOTTOM OF THE WALL; SOIL-MOVEMENT SPRINGS CANNOT BE PLACED");
   }
   const WallInformation& w = pd.soil.wall;
   if (w.widthPassive > 0.0) pd.pyGen.widthRatio = std::fmax(1.0, w.widthActive / w.widthPassive);
@@ -77,6 +76,7 @@ void buildSoilMovementSprings(ProblemData& pd, int na) {
     curve.pointCount = 6;
     curve.continued = 1;
     curve.fromStation = curve.toStation = c;
+    curve.line = 0;
     GeneratorUserCurve& gen = pd.pyGen.userCurves[static_cast<size_t>(c - 1)];
     gen.station = c;
     gen.pointCount = 6;

@@ -8,6 +8,7 @@
 #include "input/constants.h"
 #include "pressure/earth_pressure_steps.h"
 #include "text/run_stop.h"
+#include "torvek/input_description.h"
 
 namespace torvek {
 
@@ -180,12 +181,14 @@ void echoWallSurchargeSoil(ProblemData& pd) {
   if (ep.excavationLayer < 1) {
     programStop("1",
                 "NO SOIL LAYER STARTS AT THE EXCAVATION LEVEL: THE SOIL LAYERS MUST REACH BELOW "
-                "THE FREE HEIGHT OF THE WALL");
+                "THE FREE HEIGHT OF THE WALL",
+                kWallInformationGroup, pd.soil.wall.line);
   }
   if (ep.layerOverflow) {
     programStop("2",
                 "THE SOIL LAYERS SPLIT AT THE EXCAVATION LEVEL AND THE WATER TABLE NEED MORE THAN "
-                "21 COMPUTATIONAL LAYERS");
+                "21 COMPUTATIONAL LAYERS",
+                kSoilCountGroup, pd.soil.countLine);
   }
 }
 

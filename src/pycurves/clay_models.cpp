@@ -11,6 +11,7 @@
 #include "input/constants.h"
 #include "pycurves/profiles.h"
 #include "text/run_stop.h"
+#include "torvek/input_description.h"
 
 namespace torvek {
 
@@ -293,17 +294,19 @@ std::string shortNumber(double value) {
 void checkCycleCount(const ProblemData& pd, int v) {
   const double N = pd.soil.cycleCount;
   if (N >= 1.0) return;
-  inputError("SOIL LAYER COUNT RECORD: NUMBER OF LOAD CYCLES " + shortNumber(N) +
-             " IS BELOW 1; THE CYCLIC STIFF CLAY WITHOUT FREE WATER OF P-Y LAYER " + std::to_string(v) +
-             " NEEDS AT LEAST ONE CYCLE (1 + 0.6 LOG10 N MUST STAY POSITIVE)");
+  inputError(kSoilCountGroup, pd.soil.countLine,
+             "NUMBER OF LOAD CYCLES " + shortNumber(N) +
+                 " IS BELOW 1; THE CYCLIC STIFF CLAY WITHOUT FREE WATER OF P-Y LAYER " + std::to_string(v) +
+                 " NEEDS AT LEAST ONE CYCLE (1 + 0.6 LOG10 N MUST STAY POSITIVE)");
 }
 
 double checkedCohesion(ProblemData& pd, int v, double z) {
   const double c = cohesionAt(pd, z);
   if (!(c >= 0.0)) {
-    inputError("SOIL LAYER RECORDS: SOIL LAYER " + std::to_string(pyLayer(pd, v).inputLayer) +
-               " HAS A NEGATIVE COHESION (" + shortNumber(c) + " AT " + shortNumber(reportDepth(pd, z)) +
-               " BELOW THE EXCAVATION); A CLAY NEEDS C OF ZERO OR MORE");
+    const int layer = pyLayer(pd, v).inputLayer;
+    inputError(kSoilLayerGroup, soilLayerLine(pd, layer),
+               "LAYER " + std::to_string(layer) + " HAS A NEGATIVE COHESION (" + shortNumber(c) + " AT " +
+                   shortNumber(reportDepth(pd, z)) + " BELOW THE EXCAVATION); A CLAY NEEDS C OF ZERO OR MORE");
   }
   return c;
 }

@@ -5,6 +5,7 @@
 
 #include "pycurves/soil_model.h"
 #include "text/run_stop.h"
+#include "torvek/input_description.h"
 
 namespace torvek {
 
@@ -133,9 +134,11 @@ void generateLayerCurves(ProblemData& pd, int v) {
 }
 
 std::string modelPlace(const ProblemData& pd, const char* model, const SideFrame& f) {
-  return std::string(model) + " P-Y LAYER " + std::to_string(f.v) + " (SOIL LAYER " +
-         std::to_string(pyLayer(pd, f.v).inputLayer) + ") AT X = " + fixedText(reportDepth(pd, f.X), 2) +
-         (pd.control.generatorUnitsUS() ? " FT" : " M");
+  const int layer = pyLayer(pd, f.v).inputLayer;
+  return errorMessage(kSoilLayerGroup, soilLayerLine(pd, layer),
+                      "LAYER " + std::to_string(layer) + " (" + model + " P-Y LAYER " + std::to_string(f.v) +
+                          " AT X = " + fixedText(reportDepth(pd, f.X), 2) +
+                          (pd.control.generatorUnitsUS() ? " FT)" : " M)"));
 }
 
 }  // namespace torvek

@@ -7,6 +7,7 @@
 #include "input/constants.h"
 #include "pycurves/profiles.h"
 #include "text/run_stop.h"
+#include "torvek/input_description.h"
 
 namespace torvek {
 
@@ -25,7 +26,9 @@ void clearRow(OverburdenRow& row, Clear what) {
 // water (above a water table). The row holding the level is split there; both
 // parts keep the row's values, so each runs from the layer's top to its bottom
 // weight over its own length.
-void clearAbove(OverburdenTable& table, double level, Clear what) {
+// `countLine` is the soil layer count record's line, for the message of a
+// table that cannot take the split.
+void clearAbove(OverburdenTable& table, double level, Clear what, int countLine) {
   const int n = table.count;
   if (n == 0 || !(level > table.rows[0].xTop)) return;
   if (level >= table.rows[static_cast<size_t>(n - 1)].xBottom) {
@@ -40,7 +43,9 @@ void clearAbove(OverburdenTable& table, double level, Clear what) {
     for (int i = 0; i < k; ++i) clearRow(table.rows[static_cast<size_t>(i)], what);
     return;
   }
-  if (n >= kMaxOverburdenRows) inputError("SOIL LAYERS: THE OVERBURDEN TABLE HAS NO ROOM FOR ANOTHER ROW");
+  if (n >= kMaxOverburdenRows) {
+    inputError(kSoilCountGroup, countLine, "THE OVERBURDEN TABLE HAS NO ROOM FOR ANOTHER ROW");
+  }
   for (int i = n; i > k + 1; --i) table.rows[static_cast<size_t>(i)] = table.rows[static_cast<size_t>(i - 1)];
   OverburdenRow& upper = table.rows[static_cast<size_t>(k)];
   OverburdenRow lower = upper;
@@ -82,7 +87,8 @@ bool integrateTable(ProblemData& pd, const OverburdenTable& table, double d, boo
         "(/29X,'**** WARNING ****'/5X,'THE VALUE OF X =',E9.2,'IS BEYOND THE EXTENT OF/',5X,"
         "'THE INPUT CURVE FOR UNIT WEIGHT')",
         {X});
-    programStop("4", "THE VALUE OF X IS BEYOND THE EXTENT OF THE INPUT CURVE FOR UNIT WEIGHT");
+    programStop("4", "THE VALUE OF X IS BEYOND THE EXTENT OF THE INPUT CURVE FOR UNIT WEIGHT", kSoilLayerGroup,
+                lastSoilLayerLine(pd));
   }
   return true;
 }
@@ -118,12 +124,12 @@ void buildOverburdenTables(ProblemData& pd) {
 
   g.backfill = table;
   g.backfill.origin = g.X1;
-  clearAbove(g.backfill, soil.wall.waterDepthBackfill, Clear::Water);
+  clearAbove(g.backfill, soil.wall.waterDepthBackfill, Clear::Water, soil.countLine);
 
   g.excavation = table;
   g.excavation.origin = soil.wall.freeHeight;
-  clearAbove(g.excavation, soil.wall.freeHeight, Clear::Weight);
-  clearAbove(g.excavation, soil.wall.waterDepthExcavation, Clear::Water);
+  clearAbove(g.excavation, soil.wall.freeHeight, Clear::Weight, soil.countLine);
+  clearAbove(g.excavation, soil.wall.waterDepthExcavation, Clear::Water, soil.countLine);
 }
 
 double averageUnitWeightExcavation(ProblemData& pd, double z) {

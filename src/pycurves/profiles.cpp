@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "text/run_stop.h"
+#include "torvek/input_description.h"
 
 namespace torvek {
 
@@ -90,7 +91,8 @@ double cohesionAt(ProblemData& pd, double z) {
               "(/29X,'**** WARNING ****'/5X,'THE VALUE OF X =',D9.1,'IS BEYOND THE EXTENT OF'/5X,"
               "'THE INPUT STRENGTH CURVE')",
               z);
-    programStop("1", "THE VALUE OF X IS BEYOND THE EXTENT OF THE INPUT STRENGTH CURVE");
+    programStop("1", "THE VALUE OF X IS BEYOND THE EXTENT OF THE INPUT STRENGTH CURVE", kSoilLayerGroup,
+                lastSoilLayerLine(pd));
   }
   return c;
 }
@@ -104,7 +106,8 @@ double phiCurveValue(ProblemData& pd, const DepthProfile& profile, double z) {
               "(/29X,'**** WARNING ****'/5X,'THE VALUE OF X =',D9.1,' IS BEYOND THE EXTENT OF'/5X,"
               "'THE INPUT PHI CURVE')",
               z);
-    programStop("", "THE VALUE OF X IS BEYOND THE EXTENT OF THE INPUT PHI CURVE");
+    programStop("", "THE VALUE OF X IS BEYOND THE EXTENT OF THE INPUT PHI CURVE", kSoilLayerGroup,
+                lastSoilLayerLine(pd));
   }
   return value;
 }

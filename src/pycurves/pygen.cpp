@@ -30,6 +30,7 @@
 #include "input/constants.h"
 #include "pycurves/soil_model.h"
 #include "text/run_stop.h"
+#include "torvek/input_description.h"
 
 namespace torvek {
 
@@ -92,8 +93,9 @@ void buildPyLayers(ProblemData& pd) {
   const double Wb = soil.wall.waterDepthBackfill;
 
   if (soil.numLayers > kMaxSoilLayers) {
-    inputError("SOIL LAYER COUNT RECORD: " + std::to_string(soil.numLayers) +
-               " SOIL LAYERS GIVEN; THE P-Y GENERATOR HOLDS AT MOST " + std::to_string(kMaxSoilLayers));
+    inputError(kSoilCountGroup, soil.countLine,
+               std::to_string(soil.numLayers) + " SOIL LAYERS GIVEN; THE P-Y GENERATOR HOLDS AT MOST " +
+                   std::to_string(kMaxSoilLayers));
   }
   const int nl = std::max(soil.numLayers, 0);
 
@@ -119,9 +121,10 @@ void buildPyLayers(ProblemData& pd) {
 
     if (!cut) {
       if (g.numPyLayers >= kMaxPyLayers) {
-        inputError("SOIL LAYERS: MORE THAN " + std::to_string(kMaxPyLayers) +
-                   " LAYERS LIE BELOW THE EXCAVATION SURFACE; THE P-Y GENERATOR HOLDS AT MOST " +
-                   std::to_string(kMaxPyLayers));
+        inputError(kSoilLayerGroup, in.line,
+                   "LAYER " + std::to_string(L + 1) + ": MORE THAN " + std::to_string(kMaxPyLayers) +
+                       " LAYERS LIE BELOW THE EXCAVATION SURFACE; THE P-Y GENERATOR HOLDS AT MOST " +
+                       std::to_string(kMaxPyLayers));
       }
       PyLayer& layer = g.layers[static_cast<size_t>(g.numPyLayers++)];
       layer = PyLayer{};
@@ -184,8 +187,9 @@ void buildPyLayers(ProblemData& pd) {
     }
   }
   if (weight.count > kMaxWeightPoints) {
-    inputError("SOIL LAYERS: THE EFFECTIVE UNIT-WEIGHT PROFILE BELOW THE EXCAVATION SURFACE NEEDS " +
-               std::to_string(weight.count) + " POINTS; IT HOLDS AT MOST " + std::to_string(kMaxWeightPoints));
+    inputError(kSoilCountGroup, soil.countLine,
+               "THE EFFECTIVE UNIT-WEIGHT PROFILE BELOW THE EXCAVATION SURFACE NEEDS " +
+                   std::to_string(weight.count) + " POINTS; IT HOLDS AT MOST " + std::to_string(kMaxWeightPoints));
   }
   g.weight = DepthProfile{};
   g.weight.count = weight.count;
@@ -231,9 +235,11 @@ void assignGenerationDepths(ProblemData& pd) {
   if (nli == 0) return;
   const PyLayer& lastLayer = g.layers[static_cast<size_t>(nli - 1)];
   if (lastLayer.zBottom - lastLayer.zTop < delta) {
-    inputError("SOIL LAYERS: THE LAST LAYER BELOW THE EXCAVATION SURFACE (P-Y LAYER " + std::to_string(nli) +
-               ") IS THINNER THAN " + (usCustomary(pd) ? std::string("0.1 IN") : std::string("0.01 M")) +
-               "; NO LAYER CAN RECEIVE ITS GENERATION DEPTHS");
+    inputError(kSoilLayerGroup, soilLayerLine(pd, lastLayer.inputLayer),
+               "LAYER " + std::to_string(lastLayer.inputLayer) +
+                   ": THE LAST LAYER BELOW THE EXCAVATION SURFACE (P-Y LAYER " + std::to_string(nli) +
+                   ") IS THINNER THAN " + (usCustomary(pd) ? std::string("0.1 IN") : std::string("0.01 M")) +
+                   "; NO LAYER CAN RECEIVE ITS GENERATION DEPTHS");
   }
   int cur = 0;  // 0-based current layer
   for (int n = 0; n < g.numDepths; ++n) {
@@ -244,8 +250,9 @@ void assignGenerationDepths(ProblemData& pd) {
       while (cur < nli && g.layers[static_cast<size_t>(cur)].zBottom < z) ++cur;
     }
     if (cur >= nli) {
-      inputError("SOIL LAYERS: A GENERATION DEPTH OF " + fixedText(z, 6) +
-                 " BELOW THE EXCAVATION SURFACE LIES BELOW THE LAST P-Y LAYER; THE LAST LAYER IS TOO THIN");
+      inputError(kSoilLayerGroup, soilLayerLine(pd, lastLayer.inputLayer),
+                 "LAYER " + std::to_string(lastLayer.inputLayer) + ": A GENERATION DEPTH OF " + fixedText(z, 6) +
+                     " BELOW THE EXCAVATION SURFACE LIES BELOW THE LAST P-Y LAYER; THE LAST LAYER IS TOO THIN");
     }
     PyLayer& layer = g.layers[static_cast<size_t>(cur)];
     layer.assigned[static_cast<size_t>(layer.assignedCount++)] = n;
@@ -349,9 +356,8 @@ void generate(ProblemData& pd) {
   if (g.numPyLayers > 0 && !(soil.wall.widthPassive > 0.0)) {
     // WP is the diameter b of every soil model: without it a curve has no
     // resistance or divides by zero.
-    inputError(
-        "WALL INFORMATION RECORD: THE WIDTH OF WALL RESISTING THROUGH THE SOIL (WP) MUST BE "
-        "POSITIVE TO GENERATE P-Y CURVES");
+    inputError(kWallInformationGroup, soil.wall.line,
+               "THE WIDTH OF WALL RESISTING THROUGH THE SOIL (WP) MUST BE POSITIVE TO GENERATE P-Y CURVES");
   }
 
   if (!g.curveFile.isOpen() && !openIntermediateForWriting(pd, g.curveFile, IntermediateFile::PyCurves)) {

@@ -198,7 +198,10 @@ void weakRockCurves(ProblemData& pd, int v) {
                                 "/7X,'THE COHESIVE STRENGTH IS 0 FOR ROCK ACCORING TO THE INPUT',"
                                 "/7X,'DATA. PLEASE ENTER THE CORRECT VALUE AND RUN IT AGAIN.')")
                                 .text;
-          programStop("", "THE COHESIVE STRENGTH IS 0 FOR ROCK ACCORDING TO THE INPUT DATA");
+          RunStop stop{RunStop::Kind::ProgramStop, "THE COHESIVE STRENGTH IS 0 FOR ROCK ACCORDING TO THE INPUT DATA",
+                       ""};
+          stop.located = modelPlace(pd, "WEAK ROCK", f) + ": " + stop.message;
+          throw stop;
         }
         rqd = rqdAt(pd, f.z);
         krm = e50At(pd, f.z);

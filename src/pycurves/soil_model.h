@@ -157,8 +157,9 @@ void beginSide(ProblemData& pd, const SideFrame& f, bool sideHeading = true);
 // The 17 points of one side: report lines, file records, multiplier line.
 void writeSidePoints(ProblemData& pd, const SideFrame& f, const SidePoints& points);
 
-// Where a model's curve is, for messages:
-// "SAND P-Y LAYER 2 (SOIL LAYER 3) AT X = 12.50 FT".
+// Where a model's curve is, for messages: the soil layer's record and line,
+// then the curve, as in
+// "ERROR -- SOIL LAYER RECORD, LINE 31: LAYER 3 (SAND P-Y LAYER 2 AT X = 12.50 FT)".
 std::string modelPlace(const ProblemData& pd, const char* model, const SideFrame& f);
 
 // A depth as the report prints it: feet in US units (inches / 12), else as is.

@@ -102,7 +102,8 @@ void readTablesAsGiven(ProblemData& pd, const std::vector<std::string>& lines, D
       readFree(in, "USER-DEFINED NONLINEAR EI THRUST RECORD", {&thrust});
       readFree(in, "USER-DEFINED NONLINEAR EI POINT COUNT RECORD", {&unused, &n});
       if (n > kMaxUserEiPoints)
-        inputError("TOO MUCH DATA FOR AVAILABLE STORAGE: USER-DEFINED EI SET OF " + std::to_string(n) + " POINTS");
+        inputError("USER-DEFINED NONLINEAR EI POINT COUNT RECORD", in.lineNumber(),
+                   "TOO MUCH DATA FOR AVAILABLE STORAGE: A USER-DEFINED EI SET OF " + std::to_string(n) + " POINTS");
       for (int32_t j = 0; j < n; ++j) {
         double M = 0.0, phi = 0.0;
         readFree(in, "USER-DEFINED NONLINEAR EI POINT RECORD", {&M, &phi});
@@ -124,13 +125,17 @@ void readTablesAsGiven(ProblemData& pd, const std::vector<std::string>& lines, D
     if (setCount < 0)
       inputError("ERROR -- " + group + " OF CROSS SECTION " + std::to_string(i + 1) + ", LINE " +
                  std::to_string(in.lineNumber()) + ": THE SET COUNT IS NEGATIVE");
-    if (setCount > kMaxEiSets) inputError("TOO MUCH DATA FOR AVAILABLE STORAGE: " + group);
+    if (setCount > kMaxEiSets)
+      inputError(group + " OF CROSS SECTION " + std::to_string(i + 1), in.lineNumber(),
+                 "TOO MUCH DATA FOR AVAILABLE STORAGE: " + std::to_string(setCount) + " SETS");
     for (int32_t k = 0; k < setCount; ++k) {
       double thrust = 0.0, second = 0.0;
       int32_t unused = 0, n = 0;
       readFree(in, "NONLINEAR EI SET RECORD", {&thrust, &second});
       readFree(in, "NONLINEAR EI POINT COUNT RECORD", {&unused, &n});
-      if (n > kMaxEiPoints) inputError("TOO MUCH DATA FOR AVAILABLE STORAGE: " + group);
+      if (n > kMaxEiPoints)
+        inputError("NONLINEAR EI POINT COUNT RECORD OF CROSS SECTION " + std::to_string(i + 1), in.lineNumber(),
+                   "TOO MUCH DATA FOR AVAILABLE STORAGE: A SET OF " + std::to_string(n) + " POINTS");
       for (int32_t j = 0; j < n; ++j) {
         double M = 0.0, phi = 0.0;
         readFree(in, "NONLINEAR EI POINT RECORD", {&M, &phi});

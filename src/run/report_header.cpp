@@ -52,11 +52,19 @@ namespace {
 constexpr const char* kNameRoles[6] = {"INPUT DATA FILE", "REPORT FILE",    "PLOT FILE",
                                        "MONITOR FILE",    "P-Y CURVE FILE", "PRESSURE FILE"};
 
-// A control file the engine cannot use: the system's two lines, then what
-// was wrong with which record, and the run ends before any file is opened.
-[[noreturn]] void badControlFile(ProblemData& pd, int record, std::string_view what) {
-  missingNamesMessage(pd);
+// A control file the engine cannot use: what was wrong with which record,
+// and the run ends before any file is opened.
+[[noreturn]] void badControlFile(int record, std::string_view what) {
   throw RunStop{RunStop::Kind::ControlFileError, errorMessage("NAMES.dat", record, what), {}};
+}
+
+// A control file that is not there, or ends before its last record: the
+// system's two lines ask the engineer to make the files again (they are the
+// front end's answer to a control file it has not finished), then what is
+// missing.
+[[noreturn]] void missingControlRecord(ProblemData& pd, int record, std::string_view what) {
+  missingNamesMessage(pd);
+  badControlFile(record, what);
 }
 
 // Refuses a file name that would put an output somewhere the front end did
@@ -68,13 +76,13 @@ void checkFileName(ProblemData& pd, int index, const std::string& line) {
   const int record = index + 5;
   const std::string role = kNameRoles[index];
   if (line.size() > 255 && line.find_first_not_of(' ', 255) != std::string::npos) {
-    badControlFile(pd, record, "THE " + role + " NAME IS LONGER THAN THE 255 CHARACTERS A NAME MAY HAVE");
+    badControlFile(record, "THE " + role + " NAME IS LONGER THAN THE 255 CHARACTERS A NAME MAY HAVE");
   }
   const std::string& name = pd.files.names[index];
-  if (name.empty()) badControlFile(pd, record, "THE " + role + " NAME IS BLANK");
+  if (name.empty()) badControlFile(record, "THE " + role + " NAME IS BLANK");
   for (unsigned char c : name) {
     if (c < 32 || c == 127) {
-      badControlFile(pd, record, "THE " + role + " NAME HOLDS A CONTROL CHARACTER (CODE " + std::to_string(c) + ")");
+      badControlFile(record, "THE " + role + " NAME HOLDS A CONTROL CHARACTER (CODE " + std::to_string(c) + ")");
     }
   }
   namespace fs = std::filesystem;
@@ -84,7 +92,7 @@ void checkFileName(ProblemData& pd, int index, const std::string& line) {
     std::error_code ec;
     const bool sameFile = here == fs::path(other).lexically_normal() || fs::equivalent(name, other, ec);
     if (sameFile) {
-      badControlFile(pd, record,
+      badControlFile(record,
                      "THE " + role + " '" + name + "' IS THE SAME FILE AS THE " + kNameRoles[j] + " (RECORD " +
                          std::to_string(j + 5) + ")");
     }
@@ -96,7 +104,9 @@ void checkFileName(ProblemData& pd, int index, const std::string& line) {
 void readControlFile(ProblemData& pd) {
   RunFiles& f = pd.files;
   LineSource names;
-  if (!names.open("NAMES.dat")) badControlFile(pd, 0, "THE CONTROL FILE CANNOT BE OPENED IN THE CURRENT DIRECTORY");
+  if (!names.open("NAMES.dat")) {
+    missingControlRecord(pd, 0, "THE CONTROL FILE CANNOT BE OPENED IN THE CURRENT DIRECTORY");
+  }
   // Every record must be there: a name missing is never taken from an
   // earlier run, and a short file opens nothing.
   std::string line;
@@ -105,12 +115,12 @@ void readControlFile(ProblemData& pd) {
     try {
       got = names.nextLine(line);
     } catch (const RunStop&) {
-      badControlFile(pd, n, "THE LINE IS LONGER THAN " + std::to_string(kMaxLineLength) + " CHARACTERS");
+      badControlFile(n, "THE LINE IS LONGER THAN " + std::to_string(kMaxLineLength) + " CHARACTERS");
     }
     if (!got)
-      badControlFile(pd, n,
-                     "RECORD " + std::to_string(n) + " IS MISSING (THE FILE HAS " + std::to_string(n - 1) +
-                         " RECORDS; IT NEEDS 10)");
+      missingControlRecord(pd, n,
+                           "RECORD " + std::to_string(n) + " IS MISSING (THE FILE HAS " +
+                               std::to_string(names.lineNumber()) + " RECORDS; IT NEEDS 10)");
   };
   // Records 1 to 4: the version text, two texts and an integer, kept but
   // not used beyond the banner.
@@ -120,10 +130,17 @@ void readControlFile(ProblemData& pd) {
   f.unusedText2 = fixedField(line, 256);
   record(3);
   f.unusedText3 = fixedField(line, 256);
+  // Record 4 is one free-format integer; blank lines before it are passed
+  // over, as every free-format read does.
+  do {
+    record(4);
+  } while (line.find_first_not_of(" \t") == std::string::npos);
   try {
-    readFree(names, "NAMES.dat RECORD 4", {&f.unusedInteger4});
+    LineSource record4;
+    record4.openText(line);
+    readFree(record4, "NAMES.dat RECORD 4", {&f.unusedInteger4});
   } catch (const RunStop&) {
-    badControlFile(pd, 4, "RECORD 4 IS MISSING OR IS NOT ONE INTEGER");
+    badControlFile(names.lineNumber(), "RECORD 4 IS NOT ONE INTEGER");
   }
   // Records 5 to 10: the six file names.
   for (int i = 0; i < 6; ++i) {

@@ -159,7 +159,11 @@ void runProblems(ProblemData& pd) {
 void reportStop(ProblemData& pd, const RunStop& stop) {
   if (stop.kind == RunStop::Kind::ProgramStop) {
     pd.files.err() << "STOP" << (stop.stopCode.empty() ? "" : " ") << stop.stopCode << '\n';
-    if (!stop.message.empty()) pd.files.err() << stop.message << '\n';
+    if (!stop.located.empty()) {
+      pd.files.err() << stop.located << '\n';
+    } else if (!stop.message.empty()) {
+      pd.files.err() << stop.message << '\n';
+    }
     pd.files.report.write("(//5X,'RUN STOPPED',A,A,' -- ',A)",
                           {stop.stopCode.empty() ? "" : " WITH STOP CODE ", stop.stopCode,
                            stop.message.empty() ? std::string("NO FURTHER ANALYSIS IS POSSIBLE") : stop.message});

@@ -6,6 +6,7 @@
 
 #include "input/nonlinear_ei.h"
 #include "text/run_stop.h"
+#include "torvek/input_description.h"
 
 namespace torvek {
 
@@ -21,24 +22,25 @@ void checkSectionsForAnalysis(ProblemData& pd) {
   const int nws = wallSectionCount(pd);
   const int ncs = std::min<int>(pd.control.numCrossSections, kMaxCrossSections);
   if (nws < 1) {
-    inputError("ERROR -- WALL SECTIONS: THE PROBLEM HAS NO WALL SECTION, SO THE WALL HAS NO FLEXURAL RIGIDITY");
+    inputError(kControlGroup, pd.run.controlRecordLine,
+               "THE PROBLEM HAS NO WALL SECTION, SO THE WALL HAS NO FLEXURAL RIGIDITY");
   }
   for (int k = 0; k < nws; ++k) {
     const WallSection& ws = pd.sections.wallSections[k];
     const int cs = ws.crossSectionNumber;
     if (cs < 1 || cs > ncs) {
-      inputError("ERROR -- WALL SECTION " + std::to_string(k + 1) + ": CROSS SECTION " + std::to_string(cs) +
-                 " DOES NOT EXIST");
+      inputError("WALL SECTION " + std::to_string(k + 1), ws.line,
+                 "CROSS SECTION " + std::to_string(cs) + " DOES NOT EXIST");
     }
     const CrossSection& c = pd.sections.crossSections[cs - 1];
     if (c.isNonlinear != 0 && std::isnan(nonlinearEiAt(pd, cs, 0.0))) {
-      inputError("ERROR -- CROSS SECTION " + std::to_string(cs) +
-                 ": THE NONLINEAR EI TABLE HAS FEWER THAN 2 POINTS (OR A ZERO CURVATURE AT POINT 2)");
+      inputError("CROSS SECTION " + std::to_string(cs) + " RECORD A", c.line,
+                 "THE NONLINEAR EI TABLE HAS FEWER THAN 2 POINTS (OR A ZERO CURVATURE AT POINT 2)");
     }
     if (sectionScalingApplies(pd)) {
       if (!(c.referenceDiameter > 0.0)) {
-        inputError("ERROR -- CROSS SECTION " + std::to_string(cs) +
-                   ": SECTION PROPERTIES CANNOT BE ADJUSTED FOR THE WALL WIDTHS WITHOUT A POSITIVE "
+        inputError("CROSS SECTION " + std::to_string(cs) + " RECORD A", c.line,
+                   "SECTION PROPERTIES CANNOT BE ADJUSTED FOR THE WALL WIDTHS WITHOUT A POSITIVE "
                    "REFERENCE DIAMETER");
       }
     }
@@ -46,14 +48,14 @@ void checkSectionsForAnalysis(ProblemData& pd) {
   if (sectionScalingApplies(pd)) {
     const bool readsWallRecord = pd.control.earthPressureOption >= 2 || pd.control.pyCurveOption == 2;
     if (!readsWallRecord || !pd.soil.wallInformationRead) {
-      inputError(
-          "ERROR -- WALL GEOMETRY RECORD: SECTION PROPERTIES ARE TO BE ADJUSTED FOR THE WALL WIDTHS, BUT THE "
-          "PROBLEM READS NO WALL INFORMATION RECORD");
+      inputError(kGeometryGroup, pd.run.geometryRecordLine,
+                 "SECTION PROPERTIES ARE TO BE ADJUSTED FOR THE WALL WIDTHS, BUT THE "
+                 "PROBLEM READS NO WALL INFORMATION RECORD");
     }
     if (!(pd.soil.wall.widthActive > 0.0)) {
-      inputError(
-          "ERROR -- WALL INFORMATION RECORD: SECTION PROPERTIES ARE TO BE ADJUSTED FOR THE WALL WIDTHS, BUT THE "
-          "WIDTH FOR EARTH PRESSURE IS NOT POSITIVE");
+      inputError(kWallInformationGroup, pd.soil.wall.line,
+                 "SECTION PROPERTIES ARE TO BE ADJUSTED FOR THE WALL WIDTHS, BUT THE "
+                 "WIDTH FOR EARTH PRESSURE IS NOT POSITIVE");
     }
   }
 }

@@ -26,6 +26,7 @@
 #include <algorithm>
 
 #include "text/run_stop.h"
+#include "torvek/input_description.h"
 
 namespace torvek {
 
@@ -123,10 +124,17 @@ void linearisePyCurves(ProblemData& pd) {
 
     int span = store.curves[k1].toStation - from;
     if (span < 0) {
-      stationsNotInOrder(pd, "P-Y CURVE " + std::to_string(k1 + 1), 0,
-                         "STATION " + std::to_string(store.curves[k1].toStation) + " LIES ABOVE STATION " +
-                             std::to_string(from) + " OF P-Y CURVE " + std::to_string(k0 + 1) +
-                             ", WHICH IS CONTINUED DOWN TO IT");
+      // Named by the user curve of the two, the one whose record the
+      // engineer can move; the curves the run makes lie in order.
+      const int named = store.curves[k1].line > 0 || store.curves[k0].line == 0 ? k1 : k0;
+      const int line = store.curves[named].line;
+      stationsNotInOrder(pd,
+                         line > 0 ? std::string(kPyCurveGroup) + " " + std::to_string(named + 1 - store.soilMovementCount)
+                                  : "P-Y CURVE " + std::to_string(named + 1),
+                         line,
+                         "THE CURVE AT STATION " + std::to_string(store.curves[k1].toStation) +
+                             " COMES AFTER A CURVE CONTINUED DOWN FROM STATION " + std::to_string(from) +
+                             "; THE CURVES MUST FOLLOW IN ORDER OF INCREASING STATION");
     }
     // Zero only when the start was clipped to the toe and the next curve lies
     // on the toe: the range is skipped below.

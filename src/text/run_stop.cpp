@@ -21,6 +21,12 @@ void inputError(std::string_view record, int line, std::string_view what) {
   throw RunStop{RunStop::Kind::EndRun, errorMessage(record, line, what), {}};
 }
 
+void programStop(std::string stopCode, std::string why, std::string_view record, int line) {
+  RunStop stop{RunStop::Kind::ProgramStop, std::move(why), std::move(stopCode)};
+  stop.located = errorMessage(record, line, stop.message);
+  throw stop;
+}
+
 void fileFailure(std::string_view role, const std::string& path, std::string_view what) {
   std::string record(role);
   record += " '" + path + "'";

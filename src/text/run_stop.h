@@ -44,6 +44,10 @@ struct RunStop {
   // EndRun: the message already stands on the report in the system's layout;
   // the driver sends it to the standard error stream only.
   bool onReport = false;
+  // ProgramStop: the message as the standard error stream gives it, naming
+  // the record and its input line (errorMessage's shape); the report keeps
+  // the stop line as the run has always written it. Empty: `message`.
+  std::string located = {};
 };
 
 // The reader has already written its own message: end the run.
@@ -63,10 +67,13 @@ inline constexpr const char* kFileNotWritten =
 // A run file that could not be opened, written or closed.
 [[noreturn]] void fileFailure(std::string_view role, const std::string& path, std::string_view what);
 
-// A stop of the earth-pressure or p-y generation with its stop code.
+// A stop of the earth-pressure or p-y generation with its stop code. `record`
+// and `line` name the input record whose data led to it, for the standard
+// error stream.
 [[noreturn]] inline void programStop(std::string stopCode, std::string why) {
   throw RunStop{RunStop::Kind::ProgramStop, std::move(why), std::move(stopCode)};
 }
+[[noreturn]] void programStop(std::string stopCode, std::string why, std::string_view record, int line);
 
 [[noreturn]] inline void returnAtOnce() { throw RunStop{RunStop::Kind::ReturnAtOnce, {}, {}}; }
 
