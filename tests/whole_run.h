@@ -18,6 +18,7 @@ namespace torvek::testing_support {
 
 struct WholeRun {
   std::string report, monitor, plot;
+  std::string err;  // what the run wrote on the standard error stream
   std::unique_ptr<ProblemData> pd;  // as the run left it (its results)
 };
 
@@ -36,6 +37,7 @@ inline WholeRun runWholeText(const std::string& input, const std::string& tag) {
   out.pd->files.errorStream = &err;
   RunDriver(*out.pd);
   out.pd->files.errorStream = nullptr;
+  out.err = err.str();
   fs::current_path(previous);
   out.report = readFile(dir / "out.txt");
   out.monitor = readFile(dir / "mon.txt");
