@@ -150,7 +150,10 @@ TEST_F(ScratchDir, ConcurrentCallsAreSerialised) {
 
 // NAMES.dat is read whole on every call. Whatever is wrong with it, the
 // message names NAMES.dat and the record, and no file is opened: the input
-// and the outputs of the run before stay as they were.
+// and the outputs of the run before stay as they were. The system's two
+// lines asking to create the files again come first only where the control
+// file is missing or ends before its last record; a message about a record
+// that is there stands alone.
 TEST_F(ScratchDir, ControlFileThatCannotBeUsedOpensNothing) {
   writeFile(dir / "in.dat", example("demo"));
   writeFile(dir / "NAMES.dat", "1.0\nx\ny\n0\nin.dat\nout.txt\nplot.txt\nmon.txt\npy.txt\nprs.txt\n");
@@ -160,16 +163,18 @@ TEST_F(ScratchDir, ControlFileThatCannotBeUsedOpensNothing) {
   struct Case {
     std::string names;
     std::string message;
+    bool missing = false;  // a record is missing: the system's two lines first
   };
   const Case cases[] = {
-      {"", "ERROR -- NAMES.dat, LINE 1: RECORD 1 IS MISSING (THE FILE HAS 0 RECORDS; IT NEEDS 10)"},
-      {"1.0\nx\n", "ERROR -- NAMES.dat, LINE 3: RECORD 3 IS MISSING (THE FILE HAS 2 RECORDS; IT NEEDS 10)"},
+      {"", "ERROR -- NAMES.dat, LINE 1: RECORD 1 IS MISSING (THE FILE HAS 0 RECORDS; IT NEEDS 10)", true},
+      {"1.0\nx\n", "ERROR -- NAMES.dat, LINE 3: RECORD 3 IS MISSING (THE FILE HAS 2 RECORDS; IT NEEDS 10)", true},
+      {"1.0\nx\ny\n", "ERROR -- NAMES.dat, LINE 4: RECORD 4 IS MISSING (THE FILE HAS 3 RECORDS; IT NEEDS 10)", true},
       {head + "in.dat\nout.txt\nplot.txt\n",
-       "ERROR -- NAMES.dat, LINE 8: RECORD 8 IS MISSING (THE FILE HAS 7 RECORDS; IT NEEDS 10)"},
+       "ERROR -- NAMES.dat, LINE 8: RECORD 8 IS MISSING (THE FILE HAS 7 RECORDS; IT NEEDS 10)", true},
       {head + "in.dat\nout.txt\nplot.txt\nmon.txt\npy.txt\n",
-       "ERROR -- NAMES.dat, LINE 10: RECORD 10 IS MISSING (THE FILE HAS 9 RECORDS; IT NEEDS 10)"},
+       "ERROR -- NAMES.dat, LINE 10: RECORD 10 IS MISSING (THE FILE HAS 9 RECORDS; IT NEEDS 10)", true},
       {"1.0\nx\ny\nzero\nin.dat\nout.txt\nplot.txt\nmon.txt\npy.txt\nprs.txt\n",
-       "ERROR -- NAMES.dat, LINE 4: RECORD 4 IS MISSING OR IS NOT ONE INTEGER"},
+       "ERROR -- NAMES.dat, LINE 4: RECORD 4 IS NOT ONE INTEGER"},
       // A name is never cut to another path.
       {head + "in.dat\n" + std::string(250, 'd') + "/out.txt\nplot.txt\nmon.txt\npy.txt\nprs.txt\n",
        "ERROR -- NAMES.dat, LINE 6: THE REPORT FILE NAME IS LONGER THAN THE 255 CHARACTERS A NAME MAY HAVE"},
@@ -195,8 +200,8 @@ TEST_F(ScratchDir, ControlFileThatCannotBeUsedOpensNothing) {
     const auto before = snapshot();
     std::string err;
     EXPECT_EQ(run(&err), TORVEK_CONTROL_FILE_ERROR);
-    EXPECT_EQ(
-        err, " PLEASE CREATE AN INPUT DATA FILE AND SAVE IT\n BEFORE COMPUTATION.  TRY IT AGAIN!\n" + c.message + "\n");
+    const std::string ask = " PLEASE CREATE AN INPUT DATA FILE AND SAVE IT\n BEFORE COMPUTATION.  TRY IT AGAIN!\n";
+    EXPECT_EQ(err, (c.missing ? ask : std::string()) + c.message + "\n");
     EXPECT_EQ(snapshot(), before);
   }
 }
