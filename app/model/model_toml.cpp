@@ -1693,8 +1693,7 @@ class ProblemBuilder {
     l.S1.i(0) = model;
     if (const MNode* m = soil.find("model")) addComment(l.S1, b_.commentAt(m->line));
     if (model < 1 || model > 7)
-      sr.warning("model", "code " + std::to_string(model) +
-                              " is none of the soil models; p-y curves are generated as for soft clay");
+      sr.error("model", "code " + std::to_string(model) + " is none of the soil models; the engine refuses it");
     b_.field(sr, l.S1, 1, true);
     const bool haveBottom = soil.find("bottom") != nullptr;
     if (haveBottom) {
