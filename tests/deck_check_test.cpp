@@ -152,15 +152,21 @@ TEST(DeckCheck, ValuesAgreeWithTheReportEcho) {
   EXPECT_GT(compared, 200);
 }
 
-// The examples warn of nothing, except the two whose generated active
-// pressure is nil above the excavation (cohesion carries the cut) and the
-// one made to stop for soil that ends at the excavation.
-TEST(DeckWarnings, NoneOnTheExamplesButTheNilPressureOnes) {
+// The examples warn of nothing (the demo above all, the first deck a
+// newcomer runs), except the two whose generated active pressure is nil
+// above the excavation (cohesion carries the cut), the one made to stop for
+// soil that ends at the excavation, and the clays and the silt whose
+// strength grows down a layer that the excavation cuts (their p-y curves
+// take the layer's top strength at the excavation).
+TEST(DeckWarnings, NoneOnTheExamplesButTheNilPressureAndCutLayerOnes) {
   const std::map<std::string, std::set<std::string>> expected = {
-      {"stiff_clay_free_water", {"zero-active-pressure"}},
-      {"soldier_pile_silt", {"zero-active-pressure"}},
+      {"stiff_clay_free_water", {"zero-active-pressure", "cut-layer"}},
+      {"soldier_pile_silt", {"zero-active-pressure", "cut-layer"}},
       // Its soil ends at the excavation, and the run stops as the warning says.
       {"earth_pressure_stop", {"soil-short"}},
+      {"layered_clay", {"cut-layer"}},
+      {"soft_clay_anchored", {"cut-layer"}},
+      {"two_stage_results", {"cut-layer"}},
   };
   for (const fs::path& deck : torvek::testing_support::exampleDecks()) {
     std::set<std::string> codes;
@@ -392,6 +398,53 @@ TEST_F(CheckCommand, UnreadableDeckGivesTheRunsMessage) {
   EXPECT_NE(check.err.find("maxIterations"), std::string::npos) << check.err;
 }
 
+// A deck that asks for an echo only is readable: check lists what the run
+// reads (up to the wall geometry), says in the plan that the run stops there
+// by the deck's own request, and warns once (a negative value may be a slip);
+// the run agrees and reads no more.
+TEST_F(CheckCommand, AnEchoOnlyDeckIsListedAsWhatTheRunWillDo) {
+  const std::string demo = exampleText("demo");
+  const struct {
+    const char* name;
+    std::string deck;
+    const char* field;
+    const char* says;
+  } cases[] = {
+      {"iterations", replaced(demo, "360.0 100 0 0 0", "360.0 -1 0 0 0"), "maxIterations",
+       "the maximum number of iterations is -1, so the run echoes the input up to the wall geometry and ends (END "
+       "OF ANALYSIS) without analysis and without a message; nothing after it is read"},
+      {"points", replaced(demo, "1 0 1 1 0 0 0 5 0 0 1 0 1 1 0", "1 -2 1 1 0 0 0 5 0 0 1 0 1 1 0"),
+       "numSpecifiedPoints",
+       "the count of specified deflections and slopes is -2, so the run echoes the input up to the wall geometry "
+       "and ends (END OF ANALYSIS) without analysis and without a message; nothing after it is read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path deck = writeDeck(std::string("echo_") + c.name + ".dat", c.deck);
+    const Result r = run("check '" + deck.string() + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("  the deck stops the run after its echo by its own request: " + std::string(c.says)),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("The run would stop here"), std::string::npos);
+    const DeckListing listing = listDeck(deck.string());
+    ASSERT_TRUE(listing.readable) << listing.error;
+    ASSERT_EQ(listing.problems.size(), 1u);
+    EXPECT_TRUE(listing.problems[0].endsAfterEcho);
+    EXPECT_EQ(listing.records.back().group, "WALL GEOMETRY RECORD");
+    const auto warnings = deckWarnings(listing);
+    ASSERT_EQ(warnings.size(), 1u) << formatWarning(warnings[0]);
+    EXPECT_EQ(warnings[0].code, "echo-only");
+    EXPECT_EQ(warnings[0].field, c.field);
+    EXPECT_NE(warnings[0].message.find("The 72 non-blank lines after it (first at line 4) are never read."),
+              std::string::npos)
+        << warnings[0].message;
+    // The run reads what the listing lists.
+    EXPECT_EQ(torvek::testing_support::runLogged(deck).reads.size(), listing.records.size());
+  }
+}
+
 TEST_F(CheckCommand, HelpPointsToTheReference) {
   for (const char* args : {"--help", "check --help"}) {
     const Result r = run(args);
@@ -514,7 +567,6 @@ TEST(DeckCheck, ADeckThatStopsTheRunStopsTheListingWithItsMessage) {
       {"py_option", replaced(demo, "1 0 1 1 0 0 0 5 0 0 1 0 1 1 0", "1 0 1 1 0 0 3 5 0 0 1 0 1 1 0")},
       {"negative_tiebacks", replaced(demo, "1 0 1 1 0 0 0 5 0 0 1 0 1 1 0", "1 0 1 1 0 0 0 5 0 0 -1 0 1 1 0")},
       {"no_increments", replaced(demo, "60 6.0 12.0", "0 6.0 12.0")},
-      {"negative_iterations", replaced(demo, "360.0 100 0 0 0", "360.0 -1 0 0 0")},
       {"missing_cross_section", replaced(demo, "0 30 1\n", "0 30 2\n")},
       {"text_for_a_number", replaced(demo, "5 1.5 29000000", "5 x 29000000")},
       {"rising_resistance", replaced(demo, "-0.4 18\n-0.1 9\n", "-0.4 18\n-0.1 19\n")},
