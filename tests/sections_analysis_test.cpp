@@ -461,7 +461,7 @@ TEST(MomentCurvatureCurve, SiDeckGivesTheSameSectionInItsUnits) {
   si.nl.barModulus *= psi;
   si.nl.barYield *= psi;
   for (auto& b : si.nl.bars) {
-    b.area *= in * in;
+    b.area *= in * in * 1e-6;  // SI section areas are in m^2
     b.y *= in;
     b.z *= in;
     b.diameter *= in;
