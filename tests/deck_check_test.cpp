@@ -208,7 +208,24 @@ TEST(DeckWarnings, MistakesGiveTheirWarning) {
       "CLAY CUT, RANKINE\n1 0 1 1 0 2 2 0 0 0 0 0 0 0 0\n60 6.0 12.0 0.0001 144.0 12.0 360.0 100 0 0 0\n0 30 1\n"
       "1 1 0 0\n'S'\n22 0 22 9 0 0 0 0\n0 0 0 84.7 0 0 0 0 29000000 0 0 0\n0 0 0 0 0 0 0 0 0\n'S'\n0 0\n0\n0\n"
       "144 12 12 1000 1000 1 0 0 0\n0 0 0 0 0 0\n0\n1 1 0\n3 0 480\n0.0723 13.9 0 0.005 0 0\n0.0723 13.9 0 0.005 0 0\n0\n";
+  const std::string demo = exampleText("demo");
+  // The demo held by nothing: no curves, no tie-back and its wales.
+  std::string unheld = replaced(demo, "1 0 1 1 0 0 0 5 0 0 1 0 1 1 0", "1 0 1 1 0 0 0 0 0 0 0 0 0 0 0");
+  unheld = unheld.substr(0, unheld.find("5 1.5 29000000")) + "0\n";
+  // The shafts and piles in SI, their areas still in mm^2 by their size.
+  const std::string shaftsSi =
+      replaced(torvek::testing_support::readFile(fs::path(TORVEK_SOURCE_DIR) / "examples/sections/shafts_and_piles.dat"),
+               "1 0 5 5 0 0 0 0 0 1 0 0 0 0 0", "2 0 5 5 0 0 0 0 0 1 0 0 0 0 0");
   const Case cases[] = {
+      {"user p-y curve below the toe", replaced(demo, "60 10 1 1\n", "64 10 1 1\n"), "curve-station",
+       "USER P-Y CURVE RECORD", "station", "Give the curve at the toe (station 60)"},
+      {"wales without tie-backs",
+       replaced(replaced(demo, "1 0 1 1 0 0 0 5 0 0 1 0 1 1 0", "1 0 1 1 0 0 0 5 0 0 0 0 1 1 0"),
+                "5 1.5 29000000 20 15 8 20000\n", ""),
+       "wales-idle", "PROGRAM CONTROL RECORD", "walesOption", "carry nothing"},
+      {"a wall held by nothing", unheld, "no-support", "PROGRAM CONTROL RECORD", "numUserPyCurves", "no support"},
+      {"SI bar areas in mm^2", shaftsSi, "section-area-unit", "CROSS SECTION 2 RECORD N5", "barArea", "mm^2"},
+      {"SI strand areas in mm^2", shaftsSi, "section-area-unit", "CROSS SECTION 3 RECORD STRAND", "area", "mm^2"},
       {"free height in feet", replaced(cantilever, "120.0 12.0 12.0 1000.0", "10.0 12.0 12.0 1000.0"), "free-height",
        "WALL INFORMATION RECORD", "freeHeight", "looks like feet"},
       {"inertia in m^4 (SI)", replaced(si, "0 0 0 3.42E8 0", "0 0 0 3.42E-4 0"), "inertia-unit",

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
+#include <string_view>
 
 #include "text_util.h"
 
@@ -331,14 +333,20 @@ void ProblemChecks::crossSections() {
                                                          {"nonlinearN7", "strandArea"},
                                                          {"bar", "area"},
                                                          {"strand", "area"}};
+    std::set<std::string> said;  // the records (of one cross section) already warned of
     for (const auto& [id, field] : areas) {
       for (const DeckRecord* r : deck_.find(p, id)) {
         const double A = r->number(field);
-        if (A > 0.01) {
-          add(r, field, "section-area-unit",
-              "the area " + num(A) + " m^2 is that of a bar over 110 mm thick: it looks like mm^2 (" +
-                  num(A * 1e-6) + " m^2). SI section areas are in m^2, beside section lengths in mm.");
-        }
+        // One warning for the bar (or strand) records of a cross section.
+        const std::string record = r->group.substr(0, r->group.find(" RECORD")) + "/" + id;
+        if (!(A > 0.01) || !said.insert(record).second) continue;
+        add(r, field, "section-area-unit",
+            "the area " + num(A) + " m^2 is that of a bar over 110 mm thick: it looks like mm^2 (" + num(A * 1e-6) +
+                " m^2). SI section areas are in m^2, beside section lengths in mm" +
+                (std::string_view(id) == "bar" || std::string_view(id) == "strand" ? " (the same for every record of "
+                                                                                     "the cross section like it)"
+                                                                                   : "") +
+                ".");
       }
     }
   }
