@@ -87,7 +87,7 @@ class Problem:
 
     @property
     def outcome(self) -> str:
-        """``completed``, ``deflectionExceeded``, ``notClosed`` or ``stopped``."""
+        """``completed``, ``deflectionExceeded``, ``notClosed``, ``stopped`` or ``echoOnly`` (no analysis, by the deck's request)."""
         return str(self.data["outcome"])
 
     @property
