@@ -213,9 +213,9 @@ TEST(DeckWarnings, MistakesGiveTheirWarning) {
   std::string unheld = replaced(demo, "1 0 1 1 0 0 0 5 0 0 1 0 1 1 0", "1 0 1 1 0 0 0 0 0 0 0 0 0 0 0");
   unheld = unheld.substr(0, unheld.find("5 1.5 29000000")) + "0\n";
   // The shafts and piles in SI, their areas still in mm^2 by their size.
-  const std::string shaftsSi =
-      replaced(torvek::testing_support::readFile(fs::path(TORVEK_SOURCE_DIR) / "examples/sections/shafts_and_piles.dat"),
-               "1 0 5 5 0 0 0 0 0 1 0 0 0 0 0", "2 0 5 5 0 0 0 0 0 1 0 0 0 0 0");
+  const std::string shaftsSi = replaced(
+      torvek::testing_support::readFile(fs::path(TORVEK_SOURCE_DIR) / "examples/sections/shafts_and_piles.dat"),
+      "1 0 5 5 0 0 0 0 0 1 0 0 0 0 0", "2 0 5 5 0 0 0 0 0 1 0 0 0 0 0");
   const Case cases[] = {
       {"user p-y curve below the toe", replaced(demo, "60 10 1 1\n", "64 10 1 1\n"), "curve-station",
        "USER P-Y CURVE RECORD", "station", "Give the curve at the toe (station 60)"},

@@ -587,19 +587,31 @@ std::string sectionTable(const char* name, const char* type, const std::vector<V
 // give the same moment-curvature tables after conversion (kN-m = lb-in x
 // 4.4482216152605E-3 x 0.0254; 1/m = 1/in / 0.0254) to 1E-6 of the peak.
 TEST(SectionUnits, AUsModelAndItsSiTwinGiveTheSameTables) {
-  const std::vector<Value> rectangle = {
-      {"equivalent_diameter", 18, Kind::Length}, {"E", 3604997, Kind::Stress},  {"width", 18, Kind::Length},
-      {"depth", 24, Kind::Length},               {"fc", 5000, Kind::Stress},    {"rebar_area", 1.0, Kind::Area},
-      {"rebar_diameter", 1.128, Kind::Length},   {"cover", 2.5, Kind::Length},  {"rebar_E", 29e6, Kind::Stress},
-      {"rebar_fy", 60000, Kind::Stress},         {"rebar_layout", 2, Kind::Pure}};
-  const std::vector<Value> shaft = {
-      {"equivalent_diameter", 30, Kind::Length},   {"E", 3604997, Kind::Stress},
-      {"diameter", 30, Kind::Length},              {"fc", 4000, Kind::Stress},
-      {"rebar_area", 0.79, Kind::Area},            {"rebar_diameter", 1, Kind::Length},
-      {"cover", 3, Kind::Length},                  {"rebar_E", 29e6, Kind::Stress},
-      {"rebar_fy", 60000, Kind::Stress},           {"confined", 1, Kind::Pure},
-      {"transverse_bars", 1, Kind::Pure},          {"transverse_area", 0.2, Kind::Area},
-      {"transverse_spacing", 4, Kind::Length},     {"transverse_fy", 60000, Kind::Stress}};
+  const std::vector<Value> rectangle = {{"equivalent_diameter", 18, Kind::Length},
+                                        {"E", 3604997, Kind::Stress},
+                                        {"width", 18, Kind::Length},
+                                        {"depth", 24, Kind::Length},
+                                        {"fc", 5000, Kind::Stress},
+                                        {"rebar_area", 1.0, Kind::Area},
+                                        {"rebar_diameter", 1.128, Kind::Length},
+                                        {"cover", 2.5, Kind::Length},
+                                        {"rebar_E", 29e6, Kind::Stress},
+                                        {"rebar_fy", 60000, Kind::Stress},
+                                        {"rebar_layout", 2, Kind::Pure}};
+  const std::vector<Value> shaft = {{"equivalent_diameter", 30, Kind::Length},
+                                    {"E", 3604997, Kind::Stress},
+                                    {"diameter", 30, Kind::Length},
+                                    {"fc", 4000, Kind::Stress},
+                                    {"rebar_area", 0.79, Kind::Area},
+                                    {"rebar_diameter", 1, Kind::Length},
+                                    {"cover", 3, Kind::Length},
+                                    {"rebar_E", 29e6, Kind::Stress},
+                                    {"rebar_fy", 60000, Kind::Stress},
+                                    {"confined", 1, Kind::Pure},
+                                    {"transverse_bars", 1, Kind::Pure},
+                                    {"transverse_area", 0.2, Kind::Area},
+                                    {"transverse_spacing", 4, Kind::Length},
+                                    {"transverse_fy", 60000, Kind::Stress}};
   const std::vector<std::pair<double, double>> corners = {{9, 6}, {9, -6}, {-9, 6}, {-9, -6}};
   std::vector<std::pair<double, double>> ring;
   for (int k = 0; k < 8; ++k) ring.push_back({11.5 * std::cos(k * M_PI / 4), 11.5 * std::sin(k * M_PI / 4)});
@@ -608,9 +620,9 @@ TEST(SectionUnits, AUsModelAndItsSiTwinGiveTheSameTables) {
     std::string model = std::string("title = \"SECTION UNITS\"\n\n[analysis]\nunits = \"") + (si ? "SI" : "US") +
                         "\"\nincrements = 20\nincrement_length = \"" + (si ? "0.3048 m" : "12 in") +
                         "\"\nmax_deflection = \"" + (si ? "0.3 m" : "12 in") + "\"\ntolerance = \"" +
-                        (si ? "0.00001 m" : "0.0001 in") + "\"\nmax_iterations = 10\n\n[wall]\nexcavation = \"" + (si ? "1.524 m" : "60 in") +
-                        "\"\nwidth = \"" + (si ? "0.3048 m" : "12 in") + "\"\nheight = \"" + (si ? "6.096 m" : "240 in") +
-                        "\"\n\n" +
+                        (si ? "0.00001 m" : "0.0001 in") + "\"\nmax_iterations = 10\n\n[wall]\nexcavation = \"" +
+                        (si ? "1.524 m" : "60 in") + "\"\nwidth = \"" + (si ? "0.3048 m" : "12 in") +
+                        "\"\nheight = \"" + (si ? "6.096 m" : "240 in") + "\"\n\n" +
                         sectionTable("RECTANGULAR PILE", "rectangular_concrete", rectangle, corners, 1.0, si) +
                         sectionTable("ROUND SHAFT", "round_concrete_shaft", shaft, ring, 0.79, si);
     torvek_model::Deck deck;

@@ -649,8 +649,7 @@ void ProblemChecks::support() {
   }
   // A wall held by nothing: its equations have no unique solution.
   if (prob.endsAfterEcho || ep != 0 || py == 2 || anchors) return;
-  if (!deck_.find(p, "pyCurve").empty() || !deck_.find(p, "restraint").empty() ||
-      ctl->number("numSpecifiedPoints") > 0)
+  if (!deck_.find(p, "pyCurve").empty() || !deck_.find(p, "restraint").empty() || ctl->number("numSpecifiedPoints") > 0)
     return;
   add(ctl, "numUserPyCurves", "no-support",
       "the wall has no support: no p-y curves, restraints, tie-backs, struts or specified deflections hold it, so "

@@ -87,7 +87,7 @@ class Problem:
 
     @property
     def outcome(self) -> str:
-        """``completed``, ``deflectionExceeded``, ``notClosed``, ``stopped`` or ``echoOnly`` (no analysis, by the deck's request)."""
+        """``completed``, ``deflectionExceeded``, ``notClosed``, ``stopped`` or ``echoOnly`` (deck's own stop)."""
         return str(self.data["outcome"])
 
     @property
