@@ -494,6 +494,9 @@ TEST(DeckGeometry, MissingOrImpossibleValuesNameTheirField) {
          c.nl.n9Values = {0, 0.1, 0.01, 1.5};
        },
        "ESH, ESU, FU/FY (record N9)"},
+      // A bar as large as the whole shaft: an area in the wrong unit.
+      {"bar area of the whole section", [](CrossSection& c) { c.nl.bars[0].area = 30.0 * 30.0; },
+       "bar or strand 1 has an area of 900, as large as the section's own; check its unit"},
   };
   for (const Case& c : cases) {
     CrossSection cs = roundShaft();
