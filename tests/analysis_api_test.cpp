@@ -421,6 +421,37 @@ TEST_P(ExampleDeck, WithoutFilesNothingIsWrittenAndTheResultsAreTheSame) {
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleDeck, ::testing::ValuesIn(exampleNames()),
                          [](const auto& info) { return info.param; });
 
+// A deck that asks for an echo only (here its second problem, by a negative
+// iteration limit): no stop, the run ends normally, and the problem is
+// marked echoOnly with its echo and no results, in memory and as the readers
+// of the run's files take it.
+TEST(AnalysisApi, AnEchoOnlyProblemIsMarkedSoInMemoryAndFromTheFiles) {
+  const std::string demo = torvek::testing_support::example("demo");
+  const std::string deck = demo.substr(0, demo.rfind("0\n")) + "1\n" +
+                           torvek::testing_support::withLine(demo, 3, "60 6.0 12.0 0.0001 180.0 12.0 360.0 -1 0 0 0");
+  ScratchDir dir("echo-only");
+  const Analysis a = analyseText(deck, {RunFiles::All, dir.path, "echo", "golden"});
+  ASSERT_EQ(a.status, AnalysisStatus::RunMade) << a.messages;
+  const RunResults& m = a.results;
+  EXPECT_TRUE(m.endedNormally);
+  EXPECT_TRUE(m.stops.empty());
+  ASSERT_EQ(m.problems.size(), 2u);
+  EXPECT_EQ(m.problems[0].outcome, "completed");
+  const ProblemResults& echo = m.problems[1];
+  EXPECT_EQ(echo.outcome, "echoOnly");
+  EXPECT_TRUE(echo.outcomeMessages.empty());
+  EXPECT_FALSE(echo.hasResults);
+  EXPECT_TRUE(echo.stations.empty());
+  EXPECT_EQ(echo.numIncrements, 60);
+  const RunResults f = torvek_app::buildRunResults(dir.path, "echo");
+  ASSERT_TRUE(f.readErrors.empty()) << f.readErrors.front();
+  Compare c("echo only");
+  c.same("ended normally", m.endedNormally, f.endedNormally);
+  c.same("stops", m.stops, f.stops);
+  ASSERT_EQ(f.problems.size(), 2u);
+  for (size_t k = 0; k < 2; ++k) compareProblem(c, m.problems[k], f.problems[k]);
+}
+
 TEST(AnalysisApi, DeckAsTextGivesTheResultsOfTheDeckAsFile) {
   const std::string name = exampleNames().front();
   const Analysis fromFile = analyse(examplePath(name), {RunFiles::None, {}, name, ""});

@@ -83,12 +83,17 @@ std::string closingLine(const std::string& out) { return lastLine(out.substr(0, 
 
 TEST_F(Cli, ExitCodesAndTheClosingLineOfTheSummary) {
   const std::string demo = example("demo");
-  std::string secondFails;
+  std::string secondFails, secondEchoOnly;
   {
     // Problem 1 continues (code 1 with stage option 0), problem 2 has a p-y option off the list.
     std::string first = demo.substr(0, demo.rfind("0\n")) + "1\n";
     secondFails = first + withLine(demo, 2, "1 0 1 1 0 0 3 5 0 0 1 0 1 1 0");
+    // ... or asks for an echo only.
+    secondEchoOnly = first + withLine(demo, 3, "60 6.0 12.0 0.0001 180.0 12.0 360.0 -5 0 0 0");
   }
+  const std::string echoOnly =
+      "the deck stops after its echo by its own request (a negative maximum number of iterations or count of "
+      "specified points), so no analysis was made";
   struct Case {
     const char* name;
     std::string input;
@@ -107,9 +112,19 @@ TEST_F(Cli, ExitCodesAndTheClosingLineOfTheSummary) {
       {"input error", withLine(demo, 2, "1 0 1 1 0 0 3 5 0 0 1 0 1 1 0"), 3,
        "The run stopped in problem 1 (SHEET-PILE WALL WITH ONE TIE-BACK IN SAND, USER P-Y CURVES): ERROR -- "
        "PROGRAM CONTROL RECORD, LINE 2: P-Y CURVE OPTION 3 IS NOT ONE OF 0, 1 AND 2"},
-      {"negative iteration limit", withLine(demo, 3, "60 6.0 12.0 0.0001 180.0 12.0 360.0 -1 0 0 0"), 3,
-       "The run stopped in problem 1 (SHEET-PILE WALL WITH ONE TIE-BACK IN SAND, USER P-Y CURVES): ERROR -- WALL "
-       "GEOMETRY RECORD, LINE 3: MAXIMUM NUMBER OF ITERATIONS -1 IS NEGATIVE, SO NO ANALYSIS IS MADE"},
+      // The deck's own request for an echo only is no failure.
+      {"negative iteration limit", withLine(demo, 3, "60 6.0 12.0 0.0001 180.0 12.0 360.0 -1 0 0 0"), 0,
+       "The run ended normally (END OF ANALYSIS) after the echo of problem 1 (SHEET-PILE WALL WITH ONE TIE-BACK IN "
+       "SAND, USER P-Y CURVES): " +
+           echoOnly + "."},
+      {"negative count of specified points", withLine(demo, 2, "1 -1 1 1 0 0 0 5 0 0 1 0 1 1 0"), 0,
+       "The run ended normally (END OF ANALYSIS) after the echo of problem 1 (SHEET-PILE WALL WITH ONE TIE-BACK IN "
+       "SAND, USER P-Y CURVES): " +
+           echoOnly + "."},
+      {"second problem echoes only", secondEchoOnly, 0,
+       "The run ended normally (END OF ANALYSIS) after the echo of problem 2 (Long Term : SHEET-PILE WALL WITH ONE "
+       "TIE-BACK IN SAND, USER P-Y CURVES): " +
+           echoOnly + " of it; every problem before it completed."},
       {"second problem stops", secondFails, 3,
        // demo.dat has 75 lines: problem 2's title is line 76, its control record line 77.
        "The run stopped in problem 2 (Long Term : SHEET-PILE WALL WITH ONE TIE-BACK IN SAND, USER P-Y CURVES): "

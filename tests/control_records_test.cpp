@@ -157,13 +157,11 @@ TEST_F(ControlRecords, GeometryEchoInSiUnitsAndWithoutSolutionControl) {
   EXPECT_EQ(report(), "\n" + kHeight + "    10.000  M\n" + kIncrements + "        40\n" + kLength + "     0.250  M\n");
 }
 
-// A negative limit still ends the run after the echo, but now says why, so
-// the run is never taken for an analysed one.
+// A negative limit is the deck's request for an echo only: the run ends
+// after the echo, without the solution-control lines and without a message.
 TEST_F(ControlRecords, NegativeIterationLimitEndsTheRunAfterTheEcho) {
   input("10 1.0 1.0 0.01 5.0 1.0 10.0 -1 0 0 0\n", 2);
-  EXPECT_EQ(stopMessage([&] { readGeometryRecord(pd()); }),
-            "ERROR -- WALL GEOMETRY RECORD, LINE 1: MAXIMUM NUMBER OF ITERATIONS -1 IS NEGATIVE, SO NO ANALYSIS IS "
-            "MADE");
+  EXPECT_TRUE(readGeometryRecord(pd()));
   EXPECT_EQ(report(), "\n" + kHeight + "    10.000  M\n" + kIncrements + "        10\n" + kLength + "     1.000  M\n");
 }
 
@@ -252,11 +250,11 @@ TEST_F(SpecifiedPoints, NoPointsWritesAnEmptyLineAndTwentyBlanks) {
   EXPECT_EQ(pd().condition[14], 7);             // beyond the problem: untouched
 }
 
-TEST_F(SpecifiedPoints, NegativeCountEndsTheRunWithAMessageAndNoHeader) {
-  points(-1, "");
-  EXPECT_EQ(stopMessage([&] { readSpecifiedPoints(pd()); }),
-            "ERROR -- PROGRAM CONTROL RECORD: NUMBER OF SPECIFIED DEFLECTIONS AND SLOPES -1 IS NEGATIVE");
+TEST_F(SpecifiedPoints, NegativeCountEndsTheRunWithoutAMessageOrAHeader) {
+  points(-1, "2 0 0 0.01\n");
+  EXPECT_TRUE(readSpecifiedPoints(pd()));
   EXPECT_EQ(report(), "");
+  EXPECT_EQ(codes(), std::vector<int>(17, 1));  // the point record after it is not read
 }
 
 TEST_F(SpecifiedPoints, TwentyPointsFitTwentyOneDoNot) {

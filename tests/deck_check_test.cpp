@@ -152,15 +152,21 @@ TEST(DeckCheck, ValuesAgreeWithTheReportEcho) {
   EXPECT_GT(compared, 200);
 }
 
-// The examples warn of nothing, except the two whose generated active
-// pressure is nil above the excavation (cohesion carries the cut) and the
-// one made to stop for soil that ends at the excavation.
-TEST(DeckWarnings, NoneOnTheExamplesButTheNilPressureOnes) {
+// The examples warn of nothing (the demo above all, the first deck a
+// newcomer runs), except the two whose generated active pressure is nil
+// above the excavation (cohesion carries the cut), the one made to stop for
+// soil that ends at the excavation, and the clays and the silt whose
+// strength grows down a layer that the excavation cuts (their p-y curves
+// take the layer's top strength at the excavation).
+TEST(DeckWarnings, NoneOnTheExamplesButTheNilPressureAndCutLayerOnes) {
   const std::map<std::string, std::set<std::string>> expected = {
-      {"stiff_clay_free_water", {"zero-active-pressure"}},
-      {"soldier_pile_silt", {"zero-active-pressure"}},
+      {"stiff_clay_free_water", {"zero-active-pressure", "cut-layer"}},
+      {"soldier_pile_silt", {"zero-active-pressure", "cut-layer"}},
       // Its soil ends at the excavation, and the run stops as the warning says.
       {"earth_pressure_stop", {"soil-short"}},
+      {"layered_clay", {"cut-layer"}},
+      {"soft_clay_anchored", {"cut-layer"}},
+      {"two_stage_results", {"cut-layer"}},
   };
   for (const fs::path& deck : torvek::testing_support::exampleDecks()) {
     std::set<std::string> codes;
@@ -202,7 +208,24 @@ TEST(DeckWarnings, MistakesGiveTheirWarning) {
       "CLAY CUT, RANKINE\n1 0 1 1 0 2 2 0 0 0 0 0 0 0 0\n60 6.0 12.0 0.0001 144.0 12.0 360.0 100 0 0 0\n0 30 1\n"
       "1 1 0 0\n'S'\n22 0 22 9 0 0 0 0\n0 0 0 84.7 0 0 0 0 29000000 0 0 0\n0 0 0 0 0 0 0 0 0\n'S'\n0 0\n0\n0\n"
       "144 12 12 1000 1000 1 0 0 0\n0 0 0 0 0 0\n0\n1 1 0\n3 0 480\n0.0723 13.9 0 0.005 0 0\n0.0723 13.9 0 0.005 0 0\n0\n";
+  const std::string demo = exampleText("demo");
+  // The demo held by nothing: no curves, no tie-back and its wales.
+  std::string unheld = replaced(demo, "1 0 1 1 0 0 0 5 0 0 1 0 1 1 0", "1 0 1 1 0 0 0 0 0 0 0 0 0 0 0");
+  unheld = unheld.substr(0, unheld.find("5 1.5 29000000")) + "0\n";
+  // The shafts and piles in SI, their areas still in mm^2 by their size.
+  const std::string shaftsSi = replaced(
+      torvek::testing_support::readFile(fs::path(TORVEK_SOURCE_DIR) / "examples/sections/shafts_and_piles.dat"),
+      "1 0 5 5 0 0 0 0 0 1 0 0 0 0 0", "2 0 5 5 0 0 0 0 0 1 0 0 0 0 0");
   const Case cases[] = {
+      {"user p-y curve below the toe", replaced(demo, "60 10 1 1\n", "64 10 1 1\n"), "curve-station",
+       "USER P-Y CURVE RECORD", "station", "Give the curve at the toe (station 60)"},
+      {"wales without tie-backs",
+       replaced(replaced(demo, "1 0 1 1 0 0 0 5 0 0 1 0 1 1 0", "1 0 1 1 0 0 0 5 0 0 0 0 1 1 0"),
+                "5 1.5 29000000 20 15 8 20000\n", ""),
+       "wales-idle", "PROGRAM CONTROL RECORD", "walesOption", "carry nothing"},
+      {"a wall held by nothing", unheld, "no-support", "PROGRAM CONTROL RECORD", "numUserPyCurves", "no support"},
+      {"SI bar areas in mm^2", shaftsSi, "section-area-unit", "CROSS SECTION 2 RECORD N5", "barArea", "mm^2"},
+      {"SI strand areas in mm^2", shaftsSi, "section-area-unit", "CROSS SECTION 3 RECORD STRAND", "area", "mm^2"},
       {"free height in feet", replaced(cantilever, "120.0 12.0 12.0 1000.0", "10.0 12.0 12.0 1000.0"), "free-height",
        "WALL INFORMATION RECORD", "freeHeight", "looks like feet"},
       {"inertia in m^4 (SI)", replaced(si, "0 0 0 3.42E8 0", "0 0 0 3.42E-4 0"), "inertia-unit",
@@ -392,6 +415,53 @@ TEST_F(CheckCommand, UnreadableDeckGivesTheRunsMessage) {
   EXPECT_NE(check.err.find("maxIterations"), std::string::npos) << check.err;
 }
 
+// A deck that asks for an echo only is readable: check lists what the run
+// reads (up to the wall geometry), says in the plan that the run stops there
+// by the deck's own request, and warns once (a negative value may be a slip);
+// the run agrees and reads no more.
+TEST_F(CheckCommand, AnEchoOnlyDeckIsListedAsWhatTheRunWillDo) {
+  const std::string demo = exampleText("demo");
+  const struct {
+    const char* name;
+    std::string deck;
+    const char* field;
+    const char* says;
+  } cases[] = {
+      {"iterations", replaced(demo, "360.0 100 0 0 0", "360.0 -1 0 0 0"), "maxIterations",
+       "the maximum number of iterations is -1, so the run echoes the input up to the wall geometry and ends (END "
+       "OF ANALYSIS) without analysis and without a message; nothing after it is read"},
+      {"points", replaced(demo, "1 0 1 1 0 0 0 5 0 0 1 0 1 1 0", "1 -2 1 1 0 0 0 5 0 0 1 0 1 1 0"),
+       "numSpecifiedPoints",
+       "the count of specified deflections and slopes is -2, so the run echoes the input up to the wall geometry "
+       "and ends (END OF ANALYSIS) without analysis and without a message; nothing after it is read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path deck = writeDeck(std::string("echo_") + c.name + ".dat", c.deck);
+    const Result r = run("check '" + deck.string() + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("  the deck stops the run after its echo by its own request: " + std::string(c.says)),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("The run would stop here"), std::string::npos);
+    const DeckListing listing = listDeck(deck.string());
+    ASSERT_TRUE(listing.readable) << listing.error;
+    ASSERT_EQ(listing.problems.size(), 1u);
+    EXPECT_TRUE(listing.problems[0].endsAfterEcho);
+    EXPECT_EQ(listing.records.back().group, "WALL GEOMETRY RECORD");
+    const auto warnings = deckWarnings(listing);
+    ASSERT_EQ(warnings.size(), 1u) << formatWarning(warnings[0]);
+    EXPECT_EQ(warnings[0].code, "echo-only");
+    EXPECT_EQ(warnings[0].field, c.field);
+    EXPECT_NE(warnings[0].message.find("The 72 non-blank lines after it (first at line 4) are never read."),
+              std::string::npos)
+        << warnings[0].message;
+    // The run reads what the listing lists.
+    EXPECT_EQ(torvek::testing_support::runLogged(deck).reads.size(), listing.records.size());
+  }
+}
+
 TEST_F(CheckCommand, HelpPointsToTheReference) {
   for (const char* args : {"--help", "check --help"}) {
     const Result r = run(args);
@@ -514,7 +584,6 @@ TEST(DeckCheck, ADeckThatStopsTheRunStopsTheListingWithItsMessage) {
       {"py_option", replaced(demo, "1 0 1 1 0 0 0 5 0 0 1 0 1 1 0", "1 0 1 1 0 0 3 5 0 0 1 0 1 1 0")},
       {"negative_tiebacks", replaced(demo, "1 0 1 1 0 0 0 5 0 0 1 0 1 1 0", "1 0 1 1 0 0 0 5 0 0 -1 0 1 1 0")},
       {"no_increments", replaced(demo, "60 6.0 12.0", "0 6.0 12.0")},
-      {"negative_iterations", replaced(demo, "360.0 100 0 0 0", "360.0 -1 0 0 0")},
       {"missing_cross_section", replaced(demo, "0 30 1\n", "0 30 2\n")},
       {"text_for_a_number", replaced(demo, "5 1.5 29000000", "5 x 29000000")},
       {"rising_resistance", replaced(demo, "-0.4 18\n-0.1 9\n", "-0.4 18\n-0.1 19\n")},

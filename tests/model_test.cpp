@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "deck_warnings.h"
 #include "engine_read_log.h"
 #include "input/record_catalogue.h"
 #include "model_deck.h"
@@ -342,6 +343,74 @@ TEST(ModelChecks, BadModelsAreRefusedWithFileLineAndField) {
       EXPECT_TRUE(found) << "missing: " << want << "\ngot:" << all;
     }
   }
+}
+
+// The warnings of an input come from one source, the deck's warnings over
+// the problem as the run reads it: a model and its deck warn alike. For
+// every example model and its deck, and for a layer the excavation cuts
+// whose strength grows with depth (as a deck, and as the model converted
+// from it).
+TEST(ModelChecks, TheModelAndItsDeckGiveTheSameWarnings) {
+  auto deckCodes = [](const torvek::DeckListing& listing) {
+    std::vector<std::string> codes;
+    for (const auto& w : torvek_app::deckWarnings(listing)) codes.push_back(w.code);
+    return codes;
+  };
+  auto modelCodes = [](const std::string& text, const std::string& name, std::vector<std::string>& warnings) {
+    Deck deck;
+    Diagnostics diag;
+    EXPECT_TRUE(deckFromModel(text, name, deck, diag)) << (diag.errors.empty() ? "" : diag.errors[0]);
+    warnings = diag.warnings;
+    return diag.deckWarningCodes;
+  };
+  int warned = 0;
+  for (const std::string& name : exampleNames("examples/models", ".toml")) {
+    SCOPED_TRACE(name);
+    const fs::path deck = fs::path(TORVEK_SOURCE_DIR) / "examples" / (name + ".dat");
+    ASSERT_TRUE(fs::exists(deck));
+    std::vector<std::string> words;
+    const auto fromModel =
+        modelCodes(readFile(fs::path(TORVEK_SOURCE_DIR) / "examples/models" / (name + ".toml")), name, words);
+    const auto fromDeck = deckCodes(torvek::listDeck(deck.string()));
+    EXPECT_EQ(fromModel, fromDeck);
+    // No warning of the model's own beside them.
+    EXPECT_EQ(words.size(), fromModel.size()) << (words.empty() ? "" : words[0]);
+    if (name == "demo") {
+      EXPECT_TRUE(words.empty()) << words[0];
+    }
+    warned += fromDeck.empty() ? 0 : 1;
+  }
+  EXPECT_GT(warned, 0);
+
+  // A clay layer from the top of the wall to below the toe, cut by the
+  // excavation at 180 in, its strength growing from 3 to 6 psi.
+  using torvek::testing_support::withLine;
+  std::string cut = torvek::testing_support::example("sheet_pile_sand_static");
+  cut = withLine(withLine(withLine(cut, 18, "1 0 480"), 19, "0.0637 3.0 0 0.01 0 0"), 20, "0.0637 6.0 0 0.01 0 0");
+  const fs::path dir = fs::temp_directory_path() / ("torvek-cut-layer-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  writeFile(dir / "cut.dat", cut);
+  const torvek::DeckListing listing = torvek::listDeck((dir / "cut.dat").string());
+  ASSERT_TRUE(listing.readable) << listing.error;
+  const auto warnings = torvek_app::deckWarnings(listing);
+  ASSERT_EQ(deckCodes(listing), std::vector<std::string>{"cut-layer"});
+  const std::string& says = warnings[0].message;
+  EXPECT_EQ(warnings[0].field, "C");
+  // The value the curves take (the top value) and the one at the excavation:
+  // 3 + (180 - 0) / 480 x (6 - 3).
+  EXPECT_NE(says.find("the curves at the excavation take 3, where the layer has " +
+                      std::to_string(3 + 180.0 / 480.0 * 3).substr(0, 5)),
+            std::string::npos)
+      << says;
+  EXPECT_NE(says.find("Split the layer at 180 in"), std::string::npos) << says;
+  Deck read;
+  std::string error;
+  ASSERT_TRUE(readDeckRecordsText(cut, "cut.dat", read, error)) << error;
+  std::vector<std::string> words;
+  EXPECT_EQ(modelCodes(modelFromDeck(read, "cut.dat"), "cut.toml", words), deckCodes(listing));
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_NE(words[0].find("[[soil]] 1, c:"), std::string::npos) << words[0];
+  fs::remove_all(dir);
 }
 
 TEST(ModelChecks, WarningsInTheModelsTerms) {

@@ -461,7 +461,7 @@ TEST(MomentCurvatureCurve, SiDeckGivesTheSameSectionInItsUnits) {
   si.nl.barModulus *= psi;
   si.nl.barYield *= psi;
   for (auto& b : si.nl.bars) {
-    b.area *= in * in;
+    b.area *= in * in * 1e-6;  // SI section areas are in m^2
     b.y *= in;
     b.z *= in;
     b.diameter *= in;
@@ -494,6 +494,9 @@ TEST(DeckGeometry, MissingOrImpossibleValuesNameTheirField) {
          c.nl.n9Values = {0, 0.1, 0.01, 1.5};
        },
        "ESH, ESU, FU/FY (record N9)"},
+      // A bar as large as the whole shaft: an area in the wrong unit.
+      {"bar area of the whole section", [](CrossSection& c) { c.nl.bars[0].area = 30.0 * 30.0; },
+       "bar or strand 1 has an area of 900, as large as the section's own; check its unit"},
   };
   for (const Case& c : cases) {
     CrossSection cs = roundShaft();

@@ -532,3 +532,127 @@ TEST_F(SectionsCommand, EveryProblemOfADeckAndItsLineEndsAreKept) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("Problem 2"), std::string::npos) << r.out;
 }
+
+#include "model_deck.h"
+#include "model_toml.h"
+
+namespace {
+
+// One section value of the unit-pair test: its US number and what it is.
+enum class Kind { Length, Area, Stress, Pure };
+
+struct Value {
+  const char* key;
+  double us;
+  Kind kind;
+};
+
+// The value in the model's words: "<number> <unit>" in US or SI units, the SI
+// number converted exactly (1 in = 25.4 mm, 1 psi = 6.894757293168361 kPa).
+std::string modelValue(const Value& v, bool si) {
+  double x = v.us;
+  const char* unit = "";
+  switch (v.kind) {
+    case Kind::Length: x = si ? v.us * 25.4 : v.us, unit = si ? "mm" : "in"; break;
+    case Kind::Area: x = si ? v.us * 0.00064516 : v.us, unit = si ? "m2" : "in2"; break;
+    case Kind::Stress: x = si ? v.us * 6.894757293168361 : v.us, unit = si ? "kPa" : "psi"; break;
+    case Kind::Pure: break;
+  }
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.17g", x);
+  return v.kind == Kind::Pure ? std::string(buf) : "\"" + std::string(buf) + " " + unit + "\"";
+}
+
+std::string sectionTable(const char* name, const char* type, const std::vector<Value>& values,
+                         const std::vector<std::pair<double, double>>& bars, double barArea, bool si) {
+  std::string t = "[[wall.section]]\ntop = \"" + std::string(si ? "0 m" : "0 ft") + "\"\nbottom = \"" +
+                  (si ? "3.048 m" : "10 ft") + "\"\n\n[wall.section.cross_section]\nname = \"" + name +
+                  "\"\nnonlinear = true\ntype = \"" + type + "\"\n";
+  for (const Value& v : values) t += std::string(v.key) + " = " + modelValue(v, si) + "\n";
+  for (const auto& [y, z] : bars) {
+    t += "\n[[wall.section.cross_section.rebar]]\n";
+    for (const Value& v : {Value{"diameter", 1.0, Kind::Length}, Value{"area", barArea, Kind::Area},
+                           Value{"y", y, Kind::Length}, Value{"z", z, Kind::Length}})
+      t += std::string(v.key) + " = " + modelValue(v, si) + "\n";
+  }
+  return t + "\n";
+}
+
+}  // namespace
+
+// SI section areas are in m^2 beside lengths in mm and strengths in kN/m^2,
+// as the report's echo labels them, in the model, the deck it writes and the
+// section analysis alike: one rectangular pile and one confined round shaft
+// with bars, written as a US model and as an SI model of the same values,
+// give the same moment-curvature tables after conversion (kN-m = lb-in x
+// 4.4482216152605E-3 x 0.0254; 1/m = 1/in / 0.0254) to 1E-6 of the peak.
+TEST(SectionUnits, AUsModelAndItsSiTwinGiveTheSameTables) {
+  const std::vector<Value> rectangle = {{"equivalent_diameter", 18, Kind::Length},
+                                        {"E", 3604997, Kind::Stress},
+                                        {"width", 18, Kind::Length},
+                                        {"depth", 24, Kind::Length},
+                                        {"fc", 5000, Kind::Stress},
+                                        {"rebar_area", 1.0, Kind::Area},
+                                        {"rebar_diameter", 1.128, Kind::Length},
+                                        {"cover", 2.5, Kind::Length},
+                                        {"rebar_E", 29e6, Kind::Stress},
+                                        {"rebar_fy", 60000, Kind::Stress},
+                                        {"rebar_layout", 2, Kind::Pure}};
+  const std::vector<Value> shaft = {{"equivalent_diameter", 30, Kind::Length},
+                                    {"E", 3604997, Kind::Stress},
+                                    {"diameter", 30, Kind::Length},
+                                    {"fc", 4000, Kind::Stress},
+                                    {"rebar_area", 0.79, Kind::Area},
+                                    {"rebar_diameter", 1, Kind::Length},
+                                    {"cover", 3, Kind::Length},
+                                    {"rebar_E", 29e6, Kind::Stress},
+                                    {"rebar_fy", 60000, Kind::Stress},
+                                    {"confined", 1, Kind::Pure},
+                                    {"transverse_bars", 1, Kind::Pure},
+                                    {"transverse_area", 0.2, Kind::Area},
+                                    {"transverse_spacing", 4, Kind::Length},
+                                    {"transverse_fy", 60000, Kind::Stress}};
+  const std::vector<std::pair<double, double>> corners = {{9, 6}, {9, -6}, {-9, 6}, {-9, -6}};
+  std::vector<std::pair<double, double>> ring;
+  for (int k = 0; k < 8; ++k) ring.push_back({11.5 * std::cos(k * M_PI / 4), 11.5 * std::sin(k * M_PI / 4)});
+
+  auto tablesOf = [&](bool si) {
+    std::string model = std::string("title = \"SECTION UNITS\"\n\n[analysis]\nunits = \"") + (si ? "SI" : "US") +
+                        "\"\nincrements = 20\nincrement_length = \"" + (si ? "0.3048 m" : "12 in") +
+                        "\"\nmax_deflection = \"" + (si ? "0.3 m" : "12 in") + "\"\ntolerance = \"" +
+                        (si ? "0.00001 m" : "0.0001 in") + "\"\nmax_iterations = 10\n\n[wall]\nexcavation = \"" +
+                        (si ? "1.524 m" : "60 in") + "\"\nwidth = \"" + (si ? "0.3048 m" : "12 in") +
+                        "\"\nheight = \"" + (si ? "6.096 m" : "240 in") + "\"\n\n" +
+                        sectionTable("RECTANGULAR PILE", "rectangular_concrete", rectangle, corners, 1.0, si) +
+                        sectionTable("ROUND SHAFT", "round_concrete_shaft", shaft, ring, 0.79, si);
+    torvek_model::Deck deck;
+    torvek_model::Diagnostics diag;
+    EXPECT_TRUE(torvek_model::deckFromModel(model, si ? "si.toml" : "us.toml", deck, diag))
+        << (diag.errors.empty() ? model : diag.errors[0]);
+    const torvek_app::DeckSections sections = torvek_app::readDeckSectionsText(torvek_model::writeDeck(deck));
+    EXPECT_TRUE(sections.readable) << sections.error;
+    std::vector<torvek_app::SectionTables> tables;
+    std::string error;
+    EXPECT_TRUE(torvek_app::analyseDeck(sections, {0.0}, tables, error)) << error;
+    return tables;
+  };
+  const auto us = tablesOf(false), si = tablesOf(true);
+  ASSERT_EQ(us.size(), 2u);
+  ASSERT_EQ(si.size(), 2u);
+  const double momentFactor = 4.4482216152605e-3 * 0.0254, curvatureFactor = 1.0 / 0.0254;
+  for (size_t k = 0; k < 2; ++k) {
+    SCOPED_TRACE(us[k].summary);
+    EXPECT_EQ(si[k].unitsCode, 2);
+    const auto& a = us[k].curves.at(0).points;
+    const auto& b = si[k].curves.at(0).points;
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), 10u);
+    double peak = 0.0;
+    for (const auto& p : a) peak = std::max(peak, std::fabs(p.M));
+    ASSERT_GT(peak, 0.0);
+    for (size_t j = 0; j < a.size(); ++j) {
+      EXPECT_NEAR(b[j].M, a[j].M * momentFactor, 1e-6 * peak * momentFactor) << j;
+      EXPECT_NEAR(b[j].phi, a[j].phi * curvatureFactor, 1e-6 * std::fabs(a.back().phi) * curvatureFactor) << j;
+    }
+  }
+}

@@ -355,13 +355,6 @@ TEST_F(ScratchDir, InvalidInputIsRefusedWithItsRecordAndLine) {
       {"negative tie-back count",
        exampleWithLine("demo", 2, "1 0 1 1 0 0 0 5 0 0 -1 0 1 1 0"),
        {"     ERROR -- PROGRAM CONTROL RECORD, LINE 2: NUMBER OF TIE BACKS -1 IS NEGATIVE"}},
-      {"negative specified point count",
-       exampleWithLine("demo", 2, "1 -1 1 1 0 0 0 5 0 0 1 0 1 1 0"),
-       {"     ERROR -- PROGRAM CONTROL RECORD, LINE 2: NUMBER OF SPECIFIED DEFLECTIONS AND SLOPES -1 IS NEGATIVE"}},
-      {"negative iteration limit",
-       exampleWithLine("demo", 3, "60 6.0 12.0 0.0001 180.0 12.0 360.0 -1 0 0 0"),
-       {"     ERROR -- WALL GEOMETRY RECORD, LINE 3: MAXIMUM NUMBER OF ITERATIONS -1 IS NEGATIVE, SO NO ANALYSIS IS "
-        "MADE"}},
       {"surcharge kind 4",
        exampleWithLine("sheet_pile_sand_static", 16, "1\n4 100 24 0 0 1"),
        {"     ERROR -- SURCHARGE RECORD 1, LINE 17: SURCHARGE KIND 4 IS NOT 1 (POINT LOAD), 2 (LINE LOAD) OR 3 "
@@ -416,6 +409,71 @@ TEST_F(ScratchDir, InvalidInputIsRefusedWithItsRecordAndLine) {
     EXPECT_EQ(readFile(dir / "in.dat"), c.input);
     fs::remove_all(dir / "cli");
     fs::remove(dir / "cli.txt");
+  }
+}
+
+// A negative iteration limit, or a negative count of specified points, is
+// the deck's own request for an echo of its input and no analysis: the
+// report is that of the analysed deck up to the geometry echo (the
+// solution-control lines left out with the negative limit), then END OF
+// ANALYSIS; the monitor file has the heading and END OF ANALYSIS; nothing is
+// said on the error stream; the plot file holds the final results block of a
+// run that stops at the same place (too many specified points).
+TEST_F(ScratchDir, ADeckAskingForAnEchoOnlyEndsAfterItWithoutAMessage) {
+  writeFile(dir / "NAMES.dat", "1.0\nx\ny\n0\nin.dat\nout.txt\nplot.txt\nmon.txt\npy.txt\nprs.txt\n");
+  auto runOf = [&](const std::string& input, std::string& report, std::string& monitor, std::string& plot) {
+    for (const char* f : {"out.txt", "plot.txt", "mon.txt", "py.txt", "prs.txt"}) fs::remove(dir / f);
+    writeFile(dir / "in.dat", input);
+    std::string err;
+    EXPECT_EQ(run(&err), TORVEK_RUN_WRITTEN);
+    report = readFile(dir / "out.txt");
+    monitor = readFile(dir / "mon.txt");
+    plot = readFile(dir / "plot.txt");
+    // The date and time of the run are not the input's.
+    const size_t date = report.find("Date:");
+    if (date != std::string::npos) report.erase(date, report.find('\n', date) - date);
+    return err;
+  };
+  std::string analysed, analysedMonitor, analysedPlot;
+  runOf(example("demo"), analysed, analysedMonitor, analysedPlot);
+  std::string tooMany = exampleWithLine("demo", 2, "1 21 1 1 0 0 0 5 0 0 1 0 1 1 0");
+  std::string stoppedReport, stoppedMonitor, stoppedPlot;
+  runOf(tooMany, stoppedReport, stoppedMonitor, stoppedPlot);
+  ASSERT_NE(stoppedReport.find("TOO MUCH DATA"), std::string::npos);
+
+  const std::string end = "\n\n     END OF ANALYSIS                             \n";
+  // The analysed report up to the end of the line that starts with `last`.
+  auto through = [&](const std::string& last) {
+    const size_t at = analysed.find(last);
+    return at == std::string::npos ? std::string("(no " + last + ")") : analysed.substr(0, analysed.find('\n', at) + 1);
+  };
+  auto replacedIn = [](std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  const std::string points = "NO OF POINTS FOR SPECIFIED DEFLECTIONS AND SLOPES  = ";
+  const struct {
+    const char* name;
+    std::string input;
+    std::string report;
+  } cases[] = {
+      {"negative iteration limit", exampleWithLine("demo", 3, "60 6.0 12.0 0.0001 180.0 12.0 360.0 -1 0 0 0"),
+       through("      INCREMENT LENGTH") + end},
+      {"negative count of specified points", exampleWithLine("demo", 2, "1 -1 1 1 0 0 0 5 0 0 1 0 1 1 0"),
+       replacedIn(through("      MAXIMUM NUMBER OF ITERATIONS"), points + " 0", points + "-1") + end},
+  };
+  // The monitor file's heading: two empty lines and the title.
+  size_t headingEnd = 0;
+  for (int i = 0; i < 3; ++i) headingEnd = analysedMonitor.find('\n', headingEnd) + 1;
+  const std::string heading = analysedMonitor.substr(0, headingEnd);
+  ASSERT_NE(heading.find("SHEET-PILE WALL"), std::string::npos);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string report, monitor, plot;
+    EXPECT_EQ(runOf(c.input, report, monitor, plot), "");
+    EXPECT_EQ(report, c.report);
+    EXPECT_EQ(monitor, heading + end);
+    EXPECT_EQ(plot, stoppedPlot);
   }
 }
 

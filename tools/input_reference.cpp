@@ -297,8 +297,17 @@ zero over the retained height; a continuation code asks for a problem that
 is not there; the soil or curves stop above the toe; a support lies outside
 the retained height; the embedment is a small fraction of the free height;
 user p-y curves lie at or below the excavation while curves are generated
-(the run would stop with STATIONS NOT IN ORDER); a note is read as a value.
-Warnings never change the run or its files.
+(the run would stop with STATIONS NOT IN ORDER); a user p-y curve lies off
+the wall; wales are given without tie-backs or struts; nothing holds the
+wall; an SI bar or strand area looks like mm^2; the excavation cuts a soil
+layer whose strength or stiffness varies with depth (its p-y curves take
+the layer's top values at the excavation: the warning gives the value used
+and the value at the excavation level, and suggests splitting the layer
+there); the deck asks for an echo only (a negative iteration limit or count
+of specified points, which ends the run after the wall geometry without a
+message); a note is read as a value. The wall model (`torvek deck`, `torvek
+run` of a model) gives the same warnings from the same checks, said of the
+model's section, key and line. Warnings never change the run or its files.
 )";
 
 }  // namespace

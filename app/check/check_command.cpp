@@ -90,6 +90,16 @@ std::vector<std::string> runPlan(const DeckListing& deck) {
       os << "  wall: " << n << " increments of " << h << len << " = " << n * h << len << "; excavation depth "
          << geo->number("excavationDepth") << len << "\n";
       const int iters = static_cast<int>(geo->number("maxIterations"));
+      if (prob.endsAfterEcho) {
+        os << "  the deck stops the run after its echo by its own request: "
+           << (iters < 0 ? "the maximum number of iterations is " + std::to_string(iters)
+                         : "the count of specified deflections and slopes is " +
+                               std::to_string(static_cast<long long>(ctl->number("numSpecifiedPoints"))))
+           << ", so the run echoes the input up to the wall geometry and ends (END OF ANALYSIS) without analysis "
+              "and without a message; nothing after it is read\n";
+        plan.push_back(os.str());
+        continue;
+      }
       if (iters > 0) {
         os << "  solution: up to " << iters << " iterations, closure tolerance " << geo->number("closureTolerance")
            << len << ", stops as failed beyond a deflection of " << geo->number("maxAllowableDeflection") << len

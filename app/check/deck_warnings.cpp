@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
+#include <string_view>
 
 #include "text_util.h"
 
@@ -168,6 +170,7 @@ class ProblemChecks {
 
   void controlRecord();
   void recordLines();
+  void echoOnly();
   // The checks below need the wall geometry record.
   void wallLength();
   void wallRecord();
@@ -178,6 +181,8 @@ class ProblemChecks {
   void soilRecords();
   void soilExtent();
   void userCurves();
+  void support();
+  void cutLayer();
   void activePressure(const RunResults* run);
 
  private:
@@ -206,6 +211,29 @@ void ProblemChecks::controlRecord() {
             " is neither 1 (US customary) nor 2 (SI); the report keeps the labels of the problem before (or none). "
             "Give 1 or 2.");
   }
+}
+
+void ProblemChecks::echoOnly() {
+  // The deck's own switch for a run that only echoes its input: no error,
+  // but a negative number typed by mistake would look the same.
+  if (!prob.endsAfterEcho) return;
+  const DeckRecord* g = deck_.first(p, "geometry");
+  const bool byIterations = g != nullptr && g->number("maxIterations") < 0;
+  const DeckRecord* r = byIterations ? g : ctl;
+  const std::string value = byIterations ? num(g->number("maxIterations")) : num(ctl->number("numSpecifiedPoints"));
+  std::string after;
+  if (deck_.leftoverLines > 0) {
+    after = " The " + std::to_string(deck_.leftoverLines) + " non-blank line" + (deck_.leftoverLines > 1 ? "s" : "") +
+            " after it (first at line " + std::to_string(deck_.firstLeftoverLine) + ") " +
+            (deck_.leftoverLines > 1 ? "are" : "is") + " never read.";
+  }
+  add(r, byIterations ? "maxIterations" : "numSpecifiedPoints", "echo-only",
+      std::string(byIterations ? "the maximum number of iterations" : "the count of specified deflections and slopes") +
+          " is " + value +
+          ": the run echoes the input up to the wall geometry and ends there without analysis, as a deck asks "
+          "for by a negative value." +
+          after + " If an analysis is wanted, give " +
+          (byIterations ? "0 (one linear solve) or the iteration limit." : "0 or the number of points."));
 }
 
 void ProblemChecks::recordLines() {
@@ -296,6 +324,32 @@ void ProblemChecks::embedment() {
 }
 
 void ProblemChecks::crossSections() {
+  // SI section areas are in m^2 beside lengths in mm: an area typed in mm^2
+  // makes every bar some hundred thousand times too large. 0.01 m^2 is a bar
+  // over 110 mm thick.
+  if (u.si) {
+    const std::pair<const char*, const char*> areas[] = {{"nonlinearN5", "barArea"},
+                                                         {"nonlinearN6", "transverseArea"},
+                                                         {"nonlinearN7", "strandArea"},
+                                                         {"bar", "area"},
+                                                         {"strand", "area"}};
+    std::set<std::string> said;  // the records (of one cross section) already warned of
+    for (const auto& [id, field] : areas) {
+      for (const DeckRecord* r : deck_.find(p, id)) {
+        const double A = r->number(field);
+        // One warning for the bar (or strand) records of a cross section.
+        const std::string record = r->group.substr(0, r->group.find(" RECORD")) + "/" + id;
+        if (!(A > 0.01) || !said.insert(record).second) continue;
+        add(r, field, "section-area-unit",
+            "the area " + num(A) + " m^2 is that of a bar over 110 mm thick: it looks like mm^2 (" + num(A * 1e-6) +
+                " m^2). SI section areas are in m^2, beside section lengths in mm" +
+                (std::string_view(id) == "bar" || std::string_view(id) == "strand" ? " (the same for every record of "
+                                                                                     "the cross section like it)"
+                                                                                   : "") +
+                ".");
+      }
+    }
+  }
   // Cross-section properties.
   for (const char* id : {"elasticD", "elasticF"}) {
     for (const DeckRecord* r : deck_.find(p, id)) {
@@ -554,6 +608,20 @@ void ProblemChecks::userCurves() {
     }
   }
 
+  // A user curve off the wall: one below the toe only shapes, by
+  // interpolation, the stations above the toe between it and the curve
+  // before it; one above the top is never reached.
+  for (const DeckRecord* c : deck_.find(p, "pyCurve")) {
+    const double station = c->number("station");
+    if (station >= 0 && station <= n) continue;
+    add(c, "station", "curve-station",
+        "the user p-y curve at station " + num(station) + " lies outside the wall (stations 0 to " + num(n) + ")" +
+            (station > n ? ": only its interpolation with the curve before it reaches the stations down to the toe. "
+                           "Give the curve at the toe (station " +
+                               num(n) + ") with the values that hold there."
+                         : ". Give it at a station of the wall."));
+  }
+
   // User p-y curves that stop above the toe, without the generator.
   if (py < 2) {
     const auto curves = deck_.find(p, "pyCurve");
@@ -568,6 +636,72 @@ void ProblemChecks::userCurves() {
                 "or below the toe.");
       }
     }
+  }
+}
+
+void ProblemChecks::support() {
+  // Wales carry the reactions of tie-backs and struts.
+  const bool anchors = ctl->number("numTieBacks") > 0 || ctl->number("numStruts") > 0;
+  if (ctl->number("walesOption") > 0 && !anchors) {
+    add(ctl, "walesOption", "wales-idle",
+        "wales are given, but no tie-back or strut: wales carry the reactions of tie-backs and struts, so these "
+        "carry nothing. Set the wales option to 0, or give the supports.");
+  }
+  // A wall held by nothing: its equations have no unique solution.
+  if (prob.endsAfterEcho || ep != 0 || py == 2 || anchors) return;
+  if (!deck_.find(p, "pyCurve").empty() || !deck_.find(p, "restraint").empty() || ctl->number("numSpecifiedPoints") > 0)
+    return;
+  add(ctl, "numUserPyCurves", "no-support",
+      "the wall has no support: no p-y curves, restraints, tie-backs, struts or specified deflections hold it, so "
+      "it can move freely as a rigid body and has no definite solution. Give the soil (p-y curves) or a support.");
+}
+
+// The p-y curves of the layer the excavation cuts start at the excavation
+// level with the layer's top values, the part cut off not interpolated: a
+// value that varies down the layer is taken too small (or too large) there.
+void ProblemChecks::cutLayer() {
+  if (py != 2 || !(H > 0)) return;
+  const auto layers = deck_.find(p, "soilLayer");
+  const auto tops = deck_.find(p, "soilTop");
+  const auto bottoms = deck_.find(p, "soilBottom");
+  for (size_t i = 0; i < layers.size() && i < tops.size() && i < bottoms.size(); ++i) {
+    const double x0 = layers[i]->number("xTop"), x1 = layers[i]->number("xBottom");
+    const double tol = 1e-9 * std::max(1.0, std::fabs(H));
+    if (x1 <= H + tol) continue;  // above the excavation: no p-y curves
+    if (x0 >= H - tol) break;     // the first layer below starts at the excavation: nothing is cut
+    // Strength and stiffness values of the p-y curves, by soil type.
+    const int type = static_cast<int>(layers[i]->number("soilType"));
+    std::vector<const char*> fields;
+    switch (type) {
+      case 1:
+      case 3: fields = {"C", "E50"}; break;
+      case 2: fields = {"C", "E50", "KPY"}; break;
+      case 4: fields = {"PHI", "KPY"}; break;
+      case 6: fields = {"C", "RQD"}; break;
+      case 7: fields = {"C", "E50", "KPY", "RQD"}; break;
+      default: fields = {"C", "PHI", "E50", "KPY"}; break;
+    }
+    const double f = (H - x0) / (x1 - x0);
+    std::string varying;
+    const char* first = nullptr;
+    for (const char* name : fields) {
+      const double top = tops[i]->number(name), bottom = bottoms[i]->number(name);
+      if (top == bottom) continue;
+      if (first == nullptr) first = name;
+      varying += std::string(varying.empty() ? "" : "; ") + name + " " + num(top) + " at its top, " + num(bottom) +
+                 " at its bottom: the curves at the excavation take " + num(top) + ", where the layer has " +
+                 estimate(top + f * (bottom - top));
+    }
+    if (first == nullptr) break;
+    add(tops[i], first, "cut-layer",
+        "the excavation at " + num(H) + " " + u.length() + " cuts soil layer " + std::to_string(i + 1) + " (" +
+            num(x0) + " to " + num(x1) + " " + u.length() +
+            "), whose values vary with depth, and its p-y curves start at the excavation with the layer's top "
+            "values, not those at the excavation level (" +
+            varying + "). Split the layer at " + num(H) + " " + u.length() +
+            ", with the values at that depth as the top values of the lower part, if the curves are to follow "
+            "the profile.");
+    break;
   }
 }
 
@@ -628,6 +762,7 @@ void Collector::problem(const DeckProblem& prob, const RunResults* run) {
   checks.controlRecord();
   checks.recordLines();
   if (!checks.hasGeometry()) return;
+  checks.echoOnly();
   checks.wallLength();
   checks.wallRecord();
   checks.embedment();
@@ -637,12 +772,16 @@ void Collector::problem(const DeckProblem& prob, const RunResults* run) {
   checks.soilRecords();
   checks.soilExtent();
   checks.userCurves();
+  checks.support();
+  checks.cutLayer();
   checks.activePressure(run);
 }
 
 void Collector::deckLevel() {
   const DeckRecord* last = deck_.records.empty() ? nullptr : &deck_.records.back();
-  if (deck_.leftoverLines > 0 && last != nullptr) {
+  // After a stop by the deck's own request its problem's warning says so.
+  const bool echoOnly = !deck_.problems.empty() && deck_.problems.back().endsAfterEcho;
+  if (deck_.leftoverLines > 0 && last != nullptr && !echoOnly) {
     add(last, "", "lines-after-end",
         std::to_string(deck_.leftoverLines) + " non-blank line" + (deck_.leftoverLines > 1 ? "s" : "") + " follow" +
             (deck_.leftoverLines > 1 ? "" : "s") + " the record that ends the run (first at line " +

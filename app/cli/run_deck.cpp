@@ -71,7 +71,9 @@ struct DirectoryLock {
 
 const char* exitCodeHelp() {
   return "Exit status:\n"
-         "  0  every problem of the run completed\n"
+         "  0  every problem of the run completed, or the deck stopped the run after its\n"
+         "     echo by its own request (a negative iteration limit or count of specified\n"
+         "     points) and every problem before completed\n"
          "  1  every problem was analysed, but one did not close within its tolerance\n"
          "     or exceeded the allowable deflection\n"
          "  2  usage: a bad command line, an input file that cannot be read, or a path\n"
@@ -222,7 +224,8 @@ int runDeck(const DeckRun& run, std::ostream& out, std::ostream& err) {
   out << "\n" << summary.str();
   printRunWarnings(out, inputPath, warnings);
   switch (outcome) {
-    case RunOutcome::Completed: return kExitCompleted;
+    case RunOutcome::Completed:
+    case RunOutcome::EchoOnly: return kExitCompleted;
     case RunOutcome::NotClosed: return kExitNotClosed;
     case RunOutcome::Stopped: break;
   }

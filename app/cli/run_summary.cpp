@@ -60,7 +60,14 @@ void printSupports(std::ostream& os, const std::vector<AnchorResult>& anchors, c
   }
 }
 
+// A negative iteration limit or count of specified points: the deck's own
+// switch for a run that echoes its input and stops.
+constexpr const char* kEchoOnly = "echoOnly";
+constexpr const char* kEchoOnlyWords = "the deck stops after its echo by its own request";
+constexpr const char* kEchoOnlyWhy = "a negative maximum number of iterations or count of specified points";
+
 void printResults(std::ostream& os, const ProblemResults& p) {
+  if (p.outcome == kEchoOnly) return;
   if (p.stations.empty() || !p.maxDeflection.present || !p.maxMoment.present) {
     os << "    No results in the plot file for this problem.\n";
     return;
@@ -98,6 +105,8 @@ RunOutcome printSummary(std::ostream& os, const RunResults& run) {
        << "\n";
     if (!p.outcomeMessages.empty())
       os << "    Outcome: " << joined(p.outcomeMessages) << "\n";
+    else if (p.outcome == kEchoOnly)
+      os << "    Outcome: no analysis: " << kEchoOnlyWords << "\n";
     else
       os << "    Outcome: stopped before a solution" << (run.stops.empty() ? "" : " (see the run message)") << "\n";
     printResults(os, p);
@@ -129,7 +138,10 @@ RunOutcome printSummary(std::ostream& os, const RunResults& run) {
        << (begun == 0 ? "before its first problem" : "in " + named(begun - 1)) << ".\n";
     return RunOutcome::Stopped;
   }
-  for (size_t k = 0; k < begun; ++k) {
+  // The deck's own request for an echo only ends the run in its last problem.
+  const bool echoOnly = begun > 0 && problems[begun - 1].outcome == kEchoOnly;
+  const size_t analysed = echoOnly ? begun - 1 : begun;
+  for (size_t k = 0; k < analysed; ++k) {
     if (problems[k].outcomeMessages.empty()) {
       os << "The run stopped in " << named(k) << " before its analysis.\n";
       return RunOutcome::Stopped;
@@ -139,12 +151,18 @@ RunOutcome printSummary(std::ostream& os, const RunResults& run) {
     os << "The run holds no problem.\n";
     return RunOutcome::Stopped;
   }
-  for (size_t k = 0; k < begun; ++k) {
+  for (size_t k = 0; k < analysed; ++k) {
     const std::string outcome = joined(problems[k].outcomeMessages);
     if (outcome.find("ANALYSIS COMPLETED") == std::string::npos) {
       os << "The run ended (END OF ANALYSIS), but " << named(k) << " did not complete: " << outcome << ".\n";
       return RunOutcome::NotClosed;
     }
+  }
+  if (echoOnly) {
+    os << "The run ended normally (END OF ANALYSIS) after the echo of " << named(begun - 1) << ": " << kEchoOnlyWords
+       << " (" << kEchoOnlyWhy << "), so no analysis was made"
+       << (analysed > 0 ? " of it; every problem before it completed" : "") << ".\n";
+    return RunOutcome::EchoOnly;
   }
   os << "The run ended normally (END OF ANALYSIS): every problem completed.\n";
   return RunOutcome::Completed;

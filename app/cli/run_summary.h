@@ -11,6 +11,7 @@ enum class RunOutcome {
   Stopped,    // an input error or a stop ended the run (or the report is cut short)
   NotClosed,  // every problem was analysed, but one did not close or exceeded the allowable deflection
   Completed,  // every problem completed
+  EchoOnly,   // every problem analysed completed, and the deck stopped the run after an echo by its own request
 };
 
 // Prints, per problem, its heading and how it ended, the maximum deflection,

@@ -1311,11 +1311,7 @@ class ProblemBuilder {
     TableReader& wr = *wr_;
     const std::optional<int32_t> stopFlag = flagValue(ar, "stop_after_geometry", 0);
     if (g.i(gMaxIterations) >= 0 && stopFlag.value_or(0) == 0) return false;
-    if (g.i(gMaxIterations) < 0) {
-      ar.warning("max_iterations", "negative: the run ends after the wall geometry, nothing else is analysed");
-    } else {
-      c.i(cSpecified) = -1;
-    }
+    if (g.i(gMaxIterations) >= 0) c.i(cSpecified) = -1;
     if (index_ + 1 < count_) {
       top_.error("stage", "the run ends after the geometry of this problem; the stages after it are never read");
     }
@@ -1538,8 +1534,6 @@ class ProblemBuilder {
     p_.wales = b_.rows(wl, recs::Wales, "records", {}, false);
     p_.walesCount.i(0) = static_cast<int32_t>(p_.wales.size());
     if (p_.wales.size() > kMaxTable) wl.error("records", "more than 20 wales records");
-    if (p_.tieBacks.empty() && p_.struts.empty())
-      wl.warning("support", "wales without tie-backs or struts carry nothing");
     wl.finish();
   }
 
@@ -1806,10 +1800,6 @@ class ProblemBuilder {
       for (size_t j = 1; j < curve.points.size(); ++j)
         if (curve.points[j].r(0) < curve.points[j - 1].r(0))
           cr.error("points", "deflections must increase down the curve");
-      if (curve.header.i(0) < 0 || curve.header.i(0) > n_ + 2) {
-        cr.warning("station", "station " + std::to_string(curve.header.i(0)) + " is outside the wall (0 to " +
-                                  std::to_string(n_) + ")");
-      }
       if (curve.header.i(0) < lastStation) cr.error("station", "curves must be given in order of station");
       lastStation = curve.header.i(0);
       cr.finish();
@@ -1820,7 +1810,8 @@ class ProblemBuilder {
   }
 
   // The counts of the control record, and what they tell of curves that are
-  // never read and of a wall without support.
+  // never read. (What the deck tells, a wall without support among it, the
+  // warnings of the deck say: checkWarnings.)
   void controlCounts() {
     Record& c = control();
     c.i(cSpecified) = static_cast<int32_t>(p_.points.size());
@@ -1834,11 +1825,6 @@ class ProblemBuilder {
       top_.warning("py_curve",
                    "these curves are not read with py_curves = " + describe(codeNode(c.i(cPyOption), kPyCurves)) +
                        " and earth pressure option " + describe(codeNode(c.i(cEarthPressure), kEarthPressure)));
-    }
-    if (c.i(cEarthPressure) == 0 && c.i(cPyOption) != 2 && p_.pyCurves.empty() && p_.restraints.empty() &&
-        p_.tieBacks.empty() && p_.struts.empty() && p_.points.empty() && geometry().i(gMaxIterations) >= 0) {
-      top_.warning("py_curve",
-                   "the wall has no support: no p-y curves, restraints, tie-backs, struts or boundary conditions");
     }
   }
 
@@ -1866,7 +1852,6 @@ class ProblemBuilder {
 
   // The excavation within the wall, and every key of the model's tables read.
   void finish() {
-    if (geometry().r(gExcavation) > n_ * h_) wr_->warning("excavation", "lies below the toe of the wall");
     ar_->finish();
     wr_->finish("[wall] holds height, excavation, width, toe, free_height, width_active, width_passive and section");
     er_->finish();
@@ -2015,6 +2000,7 @@ void checkWarnings(const Deck& deck, const std::vector<MNode>& problems, Diagnos
   fs::remove(path, ec);
   if (!written || !listing.readable) return;
   for (const torvek_app::DeckWarning& w : torvek_app::deckWarnings(listing)) {
+    diag.deckWarningCodes.push_back(w.code);
     // Said already, in the model's words.
     if (w.code == "units-code") continue;
     const Record* r = w.line >= 1 && static_cast<size_t>(w.line) <= lines.size() ? lines[w.line - 1] : nullptr;

@@ -21,6 +21,9 @@ struct Diagnostics {
   std::string file;
   std::vector<std::string> errors;
   std::vector<std::string> warnings;
+  // The codes of the deck's warnings (torvek check's) among `warnings`, in
+  // their order: the same input warns alike as a model and as a deck.
+  std::vector<std::string> deckWarningCodes;
   // "FILE:LINE: WHERE: WHAT"; LINE is left out when unknown (0).
   void error(int line, const std::string& where, const std::string& what);
   void warning(int line, const std::string& where, const std::string& what);

@@ -113,8 +113,15 @@ class ReportScanner {
           if (shared > best) best = shared, s.model = l.model;
         }
       }
-      if (p.outcome.empty()) p.outcome = "stopped";
     }
+    // A report that reaches its END OF ANALYSIS without a stop message, its
+    // last problem without an outcome, is a deck that asked for an echo only
+    // (a negative iteration limit or count of specified points): nothing
+    // else ends a run there without saying why.
+    if (r_.ended && r_.stops.empty() && !r_.problems.empty() && r_.problems.back().outcome.empty())
+      r_.problems.back().outcome = "echoOnly";
+    for (auto& p : r_.problems)
+      if (p.outcome.empty()) p.outcome = "stopped";
     return std::move(r_);
   }
 

@@ -14,9 +14,13 @@ namespace {
 // (the strain at their maximum stress that limits the confined concrete).
 constexpr double kTransverseRupture = 0.09;
 
+// The deck's section units and those of the analysis. SI decks give the
+// section's lengths in mm, its bar and strand areas in m^2 and its strengths
+// in kN/m^2, as the report's echo labels them (MM, M**2, KN/M**2); the
+// analysis works in m, m^2 and kN/m^2, so that its moments are kN-m.
 struct Units {
   double length = 1.0;  // deck section length -> analysis length
-  double area = 1.0;
+  double area = 1.0;    // deck bar, strand or transverse bar area -> analysis area
   double psi = kPsiPerPsi;
 };
 
@@ -29,7 +33,7 @@ std::string number(double v) {
 class Builder {
  public:
   Builder(const torvek::DeckCrossSection& cs, int unitsCode) : cs_(cs), nl_(cs.nl) {
-    if (unitsCode == 2) u_ = {1e-3, 1e-6, kPsiPerKpa};
+    if (unitsCode == 2) u_ = {1e-3, 1.0, kPsiPerKpa};
   }
 
   DeckSection build() {
@@ -155,16 +159,24 @@ class Builder {
 
   // Bars or strands: the records' coordinates, y along the direction of bending.
   void points(const std::vector<torvek::BarRecord>& recs, double defaultArea, int mat, int displaced) {
-    double yLow = 1e300, yHigh = -1e300;
+    double yLow = 1e300, yHigh = -1e300, outline = 0.0;
     for (const Component& p : s().parts)
-      for (const Shape& sh : p.shapes)
+      for (const Shape& sh : p.shapes) {
         if (sh.sign > 0.0) yLow = std::min(yLow, sh.yMin()), yHigh = std::max(yHigh, sh.yMax());
+        double a = 0.0, m = 0.0;
+        sh.integrate(sh.yMin(), sh.yMax(), a, m);
+        outline += a;
+      }
     for (size_t i = 0; i < recs.size(); ++i) {
       if (!(length(recs[i].y) >= yLow && length(recs[i].y) <= yHigh))
         fail("bar or strand " + std::to_string(i + 1) + " lies outside the section (its y coordinate is " +
              number(recs[i].y) + ")");
       const double a = recs[i].area > 0.0 ? recs[i].area : defaultArea;
       if (!(a > 0.0) || !std::isfinite(a)) fail("bar or strand " + std::to_string(i + 1) + " has no area");
+      // A bar as large as the section is a unit slip (mm^2 given for m^2).
+      if (a * u_.area >= outline)
+        fail("bar or strand " + std::to_string(i + 1) + " has an area of " + number(a) +
+             ", as large as the section's own; check its unit (section areas are in in^2, or m^2 in SI)");
       if (!std::isfinite(recs[i].y) || !std::isfinite(recs[i].z))
         fail("bar or strand " + std::to_string(i + 1) + " has a coordinate that is not a number");
       s().addPoint(length(recs[i].y), a * u_.area, mat, displaced);
@@ -177,8 +189,7 @@ class Builder {
   int confinedCore(const Concrete& plain, bool round, std::vector<Shape>& core) {
     if (nl_.confinementMarker <= 0 || nl_.bars.empty()) return -1;
     const double At = positive(nl_.transverseArea, "the transverse bar area", "N6") * u_.area;
-    const double dt =
-        length(nl_.transverseDiameter > 0.0 ? nl_.transverseDiameter : std::sqrt(4.0 * nl_.transverseArea / M_PI));
+    const double dt = nl_.transverseDiameter > 0.0 ? length(nl_.transverseDiameter) : std::sqrt(4.0 * At / M_PI);
     const double sp = length(positive(nl_.transverseSpacing, "the transverse bar spacing", "N6"));
     const double fyh = positive(nl_.transverseYield, "the transverse bar yield strength", "N6");
     const double epsSu = nl_.strainHardeningMarker() > 0 ? nl_.n9Values[2] : kTransverseRupture;

@@ -61,6 +61,10 @@ struct DeckProblem {
   int stageOption = 0;
   int continuationCode = 0;
   bool continuationRead = false;
+  // The deck asks the run to stop after the echo of this problem's wall
+  // geometry (a negative maximum number of iterations) or of its specified
+  // points (a negative count of them): no error, and nothing after is read.
+  bool endsAfterEcho = false;
   std::vector<size_t> records;  // indexes into DeckListing::records
 };
 

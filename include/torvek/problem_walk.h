@@ -10,7 +10,7 @@
 //   title record
 //   program control record
 //   wall geometry record            (a negative iteration limit ends the run)
-//   specified deflections and slopes
+//   specified deflections and slopes (a negative count ends the run)
 //   wall sections, cross sections and their moment-curvature tables
 //   stiffness and loads (loads, restraints, tie-backs, struts, wales)
 //   p-y reduction factors           when numPyModFactors > 0
@@ -59,9 +59,10 @@ struct ProblemWalkHooks {
   void title() {}
   // Reads the program control record and returns what decides the groups.
   ProblemShape controlRecord() { return {}; }
-  // Returns false when the run ends after the geometry record.
+  // Returns false when the run ends after the geometry record: the deck's
+  // request for an echo only, which is no error.
   bool geometry(const ProblemShape&) { return true; }
-  // Returns false when the run ends after the specified points.
+  // Returns false when the run ends after the specified points (likewise).
   bool specifiedPoints(const ProblemShape&) { return true; }
   void wallSections(const ProblemShape&) {}
   void stiffnessAndLoads(const ProblemShape&) {}

@@ -160,7 +160,9 @@ struct ProblemResults {
   std::string kind;   // "single", "stage", "longTerm"
   int stage = 0;      // stage number, 0 when not a stage
   int unitsCode = 0;  // 1 US customary, 2 SI
-  // "completed", "deflectionExceeded", "notClosed", "stopped"
+  // "completed", "deflectionExceeded", "notClosed", "stopped", or "echoOnly":
+  // the deck asked the run to stop after its echo (a negative iteration limit
+  // or count of specified points), no error and no analysis
   std::string outcome;
   std::vector<std::string> outcomeMessages;  // the outcome lines as the report prints them, without asterisks
   std::optional<int> iterations;

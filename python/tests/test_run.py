@@ -199,6 +199,17 @@ def test_a_deck_with_an_input_error_is_a_stopped_result_or_an_exception(torvek_e
     assert info.value.messages == res.stops
 
 
+def test_a_deck_asking_for_an_echo_only_is_no_error_and_has_no_results(torvek_exe, tmp_path):
+    lines = (EXAMPLES / "demo.dat").read_text().splitlines(keepends=True)
+    lines[2] = lines[2].replace(" 100 0 0 0", " -1 0 0 0")  # a negative iteration limit, line 3
+    res = torvek.run("".join(lines), check=True)
+    assert res.ended_normally and not res.stops and not res.ok
+    assert res.outcome == "echoOnly" and res.problems[0].outcome == "echoOnly"
+    assert "stops after its echo by its own request" in res.reason
+    with pytest.raises(ValueError, match="no problem of this run has results"):
+        res.stations
+
+
 def test_results_plot_and_json(torvek_exe, tmp_path):
     res = torvek.run(EXAMPLES / "two_stage_results.dat")
     fig = res.plot()

@@ -34,6 +34,10 @@ _STATION_UNITS = {
     "appliedPressure": "pressureLoad",
     "netPressure": "pressureLoad",
 }
+# A problem without outcome lines, in words: a deck that asks for an echo
+# only (a negative iteration limit or count of specified points).
+_OUTCOME_WORDS = {"echoOnly": "the deck stops after its echo by its own request, no analysis"}
+
 _SNAKE = {
     "soilReaction": "soil_reaction",
     "netForce": "net_force",
@@ -83,7 +87,7 @@ class Problem:
 
     @property
     def outcome(self) -> str:
-        """``completed``, ``deflectionExceeded``, ``notClosed`` or ``stopped``."""
+        """``completed``, ``deflectionExceeded``, ``notClosed``, ``stopped`` or ``echoOnly`` (deck's own stop)."""
         return str(self.data["outcome"])
 
     @property
@@ -237,7 +241,8 @@ class Results:
         parts = list(self.stops)
         for p in self.problems:
             if not p.completed:
-                parts += [f"{p.heading}: {m}" for m in p.outcome_messages] or [f"{p.heading}: {p.outcome}"]
+                said = _OUTCOME_WORDS.get(p.outcome, p.outcome)
+                parts += [f"{p.heading}: {m}" for m in p.outcome_messages] or [f"{p.heading}: {said}"]
         return "; ".join(dict.fromkeys(parts)) or "the run did not complete"
 
     def __getitem__(self, i: int) -> Problem:

@@ -148,14 +148,9 @@ bool readGeometryRecord(ProblemData& pd) {
     inputError("ERROR -- WALL GEOMETRY RECORD, LINE " + std::to_string(line) + ": DEFLECTION CLOSURE TOLERANCE " +
                formatValue(g.closureTolerance) + " IS NEGATIVE");
   }
-  // A negative limit ends the run after this echo; it is said so, so that the
-  // run is never taken for one that was analysed.
-  if (g.maxIterations < 0) {
-    inputError(
-        kGeometryGroup, line,
-        "MAXIMUM NUMBER OF ITERATIONS " + std::to_string(g.maxIterations) + " IS NEGATIVE, SO NO ANALYSIS IS MADE");
-  }
-  return false;
+  // A negative limit is the deck's own switch for a run that echoes its
+  // input and stops: the run ends here, quietly, as a stored deck expects.
+  return g.maxIterations < 0;
 }
 
 // Specified deflection and slope records, one per point: case (1 deflection,
@@ -170,10 +165,9 @@ bool readSpecifiedPoints(ProblemData& pd) {
     out.write("(5X,28X,A2,'              RAD')", {pd.labels.depthLabel2});
   }
   pd.condition.fill(-3, n + 3, 1);
-  if (count < 0) {
-    inputError(kControlGroup, pd.run.controlRecordLine,
-               "NUMBER OF SPECIFIED DEFLECTIONS AND SLOPES " + std::to_string(count) + " IS NEGATIVE");
-  }
+  // A negative count is the other switch for an echo-only run: no header,
+  // no message, the run ends.
+  if (count < 0) return true;
   if (count == 0) {
     out.write("(/'                    ')");
     return false;

@@ -23,15 +23,18 @@ void writeControlEcho(ProblemData& pd);
 // Refuses, after the echo, a program control record the analysis cannot
 // mean: a negative count of wall sections, cross sections, p-y modification
 // factors, user p-y curves, nonlinear EI sets, tie-backs or struts, and an
-// earth-pressure or p-y option outside its listed values. (The count of
-// specified points is tested where its group is read.)
+// earth-pressure or p-y option outside its listed values. (A negative count
+// of specified points is no error: it ends the run after the echo, where its
+// group is read.)
 void checkControlRecord(ProblemData& pd);
-// Reads and echoes the wall geometry. A negative maximum number of
-// iterations ends the run after the echo, with a message. Returns false.
+// Reads and echoes the wall geometry. Returns true when the run ends after
+// the echo: a negative maximum number of iterations asks for an echo of the
+// input without analysis, and is no error (no message).
 bool readGeometryRecord(ProblemData& pd);
 // Reads and echoes the specified deflections and slopes and sets the station
-// conditions. Errors end the run by RunStop with their message (a negative
-// count before the header). Returns false.
+// conditions. Returns true when the run ends here without a message: a
+// negative count of points is the deck's request for an echo only (no header
+// is written). Errors end the run by RunStop with their message.
 bool readSpecifiedPoints(ProblemData& pd);
 
 }  // namespace torvek

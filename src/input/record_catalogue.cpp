@@ -296,7 +296,8 @@ std::vector<CatalogueRecord> build() {
        {integer("unitsCode", "units", "unit system of the whole problem",
                 "1 = US customary (in, lb; section and support depths in ft), 2 = SI (m, kN)"),
         integer("numSpecifiedPoints", "", "number of points with a specified deflection or slope",
-                "0 to 20; negative ends the run"),
+                "0 to 20; negative: the run echoes the input up to the wall geometry and ends, quietly, without "
+                "analysis"),
         integer("numWallSections", "", "number of wall sections (depth ranges of one cross section)", "1 to 20"),
         integer("numCrossSections", "", "number of cross sections", "1 to 20"),
         integer("numPyModFactors", "", "number of p-y reduction-factor rows", "0 = none"),
@@ -339,7 +340,8 @@ std::vector<CatalogueRecord> build() {
              "width of wall one analysis represents; supports are scaled by this width / their spacing"),
         real("wallHeight", "height", Q::WallLength, "height of the wall, for the echo only (US: printed in feet)"),
         integer("maxIterations", "max_iterations", "iteration limit",
-                "1 to 9999; 0 = no solution-control echo; negative ends the run"),
+                "1 to 9999; 0 = no solution-control echo; negative: the run echoes the input up to here and ends, "
+                "quietly, without analysis"),
         carriedInteger("ignored9"), carriedInteger("ignored10"),
         integer("adjustSectionOption", "adjust_sections", "scale the section for unequal active and passive widths",
                 "1 or more = yes")},
@@ -955,7 +957,10 @@ std::vector<CatalogueRecord> build() {
        {"soilLayer", "", ""}});
   std::vector<CatalogueField> soilValues = {
       real("gamma", "gamma", Q::UnitWeight, "total unit weight"),
-      real("C", "c", Q::Stress, "cohesion or undrained shear strength; rock: uniaxial compressive strength"),
+      real("C", "c", Q::Stress,
+           "cohesion or undrained shear strength; rock: uniaxial compressive strength qu (weak rock: its p-y curves "
+           "take the mean strength qur from the top of the rock layer, or from the excavation in the layer it cuts, "
+           "down to each depth; the report prints the local qu)"),
       real("PHI", "phi", Q::Angle, "angle of internal friction"),
       real("E50", "E50", Q::None, "strain at half the maximum stress; weak rock: strain factor"),
       real("KPY", "k", Q::Subgrade,
@@ -969,7 +974,12 @@ std::vector<CatalogueRecord> build() {
                "count > 0",
                "once per layer",
                soilValues,
-               "Values a soil type does not use are set to zero.",
+               "Values a soil type does not use are set to zero. In the layer the excavation cuts, the p-y curves "
+               "take these top values at the excavation level, as they stand: the part of the layer above the "
+               "excavation is cut off without interpolating the values to the excavation depth (torvek check and the "
+               "model warn when they vary down the layer; split the layer at the excavation to have the values "
+               "there). KPY is taken at its top value down the whole layer for the p-y curves; its bottom value is "
+               "used only where a layer reaching more than two increments below the toe is cut there.",
                {"soilLayer", "", ""}});
   c.push_back({"soilBottom",
                kSoilBottomGroup,

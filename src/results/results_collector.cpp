@@ -629,6 +629,12 @@ void ResultsCollector::atStop(const ProblemData& pd) {
   collectPyEcho(pd);
 }
 
+void ResultsCollector::atEchoOnlyEnd(const ProblemData& pd) {
+  if (reported_.empty()) return;
+  atStop(pd);
+  reported_.back().outcome = "echoOnly";
+}
+
 void ResultsCollector::atRunEnd(ProblemData& pd) {
   // A soil layer takes the model of the p-y layer it shares most depth with.
   for (auto& p : reported_) {
@@ -693,6 +699,9 @@ void collectAfterSolution(ProblemData& pd) {
 }
 void collectAtStop(ProblemData& pd) {
   if (pd.collector) pd.collector->atStop(pd);
+}
+void collectAtEchoOnlyEnd(ProblemData& pd) {
+  if (pd.collector) pd.collector->atEchoOnlyEnd(pd);
 }
 
 }  // namespace torvek

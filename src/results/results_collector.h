@@ -48,6 +48,9 @@ class ResultsCollector : public RecordTap, public LineWatch {
   void afterSolution(const ProblemData& pd);
   // A stop ends the problem: what its report shows so far is kept.
   void atStop(const ProblemData& pd);
+  // The deck asked for an echo only (a negative iteration limit or count of
+  // specified points): the problem ends after its echo, with no analysis.
+  void atEchoOnlyEnd(const ProblemData& pd);
   // Puts the run's results together once the run has ended and closed its files.
   void atRunEnd(ProblemData& pd);
 
@@ -87,5 +90,6 @@ void collectAfterEarthPressure(ProblemData& pd);
 void collectAfterPyCurves(ProblemData& pd);
 void collectAfterSolution(ProblemData& pd);
 void collectAtStop(ProblemData& pd);
+void collectAtEchoOnlyEnd(ProblemData& pd);
 
 }  // namespace torvek

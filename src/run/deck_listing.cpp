@@ -190,8 +190,8 @@ class ReadingWalk : public ProblemWalkHooks {
     }
     return problemShape(ctl);
   }
-  bool geometry(const ProblemShape&) { return !readGeometryRecord(pd_); }
-  bool specifiedPoints(const ProblemShape&) { return !readSpecifiedPoints(pd_); }
+  bool geometry(const ProblemShape&) { return goesOn(!readGeometryRecord(pd_)); }
+  bool specifiedPoints(const ProblemShape&) { return goesOn(!readSpecifiedPoints(pd_)); }
   void wallSections(const ProblemShape&) {
     clearStationArrays(pd_);
     if (sections_ == nullptr) {
@@ -226,6 +226,12 @@ class ReadingWalk : public ProblemWalkHooks {
   }
 
  private:
+  // The run ends here by the deck's own request.
+  bool goesOn(bool on) {
+    if (!on && listing_ != nullptr) listing_->problems.back().endsAfterEcho = true;
+    return on;
+  }
+
   ProblemData& pd_;
   DeckListing* listing_;
   DeckSections* sections_;

@@ -83,8 +83,10 @@ class RunWalk : public ProblemWalkHooks {
     return problemShape(ctl);
   }
 
-  bool geometry(const ProblemShape&) { return !readGeometryRecord(pd_); }
-  bool specifiedPoints(const ProblemShape&) { return !readSpecifiedPoints(pd_); }
+  // A negative iteration limit or count of specified points: the run ends
+  // after the echo, by the deck's own request.
+  bool geometry(const ProblemShape&) { return goesOn(!readGeometryRecord(pd_)); }
+  bool specifiedPoints(const ProblemShape&) { return goesOn(!readSpecifiedPoints(pd_)); }
 
   void wallSections(const ProblemShape&) {
     clearStationArrays(pd_);
@@ -130,6 +132,11 @@ class RunWalk : public ProblemWalkHooks {
   }
 
  private:
+  bool goesOn(bool on) {
+    if (!on) collectAtEchoOnlyEnd(pd_);
+    return on;
+  }
+
   // The plot block of a problem the next one follows, its working storage
   // given back, and every line so far on disk.
   void closeProblemBeforeNext() {

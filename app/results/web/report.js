@@ -32,7 +32,8 @@
     completed: 'analysis completed',
     deflectionExceeded: 'the maximum allowable deflection was exceeded: no results',
     notClosed: 'the solution did not close within the iteration limit: no results',
-    stopped: 'the problem stopped before a solution: no results'
+    stopped: 'the problem stopped before a solution: no results',
+    echoOnly: 'the deck stops after its echo by its own request: no analysis'
   };
   function problemName(p) {
     if (p.label) return p.label;  // a caller's own name (the workbench names runs)
