@@ -15,6 +15,7 @@ from __future__ import annotations
 import multiprocessing
 import multiprocessing.connection
 import os
+import sys
 from pathlib import Path
 from typing import Any
 
@@ -30,10 +31,24 @@ _CTX.set_forkserver_preload(["torvek.model", "torvek.workbench.studyjob"])
 
 def warm_up() -> None:
     """Starts the fork server (an interpreter loading the model code: a second or two) ahead
-    of the first request that needs it."""
+    of the first request that needs it. It is started without the server's standard output
+    and error: it may outlive the server by the moment it takes to notice that it has gone,
+    and must not keep the terminal's (or a caller's) pipes open meanwhile."""
     from multiprocessing import forkserver
 
-    forkserver.ensure_running()
+    sys.stdout.flush()
+    sys.stderr.flush()
+    saved = [os.dup(1), os.dup(2)]
+    null = os.open(os.devnull, os.O_WRONLY)
+    try:
+        os.dup2(null, 1)
+        os.dup2(null, 2)
+        forkserver.ensure_running()
+    finally:
+        os.dup2(saved[0], 1)
+        os.dup2(saved[1], 2)
+        for fd in (*saved, null):
+            os.close(fd)
 
 
 class TimeLimit(Exception):

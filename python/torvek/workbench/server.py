@@ -10,12 +10,16 @@ Safety of a server on the engineer's own machine:
 * it listens on 127.0.0.1 unless ``--host`` names another address, which is
   warned about on start;
 * a random token is part of the printed address; every API call must carry it
-  (header ``X-Torvek-Token`` or, for download links, ``?token=``). Another
-  page open in the same browser cannot read it, and the server sends no CORS
-  headers, so it cannot drive the API. On the loopback address the Host header
-  must name the loopback too, which defeats DNS rebinding;
-* request bodies are limited in size, each analysis in time, and the number of
-  analyses queued or kept is bounded;
+  in the header ``X-Torvek-Token`` (never in the address: the page takes it out
+  of the address bar and the history). A call with an Origin must come from the
+  server's own; a POST must be JSON (Content-Type: application/json), which
+  rules out the forms and plain-text posts another site could send without
+  asking. The server sends no CORS headers, so another page cannot drive the
+  API. On the loopback address the Host header must name the loopback too,
+  which defeats DNS rebinding;
+* request bodies are limited in size; runs, checks and conversions share one
+  bounded queue (429 beyond it) and its slots, and each is limited in time;
+  every malformed request is answered 4xx with a JSON message;
 * no file is ever opened from a path taken from a request: the page's files
   are a fixed table, examples and run outputs are looked up by name among the
   files the server listed itself, and everything the server writes is inside
@@ -131,6 +135,10 @@ class ApiError(Exception):
         self.status = status
         self.headers = headers or {}
         self.extra = extra
+
+
+class TooLong(ApiError):
+    """A check or conversion stopped at the time limit (422: this model cannot be handled within it)."""
 
 
 def busy(message: str) -> ApiError:
@@ -255,7 +263,7 @@ class Workbench:
         self.lock = threading.Lock()
         self.slots = threading.Semaphore(self.limits.parallel)
         self.pending = 0  # runs, checks and conversions admitted and not yet ended
-        threading.Thread(target=isolated.warm_up, daemon=True).start()
+        isolated.warm_up()
         self._counter = itertools.count(1)
         self._fields: dict[str, Any] | None = None
         self.studies: dict[str, studyjob.StudyJob] = {}
@@ -303,7 +311,7 @@ class Workbench:
             self.release()
 
     def _too_long(self) -> ApiError:
-        return ApiError(422, f"the model could not be checked within the time limit of {self.limits.run_seconds:g} s")
+        return TooLong(422, f"the model could not be handled within the time limit of {self.limits.run_seconds:g} s")
 
     def fields(self) -> dict[str, Any]:
         """The model's fields (`torvek fields`), from which the page builds its form."""
@@ -414,11 +422,6 @@ class Workbench:
             raise ApiError(400, "label: must be a string")
         # The run counts from here until its analysis ends (released by _run).
         self.admit()
-        try:
-            text = self.model_text(model, time.monotonic() + self.limits.run_seconds)
-        except BaseException:
-            self.release()
-            raise
         with self.lock:
             self._prune()
             n = next(self._counter)
@@ -429,8 +432,7 @@ class Workbench:
             rec = RunRecord(id=rid, label=name.strip()[:80], folder=folder)
             self.runs[rid] = rec
         try:
-            (folder / "model.toml").write_text(text, encoding="utf-8")
-            threading.Thread(target=self._run, args=(rec,), daemon=True).start()
+            threading.Thread(target=self._run, args=(rec, model), daemon=True).start()
         except BaseException as e:
             rec.status, rec.error, rec.finished = "failed", f"the run could not start: {e}", time.time()
             self.release()
@@ -444,14 +446,18 @@ class Workbench:
             del self.runs[old.id]
             shutil.rmtree(old.folder, ignore_errors=True)
 
-    def _run(self, rec: RunRecord) -> None:
+    def _run(self, rec: RunRecord, model: dict[str, Any]) -> None:
         with self.slots:
             rec.started = time.time()
             rec.status = "running"
+            # The time limit holds for the whole run: writing its model and the analysis.
+            deadline = time.monotonic() + self.limits.run_seconds
             try:
+                text = self.model_text(model, deadline)
+                (rec.folder / "model.toml").write_text(text, encoding="utf-8")
                 # The same path as `torvek run`: the package writes the deck from the
                 # model in the run's folder and runs it there as its own process.
-                run_analysis(rec.folder / "model.toml", rec.folder, timeout=self.limits.run_seconds,
+                run_analysis(rec.folder / "model.toml", rec.folder, timeout=max(0.001, deadline - time.monotonic()),
                              torvek=str(self.exe), html=True)
                 rec.results = json.loads((rec.folder / "model.json").read_text(encoding="utf-8"))
                 rec.status = "done"
@@ -459,6 +465,10 @@ class Workbench:
                 rec.status, rec.error, rec.errors = "failed", "the model has errors", list(e.errors)
             except AnalysisTimeout:
                 rec.status, rec.error = "failed", f"the analysis took longer than {self.limits.run_seconds:g} s and was stopped"
+            except TooLong:
+                rec.status, rec.error = "failed", f"the run took longer than {self.limits.run_seconds:g} s and was stopped"
+            except ApiError as e:  # the model could not be written as TOML
+                rec.status, rec.error = "failed", str(e)
             except (EngineCrash, EngineError, TorvekError, OSError, ValueError) as e:
                 rec.status, rec.error = "failed", str(e)
             finally:
@@ -559,6 +569,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         method no call takes) answered in JSON like every other refusal, and always 4xx:
         they are the request's faults, not the server's."""
         self.close_connection = True
+        if self.request_version == "HTTP/0.9":  # a request line it could not read: answer with a status line all the same
+            self.request_version = "HTTP/1.0"
         if code == HTTPStatus.NOT_IMPLEMENTED:
             self._json(405, {"error": f"the method {self.command} is not allowed"}, {"Allow": "GET, HEAD, POST, DELETE"})
             return
