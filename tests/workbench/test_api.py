@@ -1,10 +1,14 @@
-"""The workbench server's JSON API: the token and host checks, model validation
-with messages at their fields, runs and their files, deck conversion, and the
-limits of a local server (body size, run time, queue, paths from requests)."""
+"""The workbench server's JSON API: who may call (token header, host, origin,
+JSON bodies), model validation with messages at their fields, runs and their
+files, deck conversion, malformed requests, and the limits of a local server
+(body size, time, the queue shared by runs and checks, a burst, paths from
+requests)."""
 import http.client
 import json
+import socket
 import subprocess
 import sys
+import threading
 import time
 import tomllib
 import urllib.parse
@@ -23,6 +27,9 @@ def request(srv, method, path, body=None, token=True, headers=None, raw=None):
     if token:
         h["X-Torvek-Token"] = srv.wb.token if token is True else token
     data = raw if raw is not None else (json.dumps(body).encode() if body is not None else None)
+    if data is not None:
+        h.setdefault("Content-Type", "application/json")
+    h = {k: v for k, v in h.items() if v is not None}  # None: leave the header out
     conn.request(method, path, body=data, headers=h)
     r = conn.getresponse()
     payload = r.read()
@@ -64,9 +71,45 @@ def test_every_api_call_needs_the_token(server, method, path, body, token):
     assert resp.getheader("Access-Control-Allow-Origin") is None
 
 
-def test_token_in_the_query_is_accepted_and_the_page_is_served_without_it(server):
-    st, r, _ = request(server, "GET", "/api/examples?token=" + urllib.parse.quote(server.wb.token), token=False)
-    assert st == 200 and "sheet_pile_sand_static" in r["examples"]
+# What another site could send with a leaked token, and what the page itself sends.
+def own(srv):
+    return f"http://127.0.0.1:{srv.wb.port}"
+
+
+CALLERS = [
+    # (what the request is, method, path, headers beyond the token, token, status, words)
+    ("the page itself", "POST", "/api/model/toml", {"Origin": "{own}"}, True, 200, ""),
+    ("a program without Origin", "POST", "/api/model/toml", {}, True, 200, ""),
+    ("the page by the name localhost", "GET", "/api/runs", {"Host": "localhost:{port}", "Origin": "http://localhost:{port}"}, True, 200, ""),
+    ("another site", "POST", "/api/runs", {"Origin": "https://attacker.example"}, True, 403, "another site"),
+    ("another site's GET", "GET", "/api/runs", {"Origin": "https://attacker.example"}, True, 403, "another site"),
+    ("another port of this machine", "POST", "/api/validate", {"Origin": "http://127.0.0.1:1"}, True, 403, "another site"),
+    ("a sandboxed page (Origin null)", "POST", "/api/validate", {"Origin": "null"}, True, 403, "another site"),
+    ("a form", "POST", "/api/runs", {"Content-Type": "application/x-www-form-urlencoded"}, True, 415, "application/json"),
+    ("a multipart form", "POST", "/api/validate", {"Content-Type": "multipart/form-data; boundary=x"}, True, 415, "JSON"),
+    ("text/plain (a simple cross-site POST)", "POST", "/api/runs", {"Content-Type": "text/plain"}, True, 415, "JSON"),
+    ("JSON in another charset", "POST", "/api/validate", {"Content-Type": "application/json; charset=latin-1"}, True, 415, "JSON"),
+    ("no Content-Type", "POST", "/api/validate", {"Content-Type": None}, True, 415, "JSON"),
+    ("the token only in the URL", "POST", "/api/runs?token={token}", {}, False, 403, "header"),
+    ("the token only in a download link", "GET", "/api/runs?token={token}", {}, False, 403, "header"),
+]
+
+
+@pytest.mark.parametrize("what,method,path,headers,token,status,words", CALLERS, ids=[c[0] for c in CALLERS])
+def test_who_may_call(server, what, method, path, headers, token, status, words):
+    fill = {"own": own(server), "port": server.wb.port, "token": urllib.parse.quote(server.wb.token)}
+    h = {k: (v.format(**fill) if isinstance(v, str) else v) for k, v in headers.items()}
+    before = len(server.wb.runs)
+    st, r, resp = request(server, method, path.format(**fill), {"model": example_model()} if method == "POST" else None,
+                          token=token, headers=h)
+    assert st == status, r
+    assert words in (r.get("error", "") if st >= 400 else "")
+    assert resp.getheader("Access-Control-Allow-Origin") is None
+    if st >= 400:
+        assert len(server.wb.runs) == before  # nothing was started
+
+
+def test_the_page_is_served_without_the_token(server):
     st, page, resp = request(server, "GET", "/", token=False)
     assert st == 200 and b"torvek workbench" in page
     csp = resp.getheader("Content-Security-Policy")
@@ -232,6 +275,7 @@ def test_request_body_limits(tight):
     conn = http.client.HTTPConnection("127.0.0.1", tight.wb.port, timeout=10)
     conn.putrequest("POST", "/api/validate")
     conn.putheader("X-Torvek-Token", tight.wb.token)
+    conn.putheader("Content-Type", "application/json")
     conn.endheaders()
     assert conn.getresponse().status == 411
     conn.close()
@@ -376,12 +420,19 @@ def test_bad_or_too_large_studies_are_refused_before_they_start(server, body, st
     assert all(j.status != "running" for j in server.wb.studies.values())
 
 
-def test_a_study_is_cancelled_with_every_process_it_started(tight):
+@pytest.fixture
+def own_server():
+    s = Running(Limits(max_study_cases=12))
+    yield s
+    s.close()
+
+
+def test_a_study_is_cancelled_with_every_process_it_started(own_server):
     """Cancel ends the study's process group (its Dask workers and engines); one study runs at a time."""
     import os
 
+    tight = own_server
     vary = [{"fields": ["wall.excavation", "wall.free_height"], "start": 6, "stop": 10, "num": 12, "unit": "ft"}]
-    tight.wb.limits.max_study_cases = 12
     st, r, _ = request(tight, "POST", "/api/studies", {"model": example_model(), "vary": vary})
     assert st == 202, r
     job = tight.wb.studies[r["id"]]
@@ -394,3 +445,170 @@ def test_a_study_is_cancelled_with_every_process_it_started(tight):
         os.killpg(job.proc.pid, 0)  # nothing of the group is left
     st, r, _ = request(tight, "DELETE", f"/api/studies/{job.id}")
     assert st == 200 and not job.folder.exists()
+
+
+# ---- malformed requests: each a 4xx with a JSON message, never a 500 or a reset ----------
+def raw_exchange(srv, data, timeout=30):
+    """Sends bytes as they are and reads the whole answer: (status, JSON body)."""
+    with socket.create_connection(("127.0.0.1", srv.wb.port), timeout=timeout) as s:
+        try:
+            s.sendall(data)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # the server answered before taking the whole body: its answer is still there
+        out = b""
+        while chunk := s.recv(1 << 16):
+            out += chunk
+    head, _, body = out.partition(b"\r\n\r\n")
+    status = int(head.split(b" ", 2)[1])
+    return status, json.loads(body)
+
+
+def post_bytes(srv, path, body, ctype=b"application/json", extra=b""):
+    return (b"POST " + path.encode() + b" HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Torvek-Token: " + srv.wb.token.encode()
+            + b"\r\nContent-Type: " + ctype + b"\r\nContent-Length: " + str(len(body)).encode() + b"\r\n" + extra
+            + b"Connection: close\r\n\r\n" + body)
+
+
+def call_bytes(srv, method, path, extra=b""):
+    return (method + b" " + path + b" HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Torvek-Token: " + srv.wb.token.encode()
+            + b"\r\n" + extra + b"Connection: close\r\n\r\n")
+
+
+DEEP = b'{"model": ' + b"[" * 5000 + b"]" * 5000 + b"}"
+MALFORMED = [
+    # (what, the request as bytes (a function of the server), status, words in the message)
+    ("not JSON", lambda s: post_bytes(s, "/api/validate", b"{model: 1"), 400, "not JSON"),
+    ("an array, not an object", lambda s: post_bytes(s, "/api/validate", b"[1, 2]"), 400, "not an array"),
+    ("null", lambda s: post_bytes(s, "/api/runs", b"null"), 400, "not null"),
+    ("an empty body", lambda s: post_bytes(s, "/api/validate", b""), 400, "empty"),
+    ("the model missing", lambda s: post_bytes(s, "/api/validate", b'{"modle": {}}'), 400, "model: missing"),
+    ("the model a list", lambda s: post_bytes(s, "/api/runs", b'{"model": [1]}'), 400, "model: must be a JSON object"),
+    ("the deck text a number", lambda s: post_bytes(s, "/api/deck/import", b'{"text": 5}'), 400, "text:"),
+    ("the model file's text missing", lambda s: post_bytes(s, "/api/model/parse", b"{}"), 400, "text:"),
+    ("a label that is no string", lambda s: post_bytes(s, "/api/runs", b'{"model": {}, "label": [1]}'), 400, "label"),
+    ("a study's vary a string", lambda s: post_bytes(s, "/api/studies", b'{"model": {}, "vary": "x"}'), 400, "one or two"),
+    ("a value TOML cannot hold", lambda s: post_bytes(s, "/api/model/toml", b'{"model": {"wall": null}}'), 400, "TOML"),
+    ("NaN", lambda s: post_bytes(s, "/api/validate", b'{"model": {"wall": {"height": NaN}}}'), 400, "NaN"),
+    ("a number out of range", lambda s: post_bytes(s, "/api/validate", b'{"model": {"wall": {"height": 1e999}}}'), 400, "out of range"),
+    ("an integer of 5000 digits", lambda s: post_bytes(s, "/api/validate", b'{"model": {"x": ' + b"9" * 5000 + b"}}"), 400, "not JSON"),
+    ("nested 5000 deep", lambda s: post_bytes(s, "/api/validate", DEEP), 400, "nested"),
+    ("a lone surrogate", lambda s: post_bytes(s, "/api/deck/import", b'{"text": "\\ud800"}'), 400, "not Unicode"),
+    ("bytes that are not UTF-8", lambda s: post_bytes(s, "/api/validate", b'{"model": "\xff\xfe"}'), 400, "UTF-8"),
+    ("a huge body", lambda s: post_bytes(s, "/api/validate", b"{" + b" " * (3 << 20) + b"}"), 413, "larger than"),
+    ("a Content-Length that is no number", lambda s: call_bytes(s, b"POST", b"/api/validate",
+        b"Content-Type: application/json\r\nContent-Length: many\r\n"), 400, "Content-Length"),
+    ("two Content-Lengths", lambda s: post_bytes(s, "/api/validate", b"{}", extra=b"Content-Length: 3\r\n"), 400, "Content-Length"),
+    ("a chunked body", lambda s: call_bytes(s, b"POST", b"/api/validate", b"Content-Type: application/json\r\n"
+        b"Transfer-Encoding: chunked\r\n") + b"2\r\n{}\r\n0\r\n\r\n", 411, "Content-Length"),
+    ("a body on a GET", lambda s: call_bytes(s, b"GET", b"/api/runs", b"Content-Length: 2\r\n") + b"{}", 400, "no request body"),
+    ("an unknown call", lambda s: call_bytes(s, b"GET", b"/api/nothing"), 404, "no such call"),
+    ("a call with the wrong method", lambda s: call_bytes(s, b"GET", b"/api/validate"), 405, "GET"),
+    ("an unknown method", lambda s: call_bytes(s, b"PUT", b"/api/runs"), 405, "PUT"),
+    ("OPTIONS (a CORS preflight)", lambda s: call_bytes(s, b"OPTIONS", b"/api/runs"), 405, "OPTIONS"),
+    ("a page that does not exist", lambda s: call_bytes(s, b"GET", b"/nothing.html"), 404, "not found"),
+    ("a bad query string", lambda s: call_bytes(s, b"GET", b"/api/runs/%ff?%zz&=&&token=%ff"), 404, "no such run"),
+    ("a request line that is no request", lambda s: b"GARBAGE\r\n\r\n", 400, "request"),
+    ("HTTP/2.0 in the request line", lambda s: b"GET / HTTP/2.0\r\nHost: 127.0.0.1\r\n\r\n", 400, "version"),
+    ("a request line of 70,000 characters", lambda s: b"GET /" + b"a" * 70000 + b" HTTP/1.1\r\n\r\n", 414, ""),
+    ("200 headers", lambda s: b"GET / HTTP/1.1\r\n" + b"X-A: b\r\n" * 200 + b"\r\n", 431, ""),
+]
+
+
+@pytest.mark.parametrize("what,data,status,words", MALFORMED, ids=[m[0] for m in MALFORMED])
+def test_a_malformed_request_gets_a_4xx_with_a_message(server, what, data, status, words):
+    st, r = raw_exchange(server, data(server))
+    assert st == status, r
+    assert isinstance(r["error"], str) and words in r["error"], r
+    # The server is still there and answers the next request.
+    assert request(server, "GET", "/api/runs")[0] == 200
+
+
+# ---- the queue: runs and checks share it ------------------------------------------------
+def in_threads(n, call):
+    out, threads = [None] * n, []
+    for i in range(n):
+        def one(i=i):
+            try:
+                out[i] = call(i)
+            except OSError as e:  # a reset or a refused connection: what must not happen
+                out[i] = (type(e).__name__, None, None)
+        threads.append(threading.Thread(target=one))
+        threads[-1].start()
+    return out, threads
+
+
+def wait_until(cond, limit=60):
+    end = time.time() + limit
+    while not cond():
+        assert time.time() < end, "timed out"
+        time.sleep(0.02)
+
+
+@pytest.fixture
+def narrow():
+    """One analysis at a time, two waiting or running at most."""
+    s = Running(Limits(parallel=1, max_pending=2, run_seconds=60))
+    yield s
+    s.close()
+
+
+def test_too_many_validations_at_once_are_refused_and_share_the_runs_queue(narrow):
+    """A run holds one of the two places; of three validations at once one waits for the
+    analysis slot, the other two are answered 429 at once; released, the run and the
+    waiting validation end well."""
+    narrow.wb.slots.acquire()  # the one slot busy: what is admitted waits
+    try:
+        st, run, _ = request(narrow, "POST", "/api/runs", {"model": example_model()})
+        assert st == 202 and narrow.wb.pending == 1
+        out, threads = in_threads(3, lambda i: request(narrow, "POST", "/api/validate", {"model": example_model()}))
+        wait_until(lambda: narrow.wb.pending == 2 and sum(o is not None for o in out) == 2)
+        refused = [o for o in out if o is not None]
+        assert [o[0] for o in refused] == [429, 429]
+        assert all("waiting or running" in o[1]["error"] and o[2].getheader("Retry-After") for o in refused)
+    finally:
+        narrow.wb.slots.release()
+    for t in threads:
+        t.join(60)
+    waited = [o for o in out if o[0] != 429]
+    assert len(waited) == 1 and waited[0][:2] == (200, {"ok": True, "diagnostics": []})
+    assert wait_run(narrow, run["id"])["status"] == "done"
+    assert narrow.wb.pending == 0
+
+
+def test_a_burst_of_runs_gets_202_or_429_never_a_reset(narrow):
+    narrow.wb.slots.acquire()  # nothing ends during the burst: exactly two places
+    try:
+        out, threads = in_threads(24, lambda i: request(narrow, "POST", "/api/runs", {"model": example_model()}))
+        for t in threads:
+            t.join(60)
+    finally:
+        narrow.wb.slots.release()
+    codes = sorted(o[0] for o in out)
+    assert codes == [202] * 2 + [429] * 22, codes
+    assert all("waiting or running" in o[1]["error"] for o in out if o[0] == 429)
+    for o in out:
+        if o[0] == 202:
+            assert wait_run(narrow, o[1]["id"])["status"] == "done"
+
+
+def test_a_validation_past_the_time_limit_is_stopped(tmp_path):
+    """A model whose writing takes long (one table of 6,000 rows) is stopped at the time limit
+    with a message, and the server answers meanwhile."""
+    import multiprocessing
+
+    s = Running(Limits(run_seconds=1.0))
+    try:
+        model = example_model()
+        model["wall"]["section"][0]["cross_section"]["moment_curvature"] = [[i * 1e-6, i * 10.0] for i in range(6000)]
+        out, threads = in_threads(1, lambda i: request(s, "POST", "/api/validate", {"model": model}))
+        wait_until(lambda: s.wb.pending == 1 or out[0] is not None)
+        t0 = time.time()
+        assert request(s, "GET", "/api/runs")[0] == 200
+        assert time.time() - t0 < 1.0
+        threads[0].join(60)
+        st, r, _ = out[0]
+        assert st == 422 and "time limit of 1 s" in r["error"], r
+        assert not multiprocessing.active_children()  # the conversion's process is gone
+        assert s.wb.pending == 0
+    finally:
+        s.close()

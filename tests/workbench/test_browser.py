@@ -214,18 +214,50 @@ def test_a_check_warning_stands_beside_its_field(browser, server):
 def test_the_api_refuses_a_call_without_the_token(browser, server):
     open_page(browser, server)
     codes = browser.execute_async_script("""
-        var done = arguments[arguments.length - 1], tok = new URLSearchParams(location.search).get('token');
+        var done = arguments[arguments.length - 1], tok = sessionStorage.getItem('torvek-token');
         Promise.all([
           fetch('/api/runs').then(function (r) { return r.status; }),
           fetch('/api/runs', {method: 'POST', body: '{}'}).then(function (r) { return r.status; }),
           fetch('/api/runs', {headers: {'X-Torvek-Token': 'guess'}}).then(function (r) { return r.status; }),
+          fetch('/api/runs?token=' + encodeURIComponent(tok)).then(function (r) { return r.status; }),
+          fetch('/api/runs', {method: 'POST', body: 'model=1', headers: {'X-Torvek-Token': tok,
+            'Content-Type': 'application/x-www-form-urlencoded'}}).then(function (r) { return r.status; }),
           fetch('/api/runs', {headers: {'X-Torvek-Token': tok}}).then(function (r) { return r.status; })
         ]).then(done);""")
-    assert codes == [403, 403, 403, 200]
-    # The page opened without its token says so instead of working.
+    assert codes == [403, 403, 403, 403, 415, 200]
+    # The page opened without its token (a new tab: nothing kept) says so instead of working.
+    browser.execute_script("sessionStorage.clear()")
     browser.get(server.base + "/")
     wait(browser, "return document.body.getAttribute('data-ready') === 'error'")
     assert "token" in browser.find_element(By.ID, "status").text
+
+
+def test_the_token_leaves_the_address_bar_and_the_page_still_works(browser, server):
+    browser.execute_script("sessionStorage.clear()")
+    open_page(browser, server)
+    assert "token" not in browser.current_url and browser.current_url.rstrip("/") == server.base
+    assert server.wb.token not in browser.execute_script("return location.href + document.referrer")
+    # The history's entry was replaced: back and forward again return to the address without it,
+    # and the page (the tab keeps the token) works as before, as it does after a reload.
+    browser.back()
+    browser.forward()
+    wait(browser, "return document.body.getAttribute('data-ready') === 'true'")
+    assert "token" not in browser.current_url
+    browser.refresh()
+    wait(browser, "return document.body.getAttribute('data-ready') === 'true'")
+    Select(browser.find_element(By.ID, "example-list")).select_by_value("sheet_pile_sand_static")
+    browser.find_element(By.ID, "open-example").click()
+    wait(browser, "return document.getElementById('model-name').textContent === 'sheet_pile_sand_static'")
+    settled(browser)
+    assert browser.execute_script("return document.body.getAttribute('data-errors')") == "0"
+    rid = run(browser, "no token in the address")
+    assert run_row(browser, rid).get_attribute("data-status") == "done"
+    link = run_row(browser, rid).find_element(By.CSS_SELECTOR, 'a[download="model.out"]')
+    assert "token" not in link.get_attribute("href")
+    link.click()
+    wait(browser, "return document.getElementById('status').textContent === 'Downloaded model.out.'")
+    assert "token" not in browser.current_url
+    no_remote_requests(browser)
 
 
 def test_the_page_is_usable_from_the_keyboard(browser, server):

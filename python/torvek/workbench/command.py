@@ -6,7 +6,7 @@ import argparse
 # The server's defaults (server.Limits), repeated here so that listing the
 # commands does not load the server and the engine's result readers.
 TIME_LIMIT = 120.0
-MAX_REQUEST = 2 * 1024 * 1024
+MAX_REQUEST = 1024 * 1024  # the largest model the engine takes (a user p-y curve at each of 408 stations) is about 370 KB of JSON
 MAX_STUDY_CASES = 40
 
 
@@ -19,7 +19,7 @@ def configure(ap: argparse.ArgumentParser) -> None:
     ap.add_argument("--port", type=int, default=0, help="port (default: a free one)")
     ap.add_argument("--workdir", help="folder for the runs (default: a temporary folder removed on exit)")
     ap.add_argument("--time-limit", type=float, default=TIME_LIMIT,
-                    help="seconds one analysis may take (default %(default)g)")
+                    help="seconds one analysis, or one check or conversion of a model, may take (default %(default)g)")
     ap.add_argument("--max-request", type=int, default=MAX_REQUEST,
                     help="largest request body in bytes (default %(default)d)")
     ap.add_argument("--max-study-cases", type=int, default=MAX_STUDY_CASES,

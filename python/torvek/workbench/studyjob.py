@@ -157,9 +157,9 @@ def plan(model: Any, vary: Any, output: Any, max_cases: int) -> tuple[Model, dic
     return m, definition, names, values
 
 
-def start(job: StudyJob, model: Model, definition: dict[Any, Any], *, torvek: str, workers: int, timeout: float) -> None:
-    """Writes the study's files and starts its process in a session of its own."""
-    (job.folder / "model.toml").write_text(model.dumps(), encoding="utf-8")
+def start(job: StudyJob, model_text: str, definition: dict[Any, Any], *, torvek: str, workers: int, timeout: float) -> None:
+    """Writes the study's files (the model as its TOML text) and starts its process in a session of its own."""
+    (job.folder / "model.toml").write_text(model_text, encoding="utf-8")
     vary = [{"fields": list(k) if isinstance(k, tuple) else [k], **v} for k, v in definition.items()]
     (job.folder / "job.json").write_text(json.dumps({"vary": vary, "outputs": [job.output], "torvek": torvek,
                                                      "workers": workers, "timeout": timeout}), encoding="utf-8")

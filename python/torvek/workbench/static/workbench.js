@@ -4,7 +4,21 @@
 (function () {
   'use strict';
   var LAYOUT = window.TORVEK_LAYOUT;
-  var TOKEN = new URLSearchParams(location.search).get('token') || '';
+  // The token comes in the printed address. The page takes it out of the address bar
+  // and the history at once, so that it is not left where another program or person can
+  // read it, and keeps it for this tab (a reload still works) in the tab's own storage.
+  var TOKEN = (function () {
+    var q = new URLSearchParams(location.search), t = q.get('token');
+    try {
+      if (t) sessionStorage.setItem('torvek-token', t); else t = sessionStorage.getItem('torvek-token');
+    } catch (e) { /* storage refused: the token lives in this page only */ }
+    if (q.has('token')) {
+      q.delete('token');
+      var rest = q.toString();
+      history.replaceState(null, '', location.pathname + (rest ? '?' + rest : '') + location.hash);
+    }
+    return t || '';
+  })();
   var FIELDS = {};            // record id -> key -> field description
   var UNITS = {};             // kind of quantity -> the units offered for it (torvek fields)
   var model = {};             // the model, shaped as its TOML file
@@ -35,6 +49,7 @@
     if (body !== undefined) { opts.body = JSON.stringify(body); opts.headers['Content-Type'] = 'application/json'; }
     return fetch('/api/' + path, opts).then(function (r) {
       return r.json().catch(function () { return {}; }).then(function (j) {
+        if (r.status === 403 && TOKEN) { try { sessionStorage.removeItem('torvek-token'); } catch (e) { /* ignore */ } }
         if (!r.ok) { var e = new Error(j.error || ('HTTP ' + r.status)); e.data = j; e.status = r.status; throw e; }
         return j;
       });
@@ -495,19 +510,34 @@
     document.body.setAttribute('data-errors', String(nErr));
   }
 
+  // One check at a time: the server counts checks in the same queue as runs, so a page
+  // that sent one per keystroke would crowd itself out. A change made while a check is on
+  // its way makes that check's answer stale; the next one starts as soon as it is back.
+  var validating = false, modelVersion = 0;
   function validate() {
-    var seq = ++validateSeq;
+    if (validating) return;
+    validating = true;
+    var version = modelVersion, seq = ++validateSeq, retry = false;
     document.body.setAttribute('data-validated', 'pending');
     return api('POST', 'validate', { model: model }).then(function (r) {
-      if (seq !== validateSeq) return;
+      if (version !== modelVersion) return;
       diagnostics = r.diagnostics || [];
       showDiagnostics();
       document.body.setAttribute('data-validated', String(seq));
     }).catch(function (e) {
-      if (seq !== validateSeq) return;
+      if (version !== modelVersion) return;
+      if (e.status === 429) {  // the server is busy with analyses: check again in a moment
+        status('The server is busy; the model will be checked when it has room.', 'busy');
+        retry = true;
+        return;
+      }
       diagnostics = [{ path: null, message: e.message, severity: 'error' }];
       showDiagnostics();
       document.body.setAttribute('data-validated', String(seq));
+    }).then(function () {
+      validating = false;
+      if (version !== modelVersion) validate();
+      else if (retry) { clearTimeout(validateTimer); validateTimer = setTimeout(validate, 2000); }
     });
   }
 
@@ -520,6 +550,7 @@
     });
     drawSketch();
     showDiagnostics();
+    modelVersion++;
     clearTimeout(validateTimer);
     document.body.setAttribute('data-validated', 'pending');
     validateTimer = setTimeout(validate, 350);
@@ -666,6 +697,21 @@
     renderForm();
     changed();
   }
+  // A run's file comes through the API like every call, with the token in its header
+  // (a plain link would need the token in the address); the browser saves what arrives.
+  function downloadRunFile(ev) {
+    ev.preventDefault();
+    var a = ev.currentTarget, name = a.getAttribute('download');
+    fetch(a.getAttribute('href'), { headers: { 'X-Torvek-Token': TOKEN } }).then(function (r) {
+      if (!r.ok) return r.json().catch(function () { return {}; }).then(function (j) { throw new Error(j.error || ('HTTP ' + r.status)); });
+      return r.blob();
+    }).then(function (b) {
+      var url = URL.createObjectURL(b), tmp = el('a', { href: url, download: name });
+      document.body.appendChild(tmp); tmp.click(); tmp.remove();
+      setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
+      status('Downloaded ' + name + '.');
+    }).catch(function (e) { status(name + ': ' + e.message, 'error'); });
+  }
   function download(text, name, type) {
     var a = el('a', { href: URL.createObjectURL(new Blob([text], { type: type || 'text/plain' })), download: name });
     document.body.appendChild(a); a.click(); a.remove();
@@ -766,7 +812,9 @@
       tr.appendChild(el('td', mm ? { 'data-max-moment': String(mm.value), text: torvekReport.fmt(mm.value) + ' ' + (r.units ? r.units.moment : '') + ' at ' + Number(mm.depth).toFixed(2) + ' ' + (r.units ? r.units.depth : '') } : { text: '\u2014' }));
       var files = el('td', { class: 'text files' });
       (r.files || []).forEach(function (f) {
-        files.appendChild(el('a', { href: '/api/runs/' + r.id + '/files/' + encodeURIComponent(f) + '?token=' + encodeURIComponent(TOKEN), download: f, text: f.replace(/^model\./, '') }));
+        var a = el('a', { href: '/api/runs/' + r.id + '/files/' + encodeURIComponent(f), download: f, text: f.replace(/^model\./, '') });
+        a.addEventListener('click', downloadRunFile);
+        files.appendChild(a);
         files.appendChild(document.createTextNode(' '));
       });
       tr.appendChild(files);
