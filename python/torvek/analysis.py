@@ -122,7 +122,7 @@ def run(
     model_or_deck: ModelOrDeck,
     workdir: str | os.PathLike[str] | None = None,
     *,
-    isolated: bool = False,
+    isolated: bool | None = None,
     timeout: float | None = DEFAULT_TIMEOUT,
     torvek: str | os.PathLike[str] | None = None,
     check: bool = False,
@@ -140,8 +140,8 @@ def run(
     written. The call releases the GIL, so threads may run analyses side by
     side. ``timeout`` does not apply in process.
 
-    With ``isolated=True`` the `torvek` executable (``torvek=``, else as
-    find_torvek finds it) runs the analysis in a process of its own, in
+    With ``isolated=True`` (the default when ``torvek=`` names an executable)
+    the `torvek` executable (``torvek=``, else as find_torvek finds it) runs the analysis in a process of its own, in
     ``workdir`` or in a temporary folder removed afterwards, with a time limit
     of ``timeout`` seconds: a crash or a hang raises here (EngineCrash,
     AnalysisTimeout) and never takes the caller down. Use it for decks you do
@@ -155,6 +155,8 @@ def run(
     """
     if robust:
         raise NotImplementedError("robust iteration is not available in this build of torvek")
+    if isolated is None:
+        isolated = torvek is not None
     if isolated:
         results = _run_isolated(model_or_deck, workdir, timeout=timeout, torvek=torvek, html=html)
     else:
