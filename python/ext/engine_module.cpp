@@ -265,18 +265,21 @@ py::dict document(const RunResults& run) {
 // --- a test hook ---------------------------------------------------------------------------
 // The package's tests need an analysis that crashes its process or hangs, to
 // show that a study survives both. TORVEK_TEST_FAULT="crash:MARK" or
-// "hang:MARK" makes an analysis whose deck text holds MARK do so. Read here
-// only: the engine knows nothing of it.
+// "hang:MARK" (several joined by ';') makes an analysis whose deck text holds
+// MARK do so. Read here only: the engine knows nothing of it.
 void testFault(const std::string& deck) {
   static const char* spec = std::getenv("TORVEK_TEST_FAULT");
   if (!spec) return;
-  const std::string s(spec);
-  const size_t colon = s.find(':');
-  if (colon == std::string::npos || colon + 1 >= s.size()) return;
-  if (deck.find(s.substr(colon + 1)) == std::string::npos) return;
-  if (s.compare(0, colon, "crash") == 0) std::raise(SIGSEGV);
-  if (s.compare(0, colon, "hang") == 0)
-    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  std::istringstream all(spec);
+  std::string one;
+  while (std::getline(all, one, ';')) {
+    const size_t colon = one.find(':');
+    if (colon == std::string::npos || colon + 1 >= one.size()) continue;
+    if (deck.find(one.substr(colon + 1)) == std::string::npos) continue;
+    if (one.compare(0, colon, "crash") == 0) std::raise(SIGSEGV);
+    if (one.compare(0, colon, "hang") == 0)
+      for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
 }
 
 struct Outcome {

@@ -787,20 +787,18 @@ def _run_on_dask(
 
     close: Callable[[], None] | None = None
     sink = None
-    model_future = None
     futures: list[Any] = []
     # This run's guard folders on the machines (see _Guard): a key of its own, so
     # that no mark of an earlier run of the same study is taken for one of this run.
     guard_key = f"{fp[:16]}-{os.urandom(4).hex()}"
-    saved = len(rows)
     try:
         if client is None:
             client, close = _make_client(scheduler, workers)
         sink = rows_path.open("a", encoding="utf-8") if rows_path else None
-        # A key of its own for this study's model: scattered by content hash, a second
-        # study of the same model on the same client reuses the key while the first
-        # study's release of it is still on its way, and the workers lose the data.
-        model_future = client.scatter(model_text, broadcast=True, hash=False)
+        # The model (a few kilobytes) goes with every chunk rather than scattered once:
+        # scattered data dies with the workers that hold it, and a case that crashes
+        # or hangs may take every worker down at once, cancelling what depends on it.
+        model_future = model_text
         # Cases go to the workers in chunks: fewer tasks for the scheduler and the
         # study's own process to handle, still many per worker so the load evens out.
         if chunk is None:
@@ -842,6 +840,11 @@ def _run_on_dask(
                     sink.flush()
                 except OSError as e:
                     if _disk_full(e):
+                        try:
+                            sink.close()
+                        except OSError:
+                            pass  # the rest of the buffer has nowhere to go either
+                        saved = len(read_rows(rows_path)) if rows_path else 0
                         raise StudyDiskFull(
                             e.errno,
                             f"the disk holding {rows_path} is full: the rows of {saved} cases are saved there "
@@ -851,7 +854,6 @@ def _run_on_dask(
                     raise
             for row in got:
                 rows[row["case"]] = row
-            saved += len(got)
             fut.release()
             done += len(got)
             if progress is not None:
@@ -877,8 +879,6 @@ def _run_on_dask(
             except OSError:
                 pass  # a full disk was reported already
         try:
-            if model_future is not None:
-                model_future.release()
             if client is not None and close is None:
                 client.run(_drop_guard, guard_key)
         except Exception:
