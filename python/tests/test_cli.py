@@ -173,11 +173,14 @@ def test_pip_installs_the_package_from_the_repository(torvek_exe, tmp_path):
     # The wheel builds the compiled module (in the repository's build folder) and carries it:
     # the analysis below runs in process from the fresh folder alone, with no executable.
     target = tmp_path / "site"
+    # The wheel's module is an optimised build: none of the sanitizer build's preloads.
+    plain = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS")}
     r = subprocess.run([PY, "-m", "pip", "install", "--no-build-isolation", "--no-deps", "--no-index",
-                        "--target", str(target), str(REPO / "python")], capture_output=True, text=True, timeout=840)
+                        "--target", str(target), str(REPO / "python")], capture_output=True, text=True, timeout=840,
+                       env=plain)
     assert r.returncode == 0, r.stdout + r.stderr
     assert (target / "torvek" / "py.typed").is_file()
-    env = {k: v for k, v in os.environ.items() if not k.startswith("TORVEK_")}
+    env = {k: v for k, v in plain.items() if not k.startswith("TORVEK_")}
     env.update(PYTHONPATH=str(target), PATH="/usr/bin:/bin")
     code = ("import torvek, sys; r = torvek.run(sys.argv[1]); i = torvek.engine_info(); "
             "assert i['module'].startswith(sys.argv[2]) and i['executable'] is None, i; "
