@@ -53,6 +53,12 @@ def test_batch_writes_every_output_and_one_summary_and_fails_when_one_failed(tor
         for ext in ("out", "mon", "plt", "html"):
             assert (folder / f"{Path(name).stem}.{ext}").is_file()
     assert rows["anchored.dat"]["output_folder"] != rows["anchored.toml"]["output_folder"]
+    # In process (the default) and isolated, the same summary.
+    torvek_py("batch", str(walls), "--isolated", "-o", "iso", cwd=tmp_path, check_rc=1)
+    iso = {Path(row["input"]).name: row for row in csv.DictReader((tmp_path / "iso" / "summary.csv").open())}
+    for name, row in rows.items():
+        assert {k: v for k, v in row.items() if k != "output_folder"} == \
+            {k: v for k, v in iso[name].items() if k != "output_folder"}, name
     # Only good inputs: exit 0. A pattern that matches nothing: exit 2.
     torvek_py("batch", str(walls / "c*.dat"), "-o", "out2", cwd=tmp_path, check_rc=0)
     r = torvek_py("batch", str(walls / "*.nothing"), cwd=tmp_path, check_rc=2)
