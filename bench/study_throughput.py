@@ -37,7 +37,7 @@ sys.path.insert(0, str(REPO / "python"))
 import torvek  # noqa: E402
 from torvek.analysis import deck_of  # noqa: E402
 from torvek.native import engine_module  # noqa: E402
-from torvek.studies import OUTPUTS, build_cases, local_worker_options, run_cases_in_process  # noqa: E402
+from torvek.studies import OUTPUTS, _drop_guard, build_cases, local_worker_options, run_cases_in_process  # noqa: E402
 
 
 def samples(n: int) -> dict:
@@ -107,6 +107,7 @@ def main() -> int:
     t0 = time.perf_counter()
     rows = run_cases_in_process(chunk, text, list(OUTPUTS), 300.0, None, "bench-single")
     single = len(rows) / (time.perf_counter() - t0)
+    _drop_guard("bench-single")
     assert all(r["outcome"] == "completed" for r in rows), rows[:3]
     print(f"single core in process: {single:.0f} analyses/s")
 

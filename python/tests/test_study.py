@@ -358,7 +358,7 @@ def test_an_engine_crash_and_a_hang_each_cost_a_worker_not_a_row(torvek_exe, mon
         cluster.close()
 
 
-def test_a_study_on_a_full_disk_cleans_up_then_resumes(tmp_path):
+def test_a_study_on_a_full_disk_cleans_up_then_resumes(tmp_path, monkeypatch):
     import multiprocessing
     import subprocess
 
@@ -373,6 +373,13 @@ def test_a_study_on_a_full_disk_cleans_up_then_resumes(tmp_path):
     try:
         vary = {"soil[0].phi": {"start": 26, "stop": 36, "num": 60, "unit": "deg"},
                 "wall.excavation": ["10 ft", "12 ft"]}
+        # The study's temporary and guard folders, on this process and its workers, go here.
+        scratch = tmp_path / "scratch"
+        scratch.mkdir()
+        monkeypatch.setenv("TMPDIR", str(scratch))
+        import tempfile
+
+        monkeypatch.setattr(tempfile, "tempdir", str(scratch))
         children = set(multiprocessing.active_children())
         with pytest.raises(StudyDiskFull) as failed:
             torvek.study(CANTILEVER, vary=vary, folder=disk / "s", workers=2, chunk=4)
@@ -381,11 +388,7 @@ def test_a_study_on_a_full_disk_cleans_up_then_resumes(tmp_path):
         assert isinstance(failed.value.__cause__, OSError)
         # The cluster the study started is gone, and so are its guard folders.
         assert set(multiprocessing.active_children()) <= children
-        from torvek.engine import scratch_root
-        import tempfile
-
-        root = scratch_root() or tempfile.gettempdir()
-        assert not [p for p in os.listdir(root) if p.startswith("torvek-study-")]
+        assert not [p for p in scratch.iterdir() if p.name.startswith("torvek-")]
         saved = read_rows_count(disk / "s" / "rows.jsonl")
         assert 0 < saved < 120 and f"rows of {saved} cases" in message
         subprocess.run(["mount", "-o", "remount,size=4m", str(disk)], check=True)

@@ -357,6 +357,7 @@ class _Guard:
         self._deadline = 0.0
         self._limit: float | None = None
         self._wake = threading.Event()
+        self._closed = False
         threading.Thread(target=self._watch, name="torvek-case-watchdog", daemon=True).start()
 
     def begin(self, case_id: int, limit: float | None) -> None:
@@ -371,14 +372,25 @@ class _Guard:
         with self._lock:
             self._case = None
 
+    def close(self) -> None:
+        with self._lock:
+            self._closed, self._case = True, None
+        self._wake.set()
+        try:
+            os.close(self._fd)
+        except OSError:
+            pass
+
     def _watch(self) -> None:
-        while True:
+        while not self._closed:
             with self._lock:
                 case, deadline, limit = self._case, self._deadline, self._limit
             if case is None or deadline == math.inf:
                 self._wake.wait(1.0)
                 self._wake.clear()
                 continue
+            if self._closed:
+                return
             now = time.monotonic()
             if now < deadline:
                 time.sleep(min(0.05, deadline - now))
@@ -494,7 +506,9 @@ def run_cases_isolated(
 
 def _drop_guard(key: str) -> None:
     """Removes this machine's guard folder of a study (on every worker, and where the study runs)."""
-    _GUARDS.pop(key, None)
+    guard = _GUARDS.pop(key, None)
+    if guard is not None:
+        guard.close()
     root = Path(scratch_root() or tempfile.gettempdir())
     shutil.rmtree(root / f"torvek-study-{key}", ignore_errors=True)
 
