@@ -346,36 +346,31 @@ def run_cases(
 # them: the case that was running in a dead process is run isolated, a case
 # that timed out is a row that says so.
 class _Guard:
-    """This worker process's record of its current case, and the watchdog that enforces the time limit."""
+    """This worker process's record of its current case, and the watchdog that enforces the time limit.
+
+    The watchdog wakes once a second at most and is never woken by a case:
+    on a busy machine every hand-over of the interpreter between threads can
+    wait on the system's scheduler, and one per case cost more than the
+    analyses themselves.
+    """
 
     def __init__(self, folder: Path):
         self.folder = folder
         folder.mkdir(parents=True, exist_ok=True)
         self._fd = os.open(folder / f"inflight-{os.getpid()}", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-        self._lock = threading.Lock()
-        self._case: int | None = None
-        self._deadline = 0.0
-        self._limit: float | None = None
-        self._wake = threading.Event()
+        self._case: tuple[int, float, float] | None = None  # (case, deadline, limit), replaced whole
         self._closed = False
         threading.Thread(target=self._watch, name="torvek-case-watchdog", daemon=True).start()
 
     def begin(self, case_id: int, limit: float | None) -> None:
-        text = f"{case_id:<20d}".encode()
-        os.pwrite(self._fd, text, 0)
-        with self._lock:
-            self._case, self._limit = case_id, limit
-            self._deadline = time.monotonic() + limit if limit is not None else math.inf
-        self._wake.set()
+        os.pwrite(self._fd, f"{case_id:<20d}".encode(), 0)
+        self._case = (case_id, time.monotonic() + limit, limit) if limit is not None else None
 
     def end(self) -> None:
-        with self._lock:
-            self._case = None
+        self._case = None
 
     def close(self) -> None:
-        with self._lock:
-            self._closed, self._case = True, None
-        self._wake.set()
+        self._closed, self._case = True, None
         try:
             os.close(self._fd)
         except OSError:
@@ -383,18 +378,14 @@ class _Guard:
 
     def _watch(self) -> None:
         while not self._closed:
-            with self._lock:
-                case, deadline, limit = self._case, self._deadline, self._limit
-            if case is None or deadline == math.inf:
-                self._wake.wait(1.0)
-                self._wake.clear()
-                continue
-            if self._closed:
-                return
+            current = self._case
             now = time.monotonic()
-            if now < deadline:
-                time.sleep(min(0.05, deadline - now))
+            if current is None or now < current[1]:
+                time.sleep(1.0 if current is None else min(1.0, max(0.01, current[1] - now)))
                 continue
+            case, _, limit = current
+            if self._case is not current:
+                continue  # the case ended meanwhile
             # The analysis cannot be interrupted inside the engine: the worker goes,
             # and the case is marked for the chunk's next run.
             try:
