@@ -76,7 +76,8 @@ fuzz-run:
 clean:
 	rm -rf build
 
-# Throughput of a study on a local Dask cluster (2,000 analyses) against
-# cores x the rate of one torvek process, measured in the same run.
+# An analysis in process against the engine API's call, and a study on a
+# local Dask cluster (20,000 analyses) against cores x the single-core rate
+# in process, with the workers' memory; measured in the same run.
 bench-study: release
-	/usr/bin/python3 bench/study_throughput.py --torvek build/release/torvek
+	/usr/bin/python3 bench/study_throughput.py

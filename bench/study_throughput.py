@@ -1,30 +1,33 @@
 #!/usr/bin/python3
-"""Throughput of a study on a local Dask cluster against the machine's cores.
+"""Speed of analyses in process, and of a study on a local Dask cluster, against baselines of the same run.
 
 Measured in one run:
-  1. the single-process rate: the `torvek` executable run on the model again
-     and again from one process (``torvek run MODEL -o DIR``, each in a fresh
-     folder), analyses per second;
-  2. for reference, ``cores`` such loops side by side (what the machine
-     gives at the moment, when other work shares it);
-  3. a study of N analyses (default 2,000: a Monte Carlo over the soil of the
-     example) on a local cluster of one worker process per core, from the
-     first task submitted to the last row saved; the cluster is started
-     beforehand, and its start-up time is reported apart.
+  1. one analysis of the model's deck through the engine API's call alone
+     (the compiled module's raw binding, no Python results), against
+     ``torvek.run(deck_text)`` in the same process (no files, Results built
+     from the engine's results structure): the ratio's target is at most 1.3.
+     ``torvek.run(model)`` (the model turned into its deck in memory first)
+     and the same with its warnings asked for are shown beside them;
+  2. the single-core rate of a study's cases in process: the cases of the
+     study run one after another in this process, as a worker runs them;
+  3. a study of N cases (default 20,000: a Monte Carlo over the soil and the
+     tie-back of the example) on a local cluster of one worker process per
+     core, from the first task submitted to the last row; the cluster is
+     started beforehand. The ratio study rate / (cores x single-core rate)
+     has the target of at least 0.70;
+  4. the resident memory of every worker after a study of 1,000 cases and
+     again after the N cases, on the same workers: it should stay flat.
 
-Prints the ratio study rate / (cores x single-process rate); the target is at
-least 0.70. Usage: bench/study_throughput.py [--n 2000] [--workers CORES]
-[--model examples/models/anchored_fhwa.toml] [--torvek build/release/torvek].
+Usage: bench/study_throughput.py [--n 20000] [--workers CORES]
+[--model examples/models/anchored_fhwa.toml]
 """
 from __future__ import annotations
 
 import argparse
 import logging
 import os
-import shutil
-import subprocess
+import statistics
 import sys
-import tempfile
 import time
 from pathlib import Path
 
@@ -32,102 +35,108 @@ REPO = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(REPO / "python"))
 
 import torvek  # noqa: E402
-from torvek.engine import find_torvek, scratch_root  # noqa: E402
-from torvek.studies import local_worker_options  # noqa: E402
+from torvek.analysis import deck_of  # noqa: E402
+from torvek.native import engine_module  # noqa: E402
+from torvek.studies import OUTPUTS, _drop_guard, build_cases, local_worker_options, run_cases_in_process  # noqa: E402
 
 
-def single_process_rate(exe: Path, model: Path, seconds: float) -> tuple[float, int]:
-    """Analyses per second of the bare executable run back to back from one process."""
-    # The same scratch folder as the study's analyses, so both rates see the same file system.
-    work = Path(tempfile.mkdtemp(prefix="torvek-bench-", dir=scratch_root()))
-    try:
-        src = work / "wall.toml"
-        shutil.copyfile(model, src)
-        n = 0
+def samples(n: int) -> dict:
+    return {
+        "n": n,
+        "seed": 20261215,
+        "fields": {
+            "soil[0].phi": {"dist": "normal", "mean": 32, "sd": 2, "unit": "deg", "low": 27, "high": 37},
+            "support[0].prestress": {"dist": "uniform", "low": 12000, "high": 30000, "unit": "lbf"},
+        },
+    }
+
+
+def median_seconds(fn, reps: int, inner: int) -> float:
+    times = []
+    for _ in range(reps):
         t0 = time.perf_counter()
-        while True:
-            out = work / f"run{n}"
-            # As the study runs each analysis: its results, no HTML report.
-            subprocess.run([str(exe), "run", "--no-html", str(src), "-o", str(out)], check=True,
-                           stdout=subprocess.DEVNULL)
-            shutil.rmtree(out)
-            n += 1
-            elapsed = time.perf_counter() - t0
-            if elapsed >= seconds and n >= 20:
-                return n / elapsed, n
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+        for _ in range(inner):
+            fn()
+        times.append((time.perf_counter() - t0) / inner)
+    return statistics.median(times)
 
 
-def parallel_executables_rate(exe: Path, model: Path, procs: int, seconds: float) -> float:
-    """Analyses per second of ``procs`` loops of the bare executable side by side: what the
-    machine delivers right now (on a machine shared with other work this is below cores x single)."""
-    import concurrent.futures as cf
-
-    # Processes, not threads: threads of one interpreter starting processes wait on each other.
-    with cf.ProcessPoolExecutor(procs) as pool:
-        t0 = time.perf_counter()
-        counts = [n for _, n in pool.map(single_process_rate, [exe] * procs, [model] * procs, [seconds] * procs)]
-        return sum(counts) / (time.perf_counter() - t0)
+def rss_mb() -> float:
+    with open("/proc/self/statm") as f:
+        return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE") / 2**20
 
 
 def main() -> int:
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--n", type=int, default=2000, help="analyses in the study")
+    ap.add_argument("--n", type=int, default=20000, help="cases in the study")
     ap.add_argument("--workers", type=int, default=os.cpu_count() or 1, help="worker processes (default: cores)")
     ap.add_argument("--model", default=str(REPO / "examples" / "models" / "anchored_fhwa.toml"))
-    ap.add_argument("--torvek", default=None, help="torvek executable (default: as the package finds it)")
-    ap.add_argument("--baseline-seconds", type=float, default=10.0)
+    ap.add_argument("--single", type=int, default=400, help="cases for the single-core rate")
     args = ap.parse_args()
-
-    exe = find_torvek(args.torvek)
-    os.environ["TORVEK_EXE"] = str(exe)
     model = Path(args.model)
-    cores = args.workers
+    mod = engine_module()
+    print(f"module: {mod.__file__} (engine {mod.version}); {os.cpu_count()} cores, {args.workers} workers")
 
-    # The baseline first, on a quiet machine (no cluster yet).
-    rate1, n1 = single_process_rate(exe, model, args.baseline_seconds)
-    ceiling = parallel_executables_rate(exe, model, cores, args.baseline_seconds)
+    # 1. One analysis: the raw call against torvek.run, alternated so that a busy spell hits both.
+    deck, _, _ = deck_of(model)
+    calls = {
+        "engine API call (raw binding)": lambda: mod.analyse_only(deck),
+        "torvek.run(deck text)": lambda: torvek.run(deck),
+        "torvek.run(model path)": lambda: torvek.run(model),
+        "torvek.run(model path) + warnings": lambda: torvek.run(model).warnings,
+    }
+    for fn in calls.values():
+        fn()
+    medians: dict[str, list[float]] = {k: [] for k in calls}
+    for _ in range(9):
+        for k, fn in calls.items():
+            medians[k].append(median_seconds(fn, 1, 40))
+    base = statistics.median(medians["engine API call (raw binding)"])
+    for k, v in medians.items():
+        m = statistics.median(v)
+        print(f"  {k:38s} {m * 1e3:7.3f} ms   {m / base:5.2f} x the raw call")
+    ratio_run = statistics.median(medians["torvek.run(deck text)"]) / base
+    print(f"torvek.run in process / the engine API call: {ratio_run:.2f} (target <= 1.3)")
 
+    # 2. The single-core rate of the study's cases, run as a worker runs them.
+    m = torvek.Model.load(model)
+    cases, _ = build_cases(m, None, samples(args.single))
+    text = m.dumps()
+    chunk = [(c.id, list(c.changes)) for c in cases]
+    run_cases_in_process(chunk[:20], text, list(OUTPUTS), 300.0, None, "bench-single")
+    t0 = time.perf_counter()
+    rows = run_cases_in_process(chunk, text, list(OUTPUTS), 300.0, None, "bench-single")
+    single = len(rows) / (time.perf_counter() - t0)
+    _drop_guard("bench-single")
+    assert all(r["outcome"] == "completed" for r in rows), rows[:3]
+    print(f"single core in process: {single:.0f} analyses/s")
+
+    # 3 and 4. The study on a local cluster, memory after 1,000 cases and after N.
     from distributed import Client, LocalCluster
 
-    t0 = time.perf_counter()
-    # As the package starts its own local cluster.
-    cluster = LocalCluster(n_workers=cores, threads_per_worker=1, processes=True, dashboard_address=":0",
+    cluster = LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True, dashboard_address=":0",
                            silence_logs=logging.ERROR, **local_worker_options())
     client = Client(cluster)
-    client.wait_for_workers(cores)
-    # The workers import the package before the clock starts: part of starting the cluster.
-    client.run(lambda: __import__("torvek.studies"))
-    startup = time.perf_counter() - t0
-    samples = {
-        "n": args.n,
-        "seed": 1,
-        "fields": {
-            "soil[0].phi": {"dist": "normal", "mean": 32, "sd": 2, "low": 26, "high": 38, "unit": "deg"},
-            "soil[1].phi": {"dist": "normal", "mean": 34, "sd": 2, "low": 28, "high": 40, "unit": "deg"},
-        },
-        "correlations": [("soil[0].phi", "soil[1].phi", 0.5)],
-    }
     try:
+        warm = torvek.study(m, samples=samples(1000), client=client)
+        rss_1000 = client.run(rss_mb)
         t0 = time.perf_counter()
-        st = torvek.study(model, samples=samples, client=client)
-        elapsed = time.perf_counter() - t0
+        st = torvek.study(m, samples=samples(args.n), client=client)
+        seconds = time.perf_counter() - t0
+        rss_n = client.run(rss_mb)
     finally:
         client.close()
         cluster.close()
-    t = st.table
-    completed = int((t["outcome"] == "completed").sum())
-    rate = len(t) / elapsed
-    ratio = rate / (cores * rate1)
-    print(f"model: {model.name}; torvek: {exe}")
-    print(f"single process: {n1} analyses, {rate1:.1f} analyses/s")
-    print(f"local cluster: {cores} workers (started in {startup:.1f} s)")
-    print(f"study: {len(t)} analyses ({completed} completed) in {elapsed:.1f} s, {rate:.1f} analyses/s")
-    print(f"ratio: {rate:.1f} / ({cores} x {rate1:.1f}) = {ratio:.2f}  (target >= 0.70)")
-    print(f"{cores} bare executables side by side: {ceiling:.1f} analyses/s "
-          f"({ceiling / (cores * rate1):.2f} of {cores} x single); the study reaches {rate / ceiling:.2f} of that")
-    return 0 if completed == len(t) else 1
+    done = int((st.table["outcome"] == "completed").sum())
+    rate = len(st.table) / seconds
+    ratio = rate / (args.workers * single)
+    print(f"study: {len(st.table)} cases ({done} completed) in {seconds:.1f} s: {rate:.0f} analyses/s, "
+          f"{rate * 60:.0f} a minute")
+    print(f"study rate / (workers x single-core rate) = {ratio:.2f} (target >= 0.70)")
+    print(f"warm-up study of 1000 cases: {int((warm.table['outcome'] == 'completed').sum())} completed")
+    for w in sorted(rss_1000):
+        print(f"  worker RSS after 1000 cases {rss_1000[w]:7.1f} MB, after a further {args.n}: {rss_n.get(w, 0):7.1f} MB")
+    return 0
 
 
 if __name__ == "__main__":

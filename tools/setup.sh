@@ -27,6 +27,10 @@ command -v pdfinfo >/dev/null || need+=(poppler-utils)
 command -v strace >/dev/null || need+=(strace)
 # Argument parsing of the torvek subcommands.
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
+# The Python package's compiled module (pybind11, the Python headers).
+[ -f /usr/include/pybind11/pybind11.h ] || need+=(pybind11-dev)
+/usr/bin/python3 -c "import pybind11" 2>/dev/null || need+=(python3-pybind11)
+[ -f "/usr/include/python3.$(/usr/bin/python3 -c 'import sys; print(sys.version_info[1])')/Python.h" ] || need+=(python3-dev)
 # The Python package (python/torvek) and its tests; pip and setuptools install it from the repository.
 for pm in numpy:python3-numpy pandas:python3-pandas matplotlib:python3-matplotlib scipy:python3-scipy \
           distributed:python3-distributed tomlkit:python3-tomlkit tomli_w:python3-tomli-w setuptools:python3-setuptools pip:python3-pip; do

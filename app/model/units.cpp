@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "torvek/input_description.h"
 
@@ -131,13 +133,17 @@ bool splitQuantity(std::string_view text, Quantity& q, std::string& error) {
   return true;
 }
 
-std::optional<double> convertUnit(double value, std::string_view from, std::string_view to, std::string& error) {
+namespace {
+
+// The factor from one unit to another (1 for the same spelling), or nothing
+// with `error` set.
+std::optional<double> conversionFactor(std::string_view from, std::string_view to, std::string& error) {
   System& s = unitSystem();
   if (s.system == nullptr) {
     error = s.loadError;
     return std::nullopt;
   }
-  if (normalised(from) == normalised(to)) return value;
+  if (normalised(from) == normalised(to)) return 1.0;
   UnitPtr f = parse(from);
   if (!f) {
     error = "unknown unit '" + std::string(from) + "'";
@@ -180,7 +186,39 @@ std::optional<double> convertUnit(double value, std::string_view from, std::stri
   auto res = std::to_chars(buf, buf + sizeof buf, factor, std::chars_format::scientific, 14);
   double snapped = factor;
   std::from_chars(buf, res.ptr, snapped);
-  return value * snapped;
+  return snapped;
+}
+
+}  // namespace
+
+std::optional<double> convertUnit(double value, std::string_view from, std::string_view to, std::string& error) {
+  // Parsing a unit is the dearest step of reading a model, and a model (or a
+  // study of many variants of one) spells the same few units again and
+  // again: each pair is worked out once per thread.
+  struct Known {
+    std::optional<double> factor;
+    std::string error;
+  };
+  thread_local std::unordered_map<std::string, Known> known;
+  std::string key;
+  key.reserve(from.size() + to.size() + 1);
+  key.append(from).push_back('\x1f');
+  key.append(to);
+  auto it = known.find(key);
+  if (it == known.end()) {
+    Known k;
+    k.factor = conversionFactor(from, to, k.error);
+    if (!k.factor && unitSystem().system == nullptr) {
+      error = k.error;  // the database did not load: nothing to remember
+      return std::nullopt;
+    }
+    it = known.emplace(std::move(key), std::move(k)).first;
+  }
+  if (!it->second.factor) {
+    error = it->second.error;
+    return std::nullopt;
+  }
+  return value * *it->second.factor;
 }
 
 }  // namespace torvek_model

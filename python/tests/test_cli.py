@@ -53,6 +53,12 @@ def test_batch_writes_every_output_and_one_summary_and_fails_when_one_failed(tor
         for ext in ("out", "mon", "plt", "html"):
             assert (folder / f"{Path(name).stem}.{ext}").is_file()
     assert rows["anchored.dat"]["output_folder"] != rows["anchored.toml"]["output_folder"]
+    # In process (the default) and isolated, the same summary.
+    torvek_py("batch", str(walls), "--isolated", "-o", "iso", cwd=tmp_path, check_rc=1)
+    iso = {Path(row["input"]).name: row for row in csv.DictReader((tmp_path / "iso" / "summary.csv").open())}
+    for name, row in rows.items():
+        assert {k: v for k, v in row.items() if k != "output_folder"} == \
+            {k: v for k, v in iso[name].items() if k != "output_folder"}, name
     # Only good inputs: exit 0. A pattern that matches nothing: exit 2.
     torvek_py("batch", str(walls / "c*.dat"), "-o", "out2", cwd=tmp_path, check_rc=0)
     r = torvek_py("batch", str(walls / "*.nothing"), cwd=tmp_path, check_rc=2)
@@ -170,16 +176,22 @@ def test_run_command(torvek_exe, tmp_path):
 
 
 def test_pip_installs_the_package_from_the_repository(torvek_exe, tmp_path):
-    src = tmp_path / "src"
-    shutil.copytree(REPO / "python", src, ignore=shutil.ignore_patterns("tests", "__pycache__", "*.egg-info", "build"))
+    # The wheel builds the compiled module (in the repository's build folder) and carries it:
+    # the analysis below runs in process from the fresh folder alone, with no executable.
     target = tmp_path / "site"
+    # The wheel's module is an optimised build: none of the sanitizer build's preloads.
+    plain = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS")}
     r = subprocess.run([PY, "-m", "pip", "install", "--no-build-isolation", "--no-deps", "--no-index",
-                        "--target", str(target), str(src)], capture_output=True, text=True, timeout=300)
+                        "--target", str(target), str(REPO / "python")], capture_output=True, text=True, timeout=840,
+                       env=plain)
     assert r.returncode == 0, r.stdout + r.stderr
     assert (target / "torvek" / "py.typed").is_file()
-    env = dict(os.environ, PYTHONPATH=str(target), TORVEK_EXE=str(torvek_exe))
-    code = ("import torvek, sys; r = torvek.run(sys.argv[1]); print(torvek.__file__, r.outcome)")
-    r = subprocess.run([PY, "-c", code, str(MODELS / "cantilever_sand.toml")], env=env, cwd=tmp_path,
+    env = {k: v for k, v in plain.items() if not k.startswith("TORVEK_")}
+    env.update(PYTHONPATH=str(target), PATH="/usr/bin:/bin")
+    code = ("import torvek, sys; r = torvek.run(sys.argv[1]); i = torvek.engine_info(); "
+            "assert i['module'].startswith(sys.argv[2]) and i['executable'] is None, i; "
+            "print(torvek.__file__, r.outcome)")
+    r = subprocess.run([PY, "-c", code, str(MODELS / "cantilever_sand.toml"), str(target)], env=env, cwd=tmp_path,
                        capture_output=True, text=True, timeout=120)
     assert r.returncode == 0, r.stderr
     assert r.stdout.startswith(str(target)) and r.stdout.strip().endswith("completed")

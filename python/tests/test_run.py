@@ -234,3 +234,61 @@ def test_results_refuse_another_schema_major():
     doc = {"schema": "torvek-results", "schemaVersion": "2.0.0", "problems": []}
     with pytest.raises(ValueError, match="2.0.0 is not supported"):
         torvek.Results(doc)
+
+
+MODEL_FILES = sorted(MODELS.glob("*.toml"))
+
+
+def _document(res: torvek.Results) -> dict:
+    doc = dict(res.data)
+    doc.pop("input")  # the isolated run names its working folder's copy
+    return doc
+
+
+@pytest.mark.parametrize("model", MODEL_FILES, ids=[m.stem for m in MODEL_FILES])
+def test_in_process_and_isolated_runs_give_the_same_results(torvek_exe, model):
+    isolated = torvek.run(model, isolated=True)
+    in_process = torvek.run(model)
+    assert _document(in_process) == _document(isolated)
+    # The same analysis whatever form the model comes in.
+    m = torvek.Model.load(model)
+    assert _document(torvek.run(m)) == _document(in_process)
+    assert torvek.run(m.to_dict()).data["problems"] == in_process.data["problems"]
+
+
+def test_in_process_runs_on_threads_give_each_its_own_results(torvek_exe):
+    from concurrent.futures import ThreadPoolExecutor
+
+    inputs = [*MODEL_FILES[:6], *DECKS[:6]] * 3
+    serial = [_document(torvek.run(p)) for p in inputs]
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        threaded = list(pool.map(lambda p: _document(torvek.run(p)), inputs))
+    assert threaded == serial
+
+
+def test_in_process_run_makes_no_file_unless_given_a_folder(torvek_exe, tmp_path, monkeypatch):
+    scratch = tmp_path / "scratch"
+    scratch.mkdir()
+    monkeypatch.setattr(tempfile, "tempdir", str(scratch))
+    monkeypatch.setenv("TMPDIR", str(scratch))
+    monkeypatch.chdir(tmp_path)
+    before = sorted(tmp_path.rglob("*"))
+    res = torvek.run(MODELS / "anchored_fhwa.toml")
+    assert res.ok and res.workdir is None
+    assert sorted(tmp_path.rglob("*")) == before
+    kept = tmp_path / "kept"
+    res = torvek.run(MODELS / "anchored_fhwa.toml", kept, html=True)
+    for ext in ("dat", "out", "plt", "mon", "json", "html"):
+        assert (kept / f"anchored_fhwa.{ext}").is_file(), ext
+    assert json.loads((kept / "anchored_fhwa.json").read_text())["problems"] == res.data["problems"]
+
+
+def test_a_model_error_in_process_names_the_file_line_and_field(torvek_exe, tmp_path):
+    bad = tmp_path / "bad.toml"
+    bad.write_text((MODELS / "cantilever_sand.toml").read_text().replace('"30 deg"', '"30 dog"', 1))
+    with pytest.raises(torvek.ModelError) as in_process:
+        torvek.run(bad)
+    with pytest.raises(torvek.ModelError) as isolated:
+        torvek.run(bad, isolated=True)
+    assert in_process.value.errors == isolated.value.errors
+    assert f"{bad}:" in in_process.value.errors[0] and "unknown unit 'dog'" in in_process.value.errors[0]

@@ -298,3 +298,108 @@ def test_a_study_gives_the_same_table_in_chunks_and_case_by_case(client):
     chunked = torvek.study(WALL, vary=vary, client=client, chunk=4)
     pd.testing.assert_frame_equal(chunked.table, one.table)
     assert set(one.table["outcome"]) == {"completed", "stopped"}
+
+
+def _cluster(n: int):
+    from distributed import Client, LocalCluster
+
+    cluster = LocalCluster(n_workers=n, threads_per_worker=1, processes=True, dashboard_address=":0",
+                           silence_logs=logging.CRITICAL)
+    return Client(cluster), cluster
+
+
+MC_ANCHORED = {
+    "n": 40,
+    "seed": 7,
+    "fields": {
+        "soil[0].phi": {"dist": "normal", "mean": 32, "sd": 2, "unit": "deg", "low": 27, "high": 37},
+        "support[0].prestress": {"dist": "uniform", "low": 12000, "high": 30000, "unit": "lbf"},
+    },
+}
+
+
+def test_the_same_table_on_one_worker_on_four_and_isolated(client):
+    tables = []
+    for n in (1, 4):
+        c, cluster = _cluster(n)
+        try:
+            tables.append(torvek.study(ANCHORED, samples=MC_ANCHORED, client=c, chunk=3).table)
+        finally:
+            c.close()
+            cluster.close()
+    isolated = torvek.study(ANCHORED, samples=MC_ANCHORED, client=client, isolated=True).table
+    assert (tables[0]["outcome"] == "completed").all()
+    pd.testing.assert_frame_equal(tables[0], tables[1])
+    pd.testing.assert_frame_equal(tables[0], isolated)
+
+
+def test_an_engine_crash_and_a_hang_each_cost_a_worker_not_a_row(torvek_exe, monkeypatch):
+    # Workers whose compiled module crashes on one case and hangs on another (the module's test hook).
+    monkeypatch.setenv("TORVEK_TEST_FAULT", "crash:33.3125;hang:29.6875")
+    c, cluster = _cluster(2)
+    try:
+        before = set(c.run(os.getpid).values())
+        phis = ["28 deg", "29.6875 deg", "31 deg", "33.3125 deg", "35 deg", "36 deg"]
+        st = torvek.study(CANTILEVER, vary={"soil[0].phi": phis}, client=c, chunk=2, timeout=3)
+        t = st.table
+        assert list(t["case"]) == list(range(6))
+        by_phi = dict(zip(t["soil[0].phi (deg)"], t["outcome"]))
+        assert by_phi.pop(29.6875) == "timeout"
+        assert "longer than 3 s" in t.loc[t["soil[0].phi (deg)"] == 29.6875, "reason"].iloc[0]
+        # The case that crashed the module ran again in a process of its own, where it completes.
+        assert set(by_phi.values()) == {"completed"}
+        m = torvek.Model.load(CANTILEVER)
+        m.set("soil[0].phi", "33.3125 deg")
+        expected = torvek.run(m, isolated=True).extremes["deflection"]["value"]
+        assert t.loc[t["soil[0].phi (deg)"] == 33.3125, "max_deflection (in)"].iloc[0] == expected
+        assert len(before - set(c.run(os.getpid).values())) >= 2  # both workers went and were replaced
+    finally:
+        c.close()
+        cluster.close()
+
+
+def test_a_study_on_a_full_disk_cleans_up_then_resumes(tmp_path, monkeypatch):
+    import multiprocessing
+    import subprocess
+
+    from torvek.studies import StudyDiskFull
+
+    if os.geteuid() != 0:
+        pytest.skip("mounting a small tmpfs needs root")
+    disk = tmp_path / "disk"
+    disk.mkdir()
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=12k", "tmpfs", str(disk)], capture_output=True).returncode:
+        pytest.skip("cannot mount a tmpfs here")
+    try:
+        vary = {"soil[0].phi": {"start": 26, "stop": 36, "num": 60, "unit": "deg"},
+                "wall.excavation": ["10 ft", "12 ft"]}
+        # The study's temporary and guard folders, on this process and its workers, go here.
+        scratch = tmp_path / "scratch"
+        scratch.mkdir()
+        monkeypatch.setenv("TMPDIR", str(scratch))
+        import tempfile
+
+        monkeypatch.setattr(tempfile, "tempdir", str(scratch))
+        children = set(multiprocessing.active_children())
+        with pytest.raises(StudyDiskFull) as failed:
+            torvek.study(CANTILEVER, vary=vary, folder=disk / "s", workers=2, chunk=4)
+        message = str(failed.value)
+        assert "is full" in message and "resume" in message
+        assert isinstance(failed.value.__cause__, OSError)
+        # The cluster the study started is gone, and so are its guard folders.
+        assert set(multiprocessing.active_children()) <= children
+        assert not [p for p in scratch.iterdir() if p.name.startswith("torvek-")]
+        saved = read_rows_count(disk / "s" / "rows.jsonl")
+        assert 0 < saved < 120 and f"rows of {saved} cases" in message
+        subprocess.run(["mount", "-o", "remount,size=4m", str(disk)], check=True)
+        resumed = torvek.study(CANTILEVER, vary=vary, folder=disk / "s", workers=2, chunk=4)
+        assert list(resumed.table["case"]) == list(range(120))
+        assert (resumed.table["outcome"] == "completed").all()
+    finally:
+        subprocess.run(["umount", "-l", str(disk)], capture_output=True)
+
+
+def read_rows_count(path):
+    from torvek.studies import read_rows
+
+    return len(read_rows(path))

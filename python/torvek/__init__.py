@@ -1,7 +1,7 @@
 """torvek: retaining-wall analyses from Python.
 
     import torvek
-    res = torvek.run("wall.toml")          # one analysis, isolated, with a time limit
+    res = torvek.run("wall.toml")          # one analysis, in this process (isolated=True: a process of its own)
     res.stations                            # DataFrame, units in the column names
     model = torvek.Model.load("wall.toml")  # change fields by name, save
     st = torvek.study(model, vary={...}, samples={...})   # on Dask, one core to a cluster
@@ -24,6 +24,7 @@ from .engine import (
     find_torvek,
 )
 from .model import FieldError, Model
+from .native import ModuleNotBuilt, engine_info
 from .results import Problem, Results
 
 __version__ = "1.0.0"
@@ -44,6 +45,8 @@ __all__ = [
     "EngineError",
     "EngineNotFound",
     "find_torvek",
+    "engine_info",
+    "ModuleNotBuilt",
 ]
 
 

@@ -1,4 +1,11 @@
-"""`torvek.run`: one analysis of a model or deck, isolated, returning its Results."""
+"""`torvek.run`: one analysis of a model or deck, returning its Results.
+
+By default the analysis runs in this process through the compiled module
+(torvek._engine): the model is turned into its deck in memory, the engine
+runs without writing a file, and the Results come straight from the engine's
+results structure. ``isolated=True`` runs the `torvek` executable in a
+process of its own instead, with a time limit.
+"""
 from __future__ import annotations
 
 import os
@@ -8,11 +15,11 @@ from collections.abc import Mapping
 from pathlib import Path
 from typing import Union
 
-from .engine import DEFAULT_TIMEOUT, InputError, ModelError, WorkFolder, run_engine
+from .engine import DEFAULT_TIMEOUT, EngineError, InputError, ModelError, WorkFolder, run_engine
 from .model import Model
 from .results import Results
 
-__all__ = ["run", "ModelOrDeck"]
+__all__ = ["run", "ModelOrDeck", "deck_of", "analyse_deck"]
 
 ModelOrDeck = Union[str, os.PathLike, Model, Mapping]
 
@@ -37,9 +44,7 @@ def _place_input(model_or_deck: ModelOrDeck, folder: Path) -> Path:
         target = folder / "model.toml"
         target.write_text(Model.from_dict(model_or_deck).dumps(), encoding="utf-8")
         return target
-    if isinstance(model_or_deck, os.PathLike) or (
-        isinstance(model_or_deck, str) and "\n" not in model_or_deck and len(model_or_deck) < 4096
-    ):
+    if _is_path(model_or_deck):
         src = Path(model_or_deck)
         if not src.is_file():
             raise FileNotFoundError(f"no model or deck at {src}")
@@ -56,23 +61,91 @@ def _place_input(model_or_deck: ModelOrDeck, folder: Path) -> Path:
     raise TypeError(f"run() takes a path, a Model, a dict or deck text, not {type(model_or_deck).__name__}")
 
 
+def _is_path(model_or_deck: ModelOrDeck) -> bool:
+    return isinstance(model_or_deck, os.PathLike) or (
+        isinstance(model_or_deck, str) and "\n" not in model_or_deck and len(model_or_deck) < 4096
+    )
+
+
+def model_deck(text: str, name: str) -> str:
+    """The deck of a model given as TOML text, made in memory; ModelError names every error."""
+    from .native import engine_module
+
+    ok, deck, errors, _warnings = engine_module().deck_from_model(text, name)
+    if not ok:
+        n = len(errors)
+        summary = f"torvek: {n} {'error' if n == 1 else 'errors'} in the model; no deck written"
+        raise ModelError("\n".join(errors + [summary]), list(errors))
+    return deck
+
+
+def deck_of(model_or_deck: ModelOrDeck) -> tuple[str, str, str]:
+    """The deck text of a model or deck, its base name and the input it names (a path, or '')."""
+    if isinstance(model_or_deck, Model):
+        name = _stem(model_or_deck.path.stem) if model_or_deck.path else "model"
+        shown = str(model_or_deck.path) if model_or_deck.path else f"{name}.toml"
+        return model_deck(model_or_deck.dumps(), shown), name, ""
+    if isinstance(model_or_deck, Mapping):
+        return model_deck(Model.from_dict(model_or_deck).dumps(), "model.toml"), "model", ""
+    if _is_path(model_or_deck):
+        src = Path(model_or_deck)
+        if not src.is_file():
+            raise FileNotFoundError(f"no model or deck at {src}")
+        text = src.read_text(encoding="utf-8", errors="surrogateescape")
+        if src.suffix.lower() == ".toml":
+            return model_deck(text, str(model_or_deck)), _stem(src.stem), str(model_or_deck)
+        return text, _stem(src.stem), str(model_or_deck)
+    if isinstance(model_or_deck, str):
+        text = model_or_deck if model_or_deck.endswith("\n") else model_or_deck + "\n"
+        return text, "deck", ""
+    raise TypeError(f"run() takes a path, a Model, a dict or deck text, not {type(model_or_deck).__name__}")
+
+
+def analyse_deck(
+    deck: str, base: str, *, folder: Path | None = None, html: bool = False, input_name: str = "", advice: str = "later"
+) -> Results:
+    """One analysis of a deck text in this process; the engine's files go to ``folder`` when given."""
+    from .native import engine_module
+
+    status, doc, messages, output_error, later = engine_module().analyse(
+        deck, base, str(folder) if folder is not None else "", html, input_name, advice
+    )
+    if status != 0 or doc is None:
+        detail = messages.strip() or f"status {status}"
+        raise EngineError(f"the engine could not run {base}: {detail}")
+    if output_error:
+        raise EngineError(f"the results of {base} could not be written: {output_error.strip()}")
+    return Results(doc, workdir=folder, advice=later)
+
+
 def run(
     model_or_deck: ModelOrDeck,
     workdir: str | os.PathLike[str] | None = None,
     *,
+    isolated: bool | None = None,
     timeout: float | None = DEFAULT_TIMEOUT,
     torvek: str | os.PathLike[str] | None = None,
     check: bool = False,
     html: bool = False,
+    robust: bool = False,
 ) -> Results:
-    """Runs one analysis through the `torvek` executable and returns its Results.
+    """Runs one analysis and returns its Results.
 
     ``model_or_deck`` is a path to a model (``.toml``) or a deck, a `Model`, a
-    model as a dict, or the text of a deck. The analysis runs in ``workdir``
-    (created if missing; the engine's files stay there) or in a temporary
-    folder that is removed afterwards. It is a separate process with a time
-    limit of ``timeout`` seconds, so a crash or a hang raises here
-    (EngineCrash, AnalysisTimeout) and never takes the caller down.
+    model as a dict, or the text of a deck.
+
+    By default the analysis runs in this process (the compiled module): no
+    file and no folder is made unless ``workdir`` is given, where the deck,
+    the engine's files and BASE.json (BASE.html with ``html``) are then
+    written. The call releases the GIL, so threads may run analyses side by
+    side. ``timeout`` does not apply in process.
+
+    With ``isolated=True`` (the default when ``torvek=`` names an executable)
+    the `torvek` executable (``torvek=``, else as find_torvek finds it) runs the analysis in a process of its own, in
+    ``workdir`` or in a temporary folder removed afterwards, with a time limit
+    of ``timeout`` seconds: a crash or a hang raises here (EngineCrash,
+    AnalysisTimeout) and never takes the caller down. Use it for decks you do
+    not trust. Both ways give the same Results.
 
     A model with errors raises ModelError (every error with file, line and
     field). A deck the engine stops on comes back as Results whose ``stops``
@@ -80,6 +153,33 @@ def run(
     ``check=True`` that raises InputError instead. Non-closing problems are
     outcomes, not errors (``Results.outcome``, ``Problem.outcome``).
     """
+    if robust:
+        raise NotImplementedError("robust iteration is not available in this build of torvek")
+    if isolated is None:
+        isolated = torvek is not None
+    if isolated:
+        results = _run_isolated(model_or_deck, workdir, timeout=timeout, torvek=torvek, html=html)
+    else:
+        deck, base, input_name = deck_of(model_or_deck)
+        folder: Path | None = None
+        if workdir is not None:
+            folder = Path(workdir).resolve()
+            folder.mkdir(parents=True, exist_ok=True)
+            (folder / f"{base}.dat").write_text(deck, encoding="utf-8", errors="surrogateescape")
+        results = analyse_deck(deck, base, folder=folder, html=html, input_name=input_name, advice="later")
+    if check and results.stops:
+        raise InputError("; ".join(results.stops), results.stops)
+    return results
+
+
+def _run_isolated(
+    model_or_deck: ModelOrDeck,
+    workdir: str | os.PathLike[str] | None,
+    *,
+    timeout: float | None,
+    torvek: str | os.PathLike[str] | None,
+    html: bool,
+) -> Results:
     with WorkFolder(None if workdir is None else workdir) as folder:
         placed = _place_input(model_or_deck, folder)
         try:
@@ -91,7 +191,4 @@ def run(
                 errors = [m.replace(str(placed), shown) for m in e.errors]
                 raise ModelError(str(e).replace(str(placed), shown), errors) from None
             raise
-        results = Results(er.results, workdir=folder if workdir is not None else None)
-    if check and results.stops:
-        raise InputError("; ".join(results.stops), results.stops)
-    return results
+        return Results(er.results, workdir=folder if workdir is not None else None)

@@ -1,6 +1,8 @@
 """``python3 -m torvek batch DIR_OR_GLOB -j N``: many decks or models, one summary CSV.
 
-Each input runs as its own isolated analysis; its engine files and BASE.json
+Each input is analysed in this process (threads side by side: the engine
+releases the GIL), or with ``--isolated`` in a `torvek` process of its own
+with a time limit; its engine files and BASE.json
 go to ``OUT/BASE/`` (``OUT`` defaults to ``batch-results`` in the current
 folder). ``OUT/summary.csv`` has one row per input: the input, its outcome
 and reason, and the maximum deflection, moment and shear with their units.
@@ -45,10 +47,12 @@ def _unique_names(files: list[Path]) -> list[str]:
     return names
 
 
-def run_one(path: Path, out: Path, timeout: float | None, torvek: str | None) -> dict[str, Any]:
+def run_one(
+    path: Path, out: Path, timeout: float | None, torvek: str | None, isolated: bool | None = None
+) -> dict[str, Any]:
     row: dict[str, Any] = {"input": str(path), "output_folder": str(out)}
     try:
-        res = run(path, out, timeout=timeout, torvek=torvek, html=True)
+        res = run(path, out, timeout=timeout, torvek=torvek, html=True, isolated=isolated)
     except (TorvekError, OSError, ValueError) as e:
         row.update(outcome=getattr(e, "kind", "error"), reason=str(e), problems=0)
         return row
@@ -77,8 +81,10 @@ def configure(p: argparse.ArgumentParser) -> None:
     p.add_argument("inputs", help="a folder (its .toml and .dat files) or a glob pattern such as 'walls/*.toml'")
     p.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 1, help="analyses at once (default: the cores)")
     p.add_argument("-o", "--out", default="batch-results", help="folder for the outputs and summary.csv")
-    p.add_argument("--timeout", type=float, default=DEFAULT_TIMEOUT, help="seconds per analysis")
-    p.add_argument("--torvek", help="path of the torvek executable")
+    p.add_argument("--isolated", action="store_true",
+                   help="each input in a torvek process of its own, with a time limit (default: in process)")
+    p.add_argument("--timeout", type=float, default=DEFAULT_TIMEOUT, help="seconds per isolated analysis")
+    p.add_argument("--torvek", help="path of the torvek executable (implies --isolated)")
 
 
 def main(args: argparse.Namespace) -> int:
@@ -92,9 +98,12 @@ def main(args: argparse.Namespace) -> int:
     out = Path(args.out).resolve()
     out.mkdir(parents=True, exist_ok=True)
     names = _unique_names(files)
-    # Threads suffice: each analysis is a process of its own.
+    # Threads suffice: in process the engine runs without the GIL (its analyses are
+    # reentrant), and an isolated analysis is a process of its own.
+    isolated = True if args.isolated or args.torvek else None
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        rows = list(pool.map(lambda fn: run_one(fn[0], out / fn[1], args.timeout, args.torvek), zip(files, names)))
+        rows = list(pool.map(lambda fn: run_one(fn[0], out / fn[1], args.timeout, args.torvek, isolated),
+                             zip(files, names)))
     summary = out / "summary.csv"
     tmp = summary.with_name("summary.csv.tmp")
     with tmp.open("w", newline="", encoding="utf-8") as f:

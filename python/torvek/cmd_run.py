@@ -12,13 +12,17 @@ def configure(p: argparse.ArgumentParser) -> None:
     p.add_argument("input", help="a model (.toml) or a deck")
     p.add_argument("-o", "--out", help="keep the engine's files in this folder (default: a temporary one)")
     p.add_argument("--json", help="write the results (BASE.json document) to this file")
-    p.add_argument("--timeout", type=float, default=DEFAULT_TIMEOUT, help="seconds before the analysis is stopped")
-    p.add_argument("--torvek", help="path of the torvek executable")
+    p.add_argument("--isolated", action="store_true",
+                   help="run the torvek executable in a process of its own, with a time limit (default: in process)")
+    p.add_argument("--timeout", type=float, default=DEFAULT_TIMEOUT,
+                   help="seconds before an isolated analysis is stopped")
+    p.add_argument("--torvek", help="path of the torvek executable (implies --isolated)")
 
 
 def main(args: argparse.Namespace) -> int:
     try:
-        res = run(args.input, args.out, timeout=args.timeout, torvek=args.torvek)
+        res = run(args.input, args.out, timeout=args.timeout, torvek=args.torvek,
+                  isolated=True if args.isolated or args.torvek else None)
     except (TorvekError, OSError) as e:
         print(f"torvek: {e}", file=sys.stderr)
         return 2 if getattr(e, "kind", "") == "model error" or isinstance(e, OSError) else 1

@@ -19,6 +19,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 from dataclasses import dataclass, field
 from pathlib import Path
@@ -36,6 +37,7 @@ __all__ = [
     "EngineRun",
     "run_engine",
     "run_batch",
+    "kill_engine_processes",
     "DEFAULT_TIMEOUT",
 ]
 
@@ -135,6 +137,45 @@ class EngineRun:
         return self.workdir / f"{self.base}.{ext}"
 
 
+# The engine processes and temporary folders of this process that are live
+# now, so that a study that fails can end and remove them at once.
+_live_lock = threading.Lock()
+_live_procs: set[subprocess.Popen[str]] = set()
+_live_folders: set[Path] = set()
+
+
+def _start(cmd: list[str], cwd: Path) -> subprocess.Popen[str]:
+    # A session of its own, so a hang is ended with everything it started.
+    proc = subprocess.Popen(
+        cmd,
+        cwd=cwd,
+        stdin=subprocess.DEVNULL,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        text=True,
+        errors="replace",
+        start_new_session=True,
+    )
+    with _live_lock:
+        _live_procs.add(proc)
+    return proc
+
+
+def _finished(proc: subprocess.Popen[str]) -> None:
+    with _live_lock:
+        _live_procs.discard(proc)
+
+
+def kill_engine_processes() -> None:
+    """Ends every engine process this process started and still runs, and removes its temporary folders."""
+    with _live_lock:
+        procs, folders = list(_live_procs), list(_live_folders)
+    for proc in procs:
+        _kill_group(proc)
+    for folder in folders:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def _kill_group(proc: subprocess.Popen[str]) -> None:
     try:
         os.killpg(proc.pid, signal.SIGKILL)
@@ -169,17 +210,7 @@ def run_engine(
         cmd = [str(exe), "-o", str(workdir), str(input_file)]
         if not html:
             cmd.insert(1, "--no-html")
-    # A session of its own, so a hang is ended with everything it started.
-    proc = subprocess.Popen(
-        cmd,
-        cwd=workdir,
-        stdin=subprocess.DEVNULL,
-        stdout=subprocess.PIPE,
-        stderr=subprocess.PIPE,
-        text=True,
-        errors="replace",
-        start_new_session=True,
-    )
+    proc = _start(cmd, workdir)
     try:
         out, err = proc.communicate(timeout=timeout)
     except subprocess.TimeoutExpired:
@@ -190,6 +221,8 @@ def run_engine(
         _kill_group(proc)
         proc.communicate()
         raise
+    finally:
+        _finished(proc)
     rc = proc.returncode
     if rc < 0:
         try:
@@ -236,16 +269,7 @@ def run_batch(
     if not models:
         return {}
     cmd = [str(exe), "run", "--no-html", *(str(m) for m in models)]
-    proc = subprocess.Popen(
-        cmd,
-        cwd=models[0].parent,
-        stdin=subprocess.DEVNULL,
-        stdout=subprocess.PIPE,
-        stderr=subprocess.DEVNULL,
-        text=True,
-        errors="replace",
-        start_new_session=True,
-    )
+    proc = _start(cmd, models[0].parent)
     try:
         out, _ = proc.communicate(timeout=timeout)
     except subprocess.TimeoutExpired:
@@ -255,6 +279,8 @@ def run_batch(
         _kill_group(proc)
         proc.communicate()
         raise
+    finally:
+        _finished(proc)
     by_name = {str(m): m for m in models}
     done: dict[Path, dict[str, Any]] = {}
     for line in (out or "").splitlines():
@@ -348,6 +374,8 @@ class WorkFolder:
                 _swept.add(root)
                 sweep_abandoned(root)
             self.path = Path(tempfile.mkdtemp(prefix=f"{prefix}p{os.getpid()}-", dir=root))
+            with _live_lock:
+                _live_folders.add(self.path)
         else:
             self.path = Path(workdir).resolve()
             self.path.mkdir(parents=True, exist_ok=True)
@@ -358,3 +386,5 @@ class WorkFolder:
     def __exit__(self, *exc: object) -> None:
         if not self._given:
             shutil.rmtree(self.path, ignore_errors=True)
+            with _live_lock:
+                _live_folders.discard(self.path)

@@ -1,7 +1,9 @@
-"""Results of one run, built from the BASE.json that every `torvek` run writes.
+"""Results of one run: the results document of docs/results.schema.json.
 
-The JSON is described by docs/results.schema.json; this module reads no other
-file of the engine. Tables are pandas DataFrames whose column names carry the
+The document comes straight from the engine's results structure when the
+analysis ran in this process, or from the BASE.json that a `torvek` run
+writes; both are the same document. This module reads no other file of the
+engine. Tables are pandas DataFrames whose column names carry the
 unit of the problem, for example ``"deflection (in)"`` or ``"moment (kN-m)"``.
 """
 from __future__ import annotations
@@ -9,6 +11,7 @@ from __future__ import annotations
 import json
 from dataclasses import dataclass
 from pathlib import Path
+from collections.abc import Callable
 from typing import TYPE_CHECKING, Any
 
 import pandas as pd
@@ -174,7 +177,9 @@ class Problem:
 class Results:
     """The results of one run: every problem or stage, warnings, stops, and the JSON they came from."""
 
-    def __init__(self, data: dict[str, Any], workdir: Path | None = None):
+    def __init__(
+        self, data: dict[str, Any], workdir: Path | None = None, advice: Callable[[], list[str]] | None = None
+    ):
         if data.get("schema") != "torvek-results":
             raise ValueError("not a torvek results document (its 'schema' is not 'torvek-results')")
         version = str(data.get("schemaVersion", "0"))
@@ -183,10 +188,26 @@ class Results:
             raise ValueError(
                 f"results schema version {version} is not supported (this package reads {SUPPORTED_SCHEMA_MAJOR}.x)"
             )
-        self.data = data
+        self._data = data
+        # The warnings on likely mistakes in the deck, when they are still to be worked out
+        # (an analysis in process leaves them until someone asks: it takes about as long
+        # as the analysis).
+        self._advice = advice
         #: The folder holding the engine's files when the run kept them (``run(..., workdir=...)``).
         self.workdir = workdir
         self.problems = [Problem(p) for p in data.get("problems", [])]
+
+    @property
+    def data(self) -> dict[str, Any]:
+        """The results document, as BASE.json holds it."""
+        if self._advice is not None:
+            advice, self._advice = self._advice, None
+            self._data["warnings"] = list(self._data.get("warnings", [])) + list(advice())
+        return self._data
+
+    def __getstate__(self) -> dict[str, Any]:
+        self.data  # the warnings worked out: what is pickled is plain data
+        return dict(self.__dict__)
 
     @classmethod
     def from_json(cls, path_or_text: str | Path) -> "Results":

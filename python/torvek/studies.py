@@ -1,17 +1,34 @@
 """Parametric and Monte Carlo studies of a wall model, run on Dask distributed.
 
 A study is a list of cases, each a set of changes to named fields of one
-model. Every case is one isolated analysis (its own folder, a time limit),
-run in Dask tasks of a few cases each, so the same study runs on a local
-cluster of worker processes or on any Dask cluster. A task runs its cases
-through one `torvek` process, and any case that gives no results there alone,
-in a process of its own. Each finished case is
-appended at once to ``rows.jsonl`` in the study's folder; a study that is
+model, run in Dask tasks of many cases each, so the same study runs on a
+local cluster of worker processes or on any Dask cluster. Each finished case
+is appended at once to ``rows.jsonl`` in the study's folder; a study that is
 stopped (Ctrl-C, a lost machine) and run again with the same folder runs only
 the cases that are not there yet.
+
+Every worker process runs its cases in process through the compiled module
+(torvek._engine): the model is read once per worker, each case changes its
+fields in memory, is turned into its deck in memory (the units database
+loaded once per process) and analysed without a file. Only rows go back.
+What keeps one bad case from costing the study:
+
+- a case the engine refuses, or a model error, is a row with its reason;
+- a case that crashes the engine takes its worker down: Dask runs the chunk
+  again on a fresh worker, where the case that was running when the worker
+  died is run in a `torvek` process of its own (isolated), so the crash, if
+  it happens again, becomes that row's reason;
+- a case that runs longer than ``timeout`` seconds is stopped by a watchdog
+  that ends its worker and marks the case, whose row then says so;
+- a chunk whose workers died too often (Dask's allowed failures) is run
+  again case by case in isolated processes.
+
+``isolated=True`` runs every case through the `torvek` executable, as the
+package did before it had the compiled module.
 """
 from __future__ import annotations
 
+import errno
 import hashlib
 import itertools
 import json
@@ -19,6 +36,10 @@ import logging
 import math
 import os
 import pickle
+import shutil
+import signal
+import tempfile
+import threading
 import time
 import tomllib
 from collections.abc import Callable, Mapping, Sequence
@@ -30,7 +51,7 @@ import numpy as np
 import pandas as pd
 import tomli_w
 
-from .engine import DEFAULT_TIMEOUT, TorvekError, WorkFolder, run_batch, run_engine
+from .engine import DEFAULT_TIMEOUT, TorvekError, WorkFolder, kill_engine_processes, run_batch, run_engine, scratch_root
 from .model import FieldError, Model, quantity, set_field
 from .results import Results
 from .sampling import sample
@@ -39,7 +60,7 @@ if TYPE_CHECKING:
     from distributed import Client
     from matplotlib.figure import Figure
 
-__all__ = ["study", "StudyResult", "StudyError", "OUTPUTS", "build_cases", "extract_outputs"]
+__all__ = ["study", "StudyResult", "StudyError", "StudyDiskFull", "OUTPUTS", "build_cases", "extract_outputs"]
 
 #: Outputs a study can report; ``support_forces`` gives one column per tie-back or strut.
 OUTPUTS = (
@@ -63,6 +84,10 @@ _SPEC = "study.json"
 
 class StudyError(ValueError):
     """A study that cannot be set up (bad field, distribution, or a folder holding another study)."""
+
+
+class StudyDiskFull(OSError):
+    """The disk holding the study's rows filled up: the rows saved so far are kept, and the study resumes from them."""
 
 
 @dataclass(frozen=True)
@@ -311,6 +336,178 @@ def run_cases(
         rows[cid] if cid in rows else run_case(cid, changes, model_text, outputs, timeout, torvek)
         for cid, changes in cases
     ]
+
+
+# --- cases in process ----------------------------------------------------------------------
+# What a worker process knows of the cases it runs, kept on the machine in a
+# guard folder of the study (in the scratch root): the case each worker
+# process is analysing (inflight-<pid>) and the cases its watchdog stopped
+# (timeout-<case>). A chunk that Dask runs again after its worker died reads
+# them: the case that was running in a dead process is run isolated, a case
+# that timed out is a row that says so.
+class _Guard:
+    """This worker process's record of its current case, and the watchdog that enforces the time limit.
+
+    The watchdog wakes once a second at most and is never woken by a case:
+    on a busy machine every hand-over of the interpreter between threads can
+    wait on the system's scheduler, and one per case cost more than the
+    analyses themselves.
+    """
+
+    def __init__(self, folder: Path):
+        self.folder = folder
+        folder.mkdir(parents=True, exist_ok=True)
+        self._fd = os.open(folder / f"inflight-{os.getpid()}", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+        self._case: tuple[int, float, float] | None = None  # (case, deadline, limit), replaced whole
+        self._closed = False
+        threading.Thread(target=self._watch, name="torvek-case-watchdog", daemon=True).start()
+
+    def begin(self, case_id: int, limit: float | None) -> None:
+        os.pwrite(self._fd, f"{case_id:<20d}".encode(), 0)
+        self._case = (case_id, time.monotonic() + limit, limit) if limit is not None else None
+
+    def end(self) -> None:
+        self._case = None
+
+    def close(self) -> None:
+        self._closed, self._case = True, None
+        try:
+            os.close(self._fd)
+        except OSError:
+            pass
+
+    def _watch(self) -> None:
+        while not self._closed:
+            current = self._case
+            now = time.monotonic()
+            if current is None or now < current[1]:
+                time.sleep(1.0 if current is None else min(1.0, max(0.01, current[1] - now)))
+                continue
+            case, _, limit = current
+            if self._case is not current:
+                continue  # the case ended meanwhile
+            # The analysis cannot be interrupted inside the engine: the worker goes,
+            # and the case is marked for the chunk's next run.
+            try:
+                (self.folder / f"timeout-{case}").write_text(
+                    f"the analysis took longer than {limit:g} s and its worker was stopped", encoding="utf-8"
+                )
+            finally:
+                os.kill(os.getpid(), signal.SIGKILL)
+
+
+_GUARDS: dict[str, _Guard] = {}
+
+
+def _guard(key: str) -> _Guard:
+    if key not in _GUARDS:
+        root = Path(scratch_root() or tempfile.gettempdir())
+        _GUARDS[key] = _Guard(root / f"torvek-study-{key}")
+    return _GUARDS[key]
+
+
+def _alive(pid: int) -> bool:
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except OSError:
+        return True
+    return True
+
+
+def _marked(folder: Path) -> tuple[dict[int, str], set[int]]:
+    """Cases stopped by a watchdog (with the reason), and cases that were running in processes now dead."""
+    timed_out: dict[int, str] = {}
+    suspects: set[int] = set()
+    try:
+        entries = list(os.scandir(folder))
+    except OSError:
+        return timed_out, suspects
+    for e in entries:
+        try:
+            if e.name.startswith("timeout-"):
+                timed_out[int(e.name[8:])] = Path(e.path).read_text(encoding="utf-8")
+            elif e.name.startswith("inflight-") and not _alive(int(e.name[9:])):
+                text = Path(e.path).read_bytes().strip()
+                if text:
+                    suspects.add(int(text))
+        except (OSError, ValueError):
+            continue
+    return timed_out, suspects
+
+
+def run_cases_in_process(
+    cases: Sequence[tuple[int, Sequence[tuple[str, Any]]]],
+    model_text: str,
+    outputs: Sequence[str],
+    timeout: float | None,
+    torvek: str | None,
+    guard_key: str,
+) -> list[dict[str, Any]]:
+    """A chunk of cases on one worker, each analysed in this process; one row per case."""
+    from .analysis import analyse_deck, model_deck
+
+    guard = _guard(guard_key)
+    timed_out, suspects = _marked(guard.folder)
+    rows: list[dict[str, Any]] = []
+    for cid, changes in cases:
+        if cid in timed_out:
+            rows.append({"case": cid, "outcome": "timeout", "reason": timed_out[cid], "seconds": timeout})
+            continue
+        if cid in suspects:
+            # Its process died while analysing it: run it where a crash costs nothing more.
+            rows.append(run_case(cid, changes, model_text, outputs, timeout, torvek))
+            continue
+        t0 = time.perf_counter()
+        row: dict[str, Any] = {"case": cid}
+        try:
+            data = pickle.loads(pickle.dumps(_parsed(model_text), pickle.HIGHEST_PROTOCOL))
+            for f, v in changes:
+                set_field(data, f, v)
+            # The messages name the case's model "model", as the isolated runs do.
+            deck = model_deck(tomli_w.dumps(data), "model")
+            guard.begin(cid, timeout)
+            try:
+                res = analyse_deck(deck, "case", advice="no")
+            finally:
+                guard.end()
+            row.update(_row_of(res, outputs))
+        except TorvekError as e:
+            row["outcome"] = e.kind
+            row["reason"] = str(e)
+        except (FieldError, ValueError, OSError) as e:
+            row["outcome"] = "error"
+            row["reason"] = str(e)
+        row["seconds"] = time.perf_counter() - t0
+        rows.append(row)
+    return rows
+
+
+def run_cases_isolated(
+    cases: Sequence[tuple[int, Sequence[tuple[str, Any]]]],
+    model_text: str,
+    outputs: Sequence[str],
+    timeout: float | None,
+    torvek: str | None,
+) -> list[dict[str, Any]]:
+    """Each case in a `torvek` process of its own: for a chunk whose workers kept dying."""
+    return [run_case(cid, changes, model_text, outputs, timeout, torvek) for cid, changes in cases]
+
+
+def _drop_guard(key: str) -> None:
+    """Removes this machine's guard folder of a study (on every worker, and where the study runs)."""
+    guard = _GUARDS.pop(key, None)
+    if guard is not None:
+        guard.close()
+    root = Path(scratch_root() or tempfile.gettempdir())
+    shutil.rmtree(root / f"torvek-study-{key}", ignore_errors=True)
+
+
+def _stop_worker_work(key: str) -> None:
+    """On a worker of a study that failed: end its engine processes and remove its temporary folders."""
+    kill_engine_processes()
+    _drop_guard(key)
 
 
 class StudyResult:
@@ -569,6 +766,136 @@ def _make_client(scheduler: str | None, workers: int | None) -> tuple["Client", 
     return client, close
 
 
+def _disk_full(e: OSError) -> bool:
+    return e.errno in (errno.ENOSPC, errno.EDQUOT)
+
+
+def _run_on_dask(
+    todo: list[Case],
+    rows: dict[int, dict[str, Any]],
+    model_text: str,
+    outputs: list[str],
+    fp: str,
+    client: "Client | None",
+    scheduler: str | None,
+    workers: int | None,
+    timeout: float | None,
+    torvek_path: str | None,
+    rows_path: Path | None,
+    progress: Callable[[int, int], None] | None,
+    total: int,
+    chunk: int | None,
+    isolated: bool,
+) -> None:
+    """Runs the cases still to do and adds their rows to ``rows`` (and rows.jsonl); cleans up on any failure."""
+    from distributed import as_completed
+
+    close: Callable[[], None] | None = None
+    sink = None
+    futures: list[Any] = []
+    # This run's guard folders on the machines (see _Guard): a key of its own, so
+    # that no mark of an earlier run of the same study is taken for one of this run.
+    guard_key = f"{fp[:16]}-{os.urandom(4).hex()}"
+    try:
+        if client is None:
+            client, close = _make_client(scheduler, workers)
+        sink = rows_path.open("a", encoding="utf-8") if rows_path else None
+        # The model (a few kilobytes) goes with every chunk rather than scattered once:
+        # scattered data dies with the workers that hold it, and a case that crashes
+        # or hangs may take every worker down at once, cancelling what depends on it.
+        model_future = model_text
+        # Cases go to the workers in chunks: fewer tasks for the scheduler and the
+        # study's own process to handle, still many per worker so the load evens out.
+        if chunk is None:
+            slots = sum(client.nthreads().values()) or 1
+            chunk = max(1, min(25 if isolated else 200, len(todo) // (slots * 4)))
+        chunks = [todo[i : i + chunk] for i in range(0, len(todo), chunk)]
+        args = [[(c.id, list(c.changes)) for c in ch] for ch in chunks]
+        keys = [f"torvek-cases-{fp[:16]}-{ch[0].id}" for ch in chunks]
+        if isolated:
+            futures = client.map(run_cases, args, model_text=model_future, outputs=outputs, timeout=timeout,
+                                 torvek=torvek_path, key=keys, pure=False)
+        else:
+            futures = client.map(run_cases_in_process, args, model_text=model_future, outputs=outputs,
+                                 timeout=timeout, torvek=torvek_path, guard_key=guard_key, key=keys, pure=False)
+        by_key = {f.key: ch for f, ch in zip(futures, chunks)}
+        done = len(rows)
+        pending = as_completed(futures)
+        for fut in pending:
+            ch = by_key[fut.key]
+            try:
+                got = fut.result()
+            except Exception as e:  # the chunk's workers were lost too often, or the task itself failed
+                if type(e).__name__ == "KilledWorker" and fut.key.startswith("torvek-cases-"):
+                    # Case by case in isolated processes: whatever kills the workers
+                    # becomes the reason of its own row.
+                    again = client.submit(run_cases_isolated, [(c.id, list(c.changes)) for c in ch],
+                                          model_text=model_future, outputs=outputs, timeout=timeout,
+                                          torvek=torvek_path, key=f"torvek-isolated-{fut.key[13:]}", pure=False)
+                    by_key[again.key] = ch
+                    futures.append(again)
+                    pending.add(again)
+                    fut.release()
+                    continue
+                kind = "worker lost" if type(e).__name__ == "KilledWorker" else "error"
+                got = [{"case": c.id, "outcome": kind, "reason": f"{type(e).__name__}: {e}"} for c in ch]
+            if sink is not None:
+                try:
+                    sink.write("".join(json.dumps(row) + "\n" for row in got))
+                    sink.flush()
+                except OSError as e:
+                    if _disk_full(e):
+                        try:
+                            sink.close()
+                        except OSError:
+                            pass  # the rest of the buffer has nowhere to go either
+                        saved = len(read_rows(rows_path)) if rows_path else 0
+                        raise StudyDiskFull(
+                            e.errno,
+                            f"the disk holding {rows_path} is full: the rows of {saved} cases are saved there "
+                            f"(of {total}); free some space and run the same study with the same folder to "
+                            "resume: the saved cases are not run again",
+                        ) from e
+                    raise
+            for row in got:
+                rows[row["case"]] = row
+            fut.release()
+            done += len(got)
+            if progress is not None:
+                progress(done, total)
+    except BaseException:
+        # Stop what still runs on the cluster before anything else; the first error
+        # is the one raised (what follows never raises over it).
+        try:
+            if client is not None and futures:
+                client.cancel(futures)
+            if client is not None:
+                # The workers' engine processes run in sessions of their own: closing a
+                # worker would leave them running. (A cluster the study did not start
+                # stays up; only this study's work on it ends.)
+                client.run(_stop_worker_work, guard_key)
+        except Exception:
+            pass
+        raise
+    finally:
+        if sink is not None:
+            try:
+                sink.close()
+            except OSError:
+                pass  # a full disk was reported already
+        try:
+            if client is not None and close is None:
+                client.run(_drop_guard, guard_key)
+        except Exception:
+            pass
+        if close is not None:
+            try:
+                close()
+            except Exception:
+                pass
+        _drop_guard(guard_key)
+
+
 def study(
     model: Model | str | os.PathLike[str] | Mapping[str, Any],
     vary: Mapping[str, Any] | None = None,
@@ -585,6 +912,8 @@ def study(
     fresh: bool = False,
     progress: Callable[[int, int], None] | None = None,
     chunk: int | None = None,
+    isolated: bool | None = None,
+    robust: bool = False,
 ) -> StudyResult:
     """Runs every case of a parametric grid (``vary``) and/or Monte Carlo (``samples``) on Dask.
 
@@ -599,11 +928,25 @@ def study(
     With ``folder``, each finished case is saved there at once, and calling again
     with the same folder resumes: finished cases are not run again.
 
-    Cases are sent to the workers ``chunk`` at a time (default: up to 25, and
-    at least four chunks per worker thread); ``progress(done, total)`` is
-    called as each chunk's rows arrive.
+    Cases are sent to the workers ``chunk`` at a time (default: up to 200 in
+    process, 25 isolated, and at least four chunks per worker thread);
+    ``progress(done, total)`` is called as each chunk's rows arrive.
+
+    Each case runs in its worker's process (see the module's text for what
+    keeps a crash or a hang from costing the study); ``timeout`` is the time
+    limit of one case. With ``isolated=True`` (the default when ``torvek=``
+    names an executable) every case runs through the `torvek` executable
+    instead. Both give the same table.
+
+    If anything fails, the study shuts down the cluster it started, ends its
+    engine processes, removes its temporary folders and raises the first
+    error. A full disk raises StudyDiskFull once, naming the rows saved and
+    how to resume.
     """
-    from distributed import as_completed
+    if robust:
+        raise NotImplementedError("robust iteration is not available in this build of torvek")
+    if isolated is None:
+        isolated = torvek is not None
 
     if isinstance(model, Model):
         m = model
@@ -652,57 +995,10 @@ def study(
 
     todo = [c for c in cases if c.id not in rows]
     if todo:
-        close: Callable[[], None] | None = None
-        if client is None:
-            client, close = _make_client(scheduler, workers)
-        sink = rows_path.open("a", encoding="utf-8") if rows_path else None
-        model_future = None
-        try:
-            # A key of its own for this study's model: scattered by content hash, a second
-            # study of the same model on the same client reuses the key while the first
-            # study's release of it is still on its way, and the workers lose the data.
-            model_future = client.scatter(model_text, broadcast=True, hash=False)
-            # Cases go to the workers in small chunks: fewer tasks for the scheduler and
-            # the study's own process to handle, still many per worker so the load evens out.
-            if chunk is None:
-                slots = sum(client.nthreads().values()) or 1
-                chunk = max(1, min(25, len(todo) // (slots * 4)))
-            chunks = [todo[i : i + chunk] for i in range(0, len(todo), chunk)]
-            futures = client.map(
-                run_cases,
-                [[(c.id, list(c.changes)) for c in ch] for ch in chunks],
-                model_text=model_future,
-                outputs=outputs,
-                timeout=timeout,
-                torvek=torvek_path,
-                key=[f"torvek-cases-{fp[:16]}-{ch[0].id}" for ch in chunks],
-                pure=False,
-            )
-            by_key = {f.key: ch for f, ch in zip(futures, chunks)}
-            done = len(rows)
-            for fut in as_completed(futures):
-                ch = by_key[fut.key]
-                try:
-                    got = fut.result()
-                except Exception as e:  # the chunk's worker was lost too often, or the task itself failed
-                    kind = "worker lost" if type(e).__name__ == "KilledWorker" else "error"
-                    got = [{"case": c.id, "outcome": kind, "reason": f"{type(e).__name__}: {e}"} for c in ch]
-                for row in got:
-                    rows[row["case"]] = row
-                if sink is not None:
-                    sink.write("".join(json.dumps(row) + "\n" for row in got))
-                    sink.flush()
-                fut.release()
-                done += len(got)
-                if progress is not None:
-                    progress(done, len(cases))
-        finally:
-            if sink is not None:
-                sink.close()
-            if model_future is not None:
-                model_future.release()
-            if close is not None:
-                close()
+        _run_on_dask(
+            todo, rows, model_text, outputs, fp, client, scheduler, workers, timeout, torvek_path, rows_path,
+            progress, len(cases), chunk, isolated,
+        )
     table = _table(cases, inputs, rows)
     result = StudyResult(table, inputs, out_dir, limits or {})
     if out_dir is not None:
