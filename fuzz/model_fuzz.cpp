@@ -54,8 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.base = "fuzz";
   const torvek::api::Analysis run = torvek::api::analyseText(deckText, options);
   if (run.status != torvek::api::AnalysisStatus::RunMade) fault("the deck of the model did not run", run.messages);
+  // (A problem the model ends after its geometry stops there by design.)
+  bool endsAfterGeometry = false;
+  for (const ProblemRecords& p : deck.problems)
+    endsAfterGeometry = endsAfterGeometry || p.geometry.i(gMaxIterations) < 0 || p.control.i(cSpecified) < 0;
   for (const std::string& stop : run.results.stops)
-    if (isInputError(stop)) fault("the engine refuses the deck the model accepted", stop + "\n" + deckText);
+    if (isInputError(stop) && !endsAfterGeometry)
+      fault("the engine refuses the deck the model accepted", stop + "\n" + deckText);
 
   Deck back;
   if (!readDeckRecordsText(deckText, "fuzz.dat", back, error)) fault("the deck does not read back", error);

@@ -1824,10 +1824,14 @@ class ProblemBuilder {
     // Plausibility, in the model's own terms.
     for (Record* rec : {&l.S2, &l.S3}) {
       const char* suffix = rec == &l.S2 ? "" : "_bottom";
-      if (!isZeroed("phi") && (rec->r(2) < 0 || rec->r(2) > 90))
-        sr.warning(std::string("phi") + suffix,
-                   "friction angle " + deckNumber(rec->r(2)) + " degrees is outside 0 to 90");
-      if (rec->r(0) <= 0)
+      // The engine refuses a friction angle outside 0 to 90 degrees and a
+      // negative unit weight; a unit weight of zero it takes.
+      if (!isZeroed("phi") && !(rec->r(2) >= 0 && rec->r(2) <= 90))
+        sr.error(std::string("phi") + suffix,
+                 "friction angle " + deckNumber(rec->r(2)) + " degrees is outside 0 to 90");
+      if (rec->r(0) < 0)
+        sr.error(std::string("gamma") + suffix, "unit weight " + deckNumber(rec->r(0)) + " is negative");
+      else if (rec->r(0) == 0)
         sr.warning(std::string("gamma") + suffix, "unit weight " + deckNumber(rec->r(0)) + " is not positive");
       if (rec->r(1) < 0 && !isZeroed("c")) sr.warning(std::string("c") + suffix, "negative strength");
     }
@@ -1860,18 +1864,19 @@ class ProblemBuilder {
       curve.header.i(1) = static_cast<int32_t>(curve.points.size());
       if (curve.points.size() > 34)
         cr.error("points", std::to_string(curve.points.size()) + " points; a curve holds at most 34");
-      for (size_t j = 1; j < curve.points.size(); ++j)
-        if (curve.points[j].r(0) < curve.points[j - 1].r(0))
-          cr.error("points", "deflections must increase down the curve");
-      // The soil resists the deflection: with the multipliers applied, the
-      // resistance never rises where the deflection does (a rise would be
-      // a spring that pushes the wall on).
+      // With the multipliers applied (a negative one turns the curve over),
+      // the deflections increase, and the soil resists the deflection: the
+      // resistance never rises where the deflection does (a rise would be a
+      // spring that pushes the wall on).
       const double pm = curve.header.r(2), ym = curve.header.r(3);
+      for (size_t j = 1; j < curve.points.size(); ++j)
+        if (!(curve.points[j].r(0) * ym >= curve.points[j - 1].r(0) * ym))
+          cr.error("points", "deflections must increase down the curve");
       for (size_t j = 1; j < curve.points.size(); ++j) {
         const Record &a = curve.points[j - 1], &b = curve.points[j];
         if (b.r(0) * ym > a.r(0) * ym && b.r(1) * pm > a.r(1) * pm) {
           d_.error(b.modelLine, cr.at("points") + " row " + std::to_string(j + 1),
-                   "the resistance rises from " + deckNumber(a.r(1) * pm) + " to " + deckNumber(b.r(1) * pm) +
+                   "the resistance rises from " + deckNumber(a.r(1) * pm + 0.0) + " to " + deckNumber(b.r(1) * pm + 0.0) +
                        " where the deflection rises; p must fall as y rises");
           break;
         }
@@ -2185,7 +2190,8 @@ void checkEngineReads(const Deck& deck, Diagnostics& diag) {
           key = r->def->fields[k].key;
         }
       }
-      diag.error(r->modelLine, r->where + (key.empty() ? std::string() : ", " + key),
+      const MNode* node = r->origin != nullptr && !key.empty() ? r->origin->find(key) : nullptr;
+      diag.error(node != nullptr ? node->line : r->modelLine, r->where + (key.empty() ? std::string() : ", " + key),
                  "makes a deck line of " + std::to_string(end - start) + " characters; the engine reads at most " +
                      std::to_string(kMaxDeckLine));
       tooLong = true;
@@ -2198,6 +2204,12 @@ void checkEngineReads(const Deck& deck, Diagnostics& diag) {
   const Record* r = listing.errorLine >= 1 && static_cast<size_t>(listing.errorLine) <= lines.size()
                         ? lines[static_cast<size_t>(listing.errorLine) - 1]
                         : nullptr;
+  // A problem the model ends after its geometry stops the listing there by
+  // design.
+  for (const ProblemRecords& p : probe.problems) {
+    const bool endsAfterGeometry = p.geometry.i(gMaxIterations) < 0 || p.control.i(cSpecified) < 0;
+    if (endsAfterGeometry && (r == &p.control || r == &p.geometry)) return;
+  }
   const bool known = r != nullptr && !r->where.empty();
   diag.error(known ? r->modelLine : 0, known ? r->where : "model",
              "the engine would refuse the deck of this model: " + modelTerms(listing.error));
