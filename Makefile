@@ -1,7 +1,7 @@
 # The two commands a fresh machine needs:
 #   make demo   configure, build and run the demo analysis from its model, examples/models/demo.toml
 #   make test   configure, build with AddressSanitizer and UndefinedBehaviorSanitizer, run every test
-.PHONY: demo test setup build release bench clean update-golden fuzz fuzz-run verify reference bench-study
+.PHONY: demo test setup build release bench clean update-golden fuzz fuzz-run fuzz-model verify reference bench-study
 
 JOBS ?= $(shell nproc)
 
@@ -72,6 +72,19 @@ fuzz-run:
 	  -fork=$(FUZZ_JOBS) -ignore_crashes=1 -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 	  -max_len=8192 -dict=fuzz/whole_run.dict -artifact_prefix=build/fuzz/whole_run_artifacts/ \
 	  build/fuzz/whole_run_corpus fuzz/corpus/whole_run
+
+# Runs the wall model's fuzzer (a model file per execution: TOML to deck, the
+# deck through the engine, the deck back to a model) for FUZZ_SECONDS on
+# FUZZ_JOBS processes (needs clang). New inputs go to build/fuzz/model_corpus,
+# crashes to build/fuzz/model_artifacts/; once mended, add a minimised finding
+# to fuzz/corpus/model, so ctest replays it from then on.
+fuzz-model:
+	cmake --preset fuzz >/dev/null
+	cmake --build build/fuzz -j $(JOBS) --target model_fuzz
+	mkdir -p build/fuzz/model_corpus build/fuzz/model_artifacts
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ./build/fuzz/fuzz/model_fuzz \
+	  -fork=$(FUZZ_JOBS) -ignore_crashes=1 -max_total_time=$(FUZZ_SECONDS) -timeout=20 -rss_limit_mb=2048 \
+	  -max_len=65536 -artifact_prefix=build/fuzz/model_artifacts/ build/fuzz/model_corpus fuzz/corpus/model
 
 clean:
 	rm -rf build

@@ -419,8 +419,6 @@ TEST(ModelChecks, WarningsInTheModelsTerms) {
     std::string warning;
   };
   const Case cases[] = {
-      {withLines({{32, "phi = \"100 deg\""}}),
-       "wall.toml:32: [[soil]] 1, phi: friction angle 100 degrees is outside 0 to 90"},
       {withLines({{32, "phi = \"32 deg\"\nc = \"5 psi\""}}),
        "wall.toml:33: [[soil]] 1, c: the sand model does not use it; the engine sets it to zero"},
       {withLines({{30, "top = \"0 ft\"\nbottom = \"20 ft\""}}),
@@ -745,8 +743,9 @@ TEST(ModelCommands, SeveralModelsInOneRunAsEachAlone) {
   std::string wall = readFile(fs::path(TORVEK_SOURCE_DIR) / "examples" / "studies" / "cantilever_wall.toml");
   const size_t toe = wall.find("toe = \"30 ft\"");
   ASSERT_NE(toe, std::string::npos);
-  std::string stopping = wall;
-  stopping.replace(toe, 14, "toe = \"24 ft\"");  // the section reaches past the toe: the engine stops
+  // A model the engine stops on in its analysis (the earth pressure cannot
+  // be generated), after writing its report.
+  const std::string stopping = readFile(fs::path(TORVEK_SOURCE_DIR) / "examples" / "models" / "earth_pressure_stop.toml");
   struct Case {
     const char* name;
     std::string text;

@@ -71,9 +71,11 @@ void usage(std::ostream& os) {
         "  -h, --help show this text\n";
 }
 
-// Runs the engine on a deck: torvek [-o DIR] [--csv] [--no-html] INPUT.
-int runDeckCommand(int argc, char** argv) {
+// Runs the engine on a deck: torvek [-o DIR] [--csv] [--no-html] INPUT. A deck
+// made from a model comes as `deckText`, to be put in place as INPUT.
+int runDeckCommand(int argc, char** argv, const std::string* deckText) {
   torvek_app::DeckRun run;
+  run.deckText = deckText;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "-h" || a == "--help") {
@@ -120,5 +122,5 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "sections") return torvek_app::sectionsCommand(argc - 1, argv + 1);
   // The wall-model commands (torvek model|deck|run, torvek MODEL.toml).
   if (auto status = torvek_app::modelDispatch(argc, argv, runDeckCommand)) return *status;
-  return runDeckCommand(argc, argv);
+  return runDeckCommand(argc, argv, nullptr);
 }

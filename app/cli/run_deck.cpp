@@ -1,7 +1,5 @@
 #include "run_deck.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,8 +11,11 @@
 #include <vector>
 
 #include "check_command.h"
+#include "file_placement.h"
+#include "model_cli.h"
 #include "run_summary.h"
 #include "torvek/analysis.h"
+#include "torvek/deck.h"
 
 namespace fs = std::filesystem;
 
@@ -52,21 +53,6 @@ struct WorkDir {
   }
 };
 
-// Holds an exclusive lock on the output directory while the outputs are
-// moved into place, so that two runs on one base name never leave a mix of
-// each other's files. (The lock is on the directory itself: no lock file is
-// left behind.)
-struct DirectoryLock {
-  int fd = -1;
-  explicit DirectoryLock(const fs::path& dir) {
-    fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) ::flock(fd, LOCK_EX);
-  }
-  ~DirectoryLock() {
-    if (fd >= 0) ::close(fd);  // releases the lock
-  }
-};
-
 }  // namespace
 
 const char* exitCodeHelp() {
@@ -97,7 +83,7 @@ int runDeck(const DeckRun& run, std::ostream& out, std::ostream& err) {
 
   std::error_code ec;
   const fs::path inputPath = fs::absolute(run.input, ec);
-  {
+  if (run.deckText == nullptr) {
     std::ifstream probe(inputPath);
     if (ec || !probe || fs::is_directory(inputPath)) {
       err << "torvek: cannot read the input file " << run.input << "\n";
@@ -166,7 +152,11 @@ int runDeck(const DeckRun& run, std::ostream& out, std::ostream& err) {
   options.folder = work.path;
   options.base = base;
   options.versionText = kVersion;
-  torvek::api::Analysis analysis = torvek::api::analyse(inputPath, options);
+  // A deck made from a model is analysed from its text, under the path it
+  // is put at: never from a file another command may be rewriting.
+  torvek::api::Analysis analysis = run.deckText != nullptr
+                                       ? torvek::api::analyseText(*run.deckText, inputPath.string(), options)
+                                       : torvek::api::analyse(inputPath, options);
   err << analysis.messages;
   if (analysis.status == torvek::api::AnalysisStatus::FileError) {
     err << "torvek: the run could not write its files (see the message above); the outputs of earlier runs "
@@ -188,16 +178,44 @@ int runDeck(const DeckRun& run, std::ostream& out, std::ostream& err) {
   const RunOutcome outcome = printSummary(summary, results);
   // Advice on likely mistakes in the deck, beside the summary and in the
   // results outputs; the engine's files are not touched.
-  const std::vector<std::string> warnings = runWarnings(listDeck(inputPath.string()), results);
+  const std::vector<std::string> warnings = runWarnings(
+      run.deckText != nullptr ? torvek::listDeckText(*run.deckText) : listDeck(inputPath.string()), results);
   results.warnings.insert(results.warnings.end(), warnings.begin(), warnings.end());
   std::ostringstream resultsLog;
   if (!writeResultsOutputs(work.path, base, results, run.results, resultsLog, err)) {
     err << "torvek: the results outputs could not be written; the outputs of earlier runs are left as they were\n";
     return kExitFileSystem;
   }
+  // A deck made from a model goes into place with its outputs.
+  const fs::path madeDeck = work.path / inputPath.filename();
+  if (run.deckText != nullptr) {
+    std::ofstream deck(madeDeck, std::ios::binary | std::ios::trunc);
+    deck << *run.deckText;
+    deck.flush();
+    if (!deck) {
+      err << "torvek: cannot write the deck " << run.input << "; the outputs of earlier runs are left as they were\n";
+      return kExitFileSystem;
+    }
+  }
   std::vector<bool> moved(outputs.size(), false);
   {
-    DirectoryLock lock(dir);
+    // Under the folder's lock: the set of files one run leaves is never
+    // mixed with another's.
+    FolderLock lock(dir);
+    if (run.deckText != nullptr) {
+      std::error_code e2;
+      if (fs::exists(inputPath, e2) && !deckWrittenByTorvek(inputPath)) {
+        err << "torvek: " << inputPath.string()
+            << " exists and was not written by torvek; it is not replaced (use -o DIR)\n";
+        return kExitUsage;
+      }
+      fs::rename(madeDeck, inputPath, e2);
+      if (e2) {
+        err << "torvek: cannot move " << inputPath.filename().string() << " into " << dir.string() << ": "
+            << e2.message() << "\n";
+        return kExitFileSystem;
+      }
+    }
     for (size_t i = 0; i < outputs.size(); ++i) {
       const fs::path made = work.path / outputs[i].filename();
       if (!fs::exists(made)) continue;
@@ -212,6 +230,7 @@ int runDeck(const DeckRun& run, std::ostream& out, std::ostream& err) {
     }
   }
 
+  if (run.deckText != nullptr) out << "Deck:        " << inputPath.string() << "\n";
   out << "Report:      " << outputs[0].string() << "\n"
       << "Monitor:     " << outputs[2].string() << "\n"
       << "Plot data:   " << outputs[1].string() << "\n"

@@ -24,13 +24,18 @@ struct DeckRun {
   std::string input;             // the input data file
   std::string outDir;            // where the outputs go; empty: beside the input
   ResultsOutputOptions results;  // BASE.json always, BASE.html and the CSV tables as asked
+  // A deck made from a model: the run analyses this text and puts it in
+  // place as `input` together with the outputs (replacing only a deck torvek
+  // wrote). nullptr: `input` is the user's deck, read once.
+  const std::string* deckText = nullptr;
 };
 
 // Runs the input data file through the engine in a private working
 // directory, writes the results outputs (JSON, HTML, CSV) from the run's
 // results there, moves the finished outputs into place and prints where they
 // are and the summary of the run to `out`; messages go to `err`. Never
-// writes on the input or on a file other than the outputs it names.
+// writes on the input (unless it is a deck made from a model, given as
+// text) or on a file other than the outputs it names.
 int runDeck(const DeckRun& run, std::ostream& out, std::ostream& err);
 
 // The text of the exit-code list, for --help.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "file_placement.h"
 #include "model_deck.h"
 #include "model_sections.h"
 #include "model_toml.h"
@@ -53,32 +54,44 @@ void usage(std::ostream& os) {
         "torvek --help).\n";
 }
 
+// Reads a model: at most one byte more than a model may hold, so that a
+// huge file is refused (by the model reader, which names the limit) without
+// being read whole.
 bool readFile(const fs::path& p, std::string& out) {
   std::ifstream in(p, std::ios::binary);
   if (!in || fs::is_directory(p)) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return static_cast<bool>(in) || in.eof();
+  out.resize(torvek_model::kMaxModelBytes + 1);
+  in.read(out.data(), static_cast<std::streamsize>(out.size()));
+  out.resize(static_cast<size_t>(in.gcount()));
+  return !in.bad();
 }
 
-// Writes `text` to `p` through a temporary file in the same directory, so a
-// failed write never leaves a short file in its place.
-bool writeFile(const fs::path& p, const std::string& text, std::string& error) {
-  fs::path tmp = p;
-  tmp += ".tmp-torvek";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      error = "cannot write " + tmp.string();
-      std::error_code ec;
+// Whether a file may be replaced by a file this command writes.
+enum class Replace { Never, OwnDeck };
+
+// Puts `text` at `p` through a private file beside it, renamed onto `p` under
+// the folder's lock once every byte is written: a failed write never leaves a
+// short file, and two commands writing one name never mix their texts. What
+// stands at `p` is looked at under the same lock, so no other command can
+// slip a file in between: with Replace::Never an existing `p` is kept, with
+// Replace::OwnDeck only a deck torvek wrote is replaced.
+bool writeFile(const fs::path& p, const std::string& text, Replace replace, std::string& error) {
+  const fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+  const fs::path tmp = writePrivateFile(folder, p.filename().string(), text, error);
+  if (tmp.empty()) return false;
+  FolderLock lock(folder);
+  std::error_code ec;
+  if (fs::exists(p, ec)) {
+    if (replace == Replace::Never) {
+      error = p.string() + " exists; it is not replaced";
+    } else if (!deckWrittenByTorvek(p)) {
+      error = p.string() + " exists and was not written by torvek; it is not replaced (use -o DIR)";
+    }
+    if (!error.empty()) {
       fs::remove(tmp, ec);
       return false;
     }
   }
-  std::error_code ec;
   fs::rename(tmp, p, ec);
   if (ec) {
     error = "cannot write " + p.string() + ": " + ec.message();
@@ -86,14 +99,6 @@ bool writeFile(const fs::path& p, const std::string& text, std::string& error) {
     return false;
   }
   return true;
-}
-
-bool writtenByUs(const fs::path& deck) {
-  std::ifstream in(deck);
-  std::string line;
-  for (int k = 0; k < 3 && std::getline(in, line); ++k)
-    if (line.find(kDeckMark) != std::string::npos) return true;
-  return false;
 }
 
 struct Args {
@@ -155,16 +160,16 @@ int modelOfDeck(const Args& a) {
     std::cerr << "torvek: " << a.out << " exists; it is not replaced\n";
     return 2;
   }
-  if (!writeFile(a.out, text, error)) {
+  if (!writeFile(a.out, text, Replace::Never, error)) {
     std::cerr << "torvek: " << error << "\n";
     return 2;
   }
   return 0;
 }
 
-// Checks the model and writes its deck; returns the deck's path, or an empty
-// path after the messages.
-fs::path deckOfModel(const Args& a, int& status) {
+// Checks the model and makes its deck text; returns the path the deck is
+// to have, or an empty path after the messages.
+fs::path deckOfModel(const Args& a, std::string& deckText, int& status) {
   status = 2;
   std::string text;
   const fs::path model = a.input;
@@ -193,7 +198,7 @@ fs::path deckOfModel(const Args& a, int& status) {
     }
   }
   const fs::path deckPath = dir / (model.stem().string() + ".dat");
-  if (fs::exists(deckPath, ec) && !writtenByUs(deckPath)) {
+  if (fs::exists(deckPath, ec) && !deckWrittenByTorvek(deckPath)) {
     std::cerr << "torvek: " << deckPath.string()
               << " exists and was not written by torvek; it is not replaced (use -o DIR)\n";
     return {};
@@ -203,14 +208,10 @@ fs::path deckOfModel(const Args& a, int& status) {
     c += (c.empty() ? "" : "; ") + (kDeckMark + model.filename().string());
   }
   std::string error;
-  std::string deckText = torvek_model::writeDeck(deck);
+  deckText = torvek_model::writeDeck(deck);
   if (!torvek_app::fillSectionTables(deck, deckText, error)) {
     std::cerr << "torvek: " << a.input << ": " << error << "; no deck written\n";
     status = 3;  // a section the model describes cannot be analysed: an input error
-    return {};
-  }
-  if (!writeFile(deckPath, deckText, error)) {
-    std::cerr << "torvek: " << error << "\n";
     return {};
   }
   status = 0;
@@ -228,19 +229,29 @@ int deckOrRun(const std::string& cmd, const Args& a, char* argv0, const RunDeck&
     args.push_back(a.input);
     std::vector<char*> ptrs;
     for (std::string& s : args) ptrs.push_back(s.data());
-    return runDeck(static_cast<int>(ptrs.size()), ptrs.data());
+    return runDeck(static_cast<int>(ptrs.size()), ptrs.data(), nullptr);
   }
   int status = 2;
-  const fs::path deck = deckOfModel(a, status);
+  std::string deckText;
+  const fs::path deck = deckOfModel(a, deckText, status);
   if (deck.empty()) return status;
-  std::cout << "Deck:        " << deck.string() << "\n";
-  if (cmd == "deck") return 0;
+  if (cmd == "deck") {
+    std::string error;
+    if (!writeFile(deck, deckText, Replace::OwnDeck, error)) {
+      std::cerr << "torvek: " << error << "\n";
+      return 2;
+    }
+    std::cout << "Deck:        " << deck.string() << "\n";
+    return 0;
+  }
+  // The run analyses the deck text made here and puts the deck in place
+  // together with its outputs: no other run's deck can come between.
   std::vector<std::string> args = {argv0};
   args.insert(args.end(), a.runOptions.begin(), a.runOptions.end());
   args.insert(args.end(), {"-o", deck.parent_path().string(), deck.string()});
   std::vector<char*> ptrs;
   for (std::string& s : args) ptrs.push_back(s.data());
-  return runDeck(static_cast<int>(ptrs.size()), ptrs.data());
+  return runDeck(static_cast<int>(ptrs.size()), ptrs.data(), &deckText);
 }
 
 // torvek run of several input files in one process: the units database and
@@ -264,6 +275,14 @@ int runSeveral(const Args& a, char* argv0, const RunDeck& runDeck) {
 }
 
 }  // namespace
+
+bool deckWrittenByTorvek(const fs::path& deck) {
+  std::ifstream in(deck);
+  std::string line;
+  for (int k = 0; k < 3 && std::getline(in, line); ++k)
+    if (line.find(kDeckMark) != std::string::npos) return true;
+  return false;
+}
 
 std::optional<int> modelDispatch(int argc, char** argv, const RunDeck& runDeck) {
   if (argc < 2) return std::nullopt;

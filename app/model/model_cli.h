@@ -4,13 +4,22 @@
 //   torvek deck MODEL [-o DIR]       the deck of a model, as BASE.dat
 //   torvek run MODEL [-o DIR]        the deck, then the analysis of it
 //   torvek MODEL.toml [-o DIR]       the same as torvek run MODEL
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <optional>
 
 namespace torvek_app {
 
-// Runs the engine on a deck: the arguments of the plain `torvek [-o DIR] INPUT`.
-using RunDeck = std::function<int(int argc, char** argv)>;
+// Runs the engine on a deck: the arguments of the plain `torvek [-o DIR]
+// INPUT`. For a deck made from a model, `deckText` holds it: the run analyses
+// that text (never a file another command may be rewriting) and puts it in
+// place as INPUT together with the outputs; nullptr for a deck of the user's.
+using RunDeck = std::function<int(int argc, char** argv, const std::string* deckText)>;
+
+// Whether the deck at `deck` bears the mark of a deck torvek wrote from a
+// model (only such a deck is ever replaced).
+bool deckWrittenByTorvek(const std::filesystem::path& deck);
 
 // Handles a model command and returns its exit status, or nothing when the
 // command line is not one (the caller then runs it as before).

@@ -56,6 +56,7 @@ struct Record {
   // of the model. The table is valid only while the model is being read.
   const MNode* origin = nullptr;
   std::string where;
+  int modelLine = 0;  // the model's line it came from (a row's own line), for what is said of it
 
   Record() = default;
   explicit Record(const RecordDef& d);

@@ -1,5 +1,6 @@
 #include "model_toml.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -13,6 +14,7 @@
 #include <filesystem>
 
 #include "deck_warnings.h"
+#include "torvek/deck.h"
 #include "torvek/input_description.h"
 #include "units.h"
 
@@ -781,7 +783,11 @@ std::optional<double> quantityOf(const MNode& n, const std::string& unit, std::s
   }
   if ((unit == "in^4" || unit == "mm^4") && widthMetres > 0.0) {
     std::string e2;
-    if (auto perMetre = convertUnit(q.value, q.unit, unit + "/m", e2)) return *perMetre * widthMetres;
+    if (auto perMetre = convertUnit(q.value, q.unit, unit + "/m", e2)) {
+      if (std::isfinite(*perMetre * widthMetres)) return *perMetre * widthMetres;
+      error = "\"" + n.str + "\" is too large";
+      return std::nullopt;
+    }
   }
   error = "\"" + n.str + "\": " + e;
   return std::nullopt;
@@ -827,6 +833,7 @@ std::map<int, std::string> commentsByLine(const std::string& text) {
 void tag(Record& r, const MNode& table, const std::string& where) {
   r.origin = &table;
   r.where = where;
+  if (r.modelLine == 0) r.modelLine = table.line;
 }
 
 void addComment(Record& r, const std::string& c) {
@@ -941,6 +948,7 @@ struct Build {
         continue;
       }
       Record r(def);
+      r.modelLine = row.line;
       tag(r, tr.table(), tr.where());
       addComment(r, commentAt(row.line));
       for (size_t c = 0; c < def.fields.size(); ++c) {
@@ -966,6 +974,11 @@ struct Build {
           }
         } else {
           x = quantityOf(e, units_[c], error);
+        }
+        if (x && !std::isfinite(*x)) {
+          // A bare number in the column's unit may overflow in the deck's.
+          error = describe(e) + " is not a finite number in the deck's unit";
+          x.reset();
         }
         if (x)
           std::get<double>(v) = *x;
@@ -1020,6 +1033,19 @@ MomentCurvatureSet readSet(Build& b, const MNode& t, const std::string& where, b
   if (set.points.size() > (userSet ? 100u : 200u)) {
     tr.error("points",
              std::to_string(set.points.size()) + " points; a set holds at most " + std::to_string(userSet ? 100 : 200));
+  }
+  // The section's stiffness is read off the table: along rising curvature,
+  // every point must give a positive, finite secant stiffness M/phi.
+  for (size_t j = 0; j < set.points.size(); ++j) {
+    const Record& pt = set.points[j];
+    const std::string row = tr.at("points") + " row " + std::to_string(j + 1);
+    if (j > 0 && !(pt.r(1) > set.points[j - 1].r(1))) {
+      b.d.error(pt.modelLine, row, "the curvature must increase down the table");
+    } else if (pt.r(1) != 0.0 && !(pt.r(0) / pt.r(1) > 0.0 && std::isfinite(pt.r(0) / pt.r(1)))) {
+      b.d.error(pt.modelLine, row,
+                "moment " + deckNumber(pt.r(0)) + " at curvature " + deckNumber(pt.r(1)) +
+                    " gives no positive, finite stiffness M/phi");
+    }
   }
   tr.finish();
   return set;
@@ -1141,6 +1167,7 @@ void readCrossSection(Build& b, const MNode& t, const std::string& where, int32_
 // Limits of the engine's tables that the model is held to before a deck is
 // written (beyond them the engine has nowhere to keep the data).
 constexpr size_t kMaxIncrements = 408;
+constexpr size_t kMaxDeckLine = 65536;  // the longest line the engine reads
 constexpr size_t kMaxTable = 20;
 
 // Builds the deck records of one problem from its model (its stages laid
@@ -1208,6 +1235,9 @@ class ProblemBuilder {
       if (p_.title.size() > 70)
         top_.warning("title", "longer than the 70 characters the engine reads; the rest is cut");
       if (p_.title.find('\n') != std::string::npos) top_.error("title", "must be one line");
+      if (p_.title.size() > kMaxDeckLine)
+        top_.error("title", std::to_string(p_.title.size()) + " characters; the engine reads lines of at most " +
+                                std::to_string(kMaxDeckLine));
     }
   }
 
@@ -1359,6 +1389,16 @@ class ProblemBuilder {
       b_.field(sr, ws, 0, true);
       b_.field(sr, ws, 1, true);
       if (ws.r(1) < ws.r(0)) sr.error("bottom", "lies above the section's top");
+      // Its depths (feet in US units) fall on stations of the wall, nearest
+      // station, halves away from zero, as the engine places them.
+      const double toLength = control().i(cUnits) == 2 ? 1.0 : 12.0;
+      for (size_t f = 0; f < 2 && h_ > 0; ++f) {
+        const double station = std::round(ws.r(f) * toLength / h_);
+        if (station < 0 || station > n_)
+          sr.error(f == 0 ? "top" : "bottom", "depth " + deckNumber(ws.r(f)) + " falls on station " +
+                                                  deckNumber(station) + ", outside the wall (stations 0 to " +
+                                                  std::to_string(n_) + ")");
+      }
       const MNode* cref = sr.get("cross_section");
       if (cref == nullptr) {
         sr.error("cross_section", "missing: give the section's cross section, or the number of a [[cross_section]]");
@@ -1582,6 +1622,15 @@ class ProblemBuilder {
         for (size_t k = 1; k < p_.pressureRows.size(); ++k)
           if (p_.pressureRows[k].r(0) < p_.pressureRows[k - 1].r(0))
             tr.error("rows", "depths must increase down the table");
+        // The engine loads the stations of the wall from the table; a row
+        // below the toe would load stations the wall does not have.
+        const double toe = n_ * h_;
+        for (size_t k = 0; k < p_.pressureRows.size(); ++k) {
+          const Record& row = p_.pressureRows[k];
+          if (row.r(0) > toe * (1 + 1e-9))
+            d_.error(row.modelLine, tr.at("rows") + " row " + std::to_string(k + 1),
+                     "depth " + deckNumber(row.r(0)) + " lies below the toe of the wall (" + deckNumber(toe) + ")");
+        }
         p_.pressureCount.i(0) = static_cast<int32_t>(p_.pressureRows.size());
         tr.finish();
       }
@@ -1758,13 +1807,24 @@ class ProblemBuilder {
       l.S3.values[f] = l.S2.values[f];
       b_.field(sr, l.S3, f, false, (key + "_bottom").c_str(), model);
     }
+    // Weak rock: the strain factor divides the p-y curve's deflections.
+    if (model == 7) {
+      if (!(l.S2.r(3) > 0))
+        sr.error("E50", "weak rock needs a strain factor krm greater than 0 (" + deckNumber(l.S2.r(3)) + ")");
+      if (sr.table().find("E50_bottom") != nullptr && !(l.S3.r(3) > 0))
+        sr.error("E50_bottom", "weak rock needs a strain factor krm greater than 0 (" + deckNumber(l.S3.r(3)) + ")");
+    }
     // Plausibility, in the model's own terms.
     for (Record* rec : {&l.S2, &l.S3}) {
       const char* suffix = rec == &l.S2 ? "" : "_bottom";
-      if (!isZeroed("phi") && (rec->r(2) < 0 || rec->r(2) > 90))
-        sr.warning(std::string("phi") + suffix,
-                   "friction angle " + deckNumber(rec->r(2)) + " degrees is outside 0 to 90");
-      if (rec->r(0) <= 0)
+      // The engine refuses a friction angle outside 0 to 90 degrees and a
+      // negative unit weight; a unit weight of zero it takes.
+      if (!isZeroed("phi") && !(rec->r(2) >= 0 && rec->r(2) <= 90))
+        sr.error(std::string("phi") + suffix,
+                 "friction angle " + deckNumber(rec->r(2)) + " degrees is outside 0 to 90");
+      if (rec->r(0) < 0)
+        sr.error(std::string("gamma") + suffix, "unit weight " + deckNumber(rec->r(0)) + " is negative");
+      else if (rec->r(0) == 0)
         sr.warning(std::string("gamma") + suffix, "unit weight " + deckNumber(rec->r(0)) + " is not positive");
       if (rec->r(1) < 0 && !isZeroed("c")) sr.warning(std::string("c") + suffix, "negative strength");
     }
@@ -1797,9 +1857,23 @@ class ProblemBuilder {
       curve.header.i(1) = static_cast<int32_t>(curve.points.size());
       if (curve.points.size() > 34)
         cr.error("points", std::to_string(curve.points.size()) + " points; a curve holds at most 34");
+      // With the multipliers applied (a negative one turns the curve over),
+      // the deflections increase, and the soil resists the deflection: the
+      // resistance never rises where the deflection does (a rise would be a
+      // spring that pushes the wall on).
+      const double pm = curve.header.r(2), ym = curve.header.r(3);
       for (size_t j = 1; j < curve.points.size(); ++j)
-        if (curve.points[j].r(0) < curve.points[j - 1].r(0))
+        if (!(curve.points[j].r(0) * ym >= curve.points[j - 1].r(0) * ym))
           cr.error("points", "deflections must increase down the curve");
+      for (size_t j = 1; j < curve.points.size(); ++j) {
+        const Record &a = curve.points[j - 1], &b = curve.points[j];
+        if (b.r(0) * ym > a.r(0) * ym && b.r(1) * pm > a.r(1) * pm) {
+          d_.error(b.modelLine, cr.at("points") + " row " + std::to_string(j + 1),
+                   "the resistance rises from " + deckNumber(a.r(1) * pm + 0.0) + " to " + deckNumber(b.r(1) * pm + 0.0) +
+                       " where the deflection rises; p must fall as y rises");
+          break;
+        }
+      }
       if (curve.header.i(0) < lastStation) cr.error("station", "curves must be given in order of station");
       lastStation = curve.header.i(0);
       cr.finish();
@@ -2056,6 +2130,76 @@ void checkWarnings(const Deck& deck, const std::vector<MNode>& problems, Diagnos
   }
 }
 
+// The deck of a model must read in the engine. A deck line longer than the
+// engine reads (a long name), or anything else the engine's own readers
+// refuse in the deck, is an error of the model, said of the section and line
+// its record came from. A section whose moment-curvature table is computed
+// when the deck is written gets a stand-in table of two points here, so that
+// the readers see a deck of the same shape.
+void checkEngineReads(const Deck& deck, Diagnostics& diag) {
+  Deck probe = deck;
+  for (ProblemRecords& p : probe.problems) {
+    for (size_t i = 0; i < p.crossSections.size() && i < p.sectionTables.size(); ++i) {
+      const CrossSectionRecords& cs = p.crossSections[i];
+      const int32_t type = cs.nonlinear() ? cs.N2.i(0) : 0;
+      SectionTable& table = p.sectionTables[i];
+      if (type < 1 || type > 9 || !table.sets.empty() || table.header.def == nullptr) continue;
+      MomentCurvatureSet set;
+      set.thrust = Record(recs::EiSetThrust);
+      set.count = Record(recs::EiCount);
+      for (double phi : {0.0, 1e-3}) {
+        Record point(recs::EiPoint);
+        point.r(0) = phi * 1e9;
+        point.r(1) = phi;
+        set.points.push_back(std::move(point));
+      }
+      set.count.i(1) = 2;
+      table.sets.push_back(std::move(set));
+      table.header.i(1) = 1;
+    }
+  }
+  std::vector<const Record*> lines;
+  const std::string text = writeDeck(probe, lines);
+  bool tooLong = false;
+  size_t start = 0;
+  for (size_t line = 1; start <= text.size(); ++line) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    const Record* r = line <= lines.size() ? lines[line - 1] : nullptr;
+    if (end - start > kMaxDeckLine && r != nullptr && r->def != nullptr) {
+      // Said of the record's longest text, which is what makes the line long.
+      std::string key;
+      size_t longest = 0;
+      for (size_t k = 0; k < r->values.size() && k < r->def->fields.size(); ++k) {
+        if (const auto* t = std::get_if<std::string>(&r->values[k]); t && t->size() >= longest) {
+          longest = t->size();
+          key = r->def->fields[k].key;
+        }
+      }
+      const MNode* node = r->origin != nullptr && !key.empty() ? r->origin->find(key) : nullptr;
+      diag.error(node != nullptr ? node->line : r->modelLine, r->where + (key.empty() ? std::string() : ", " + key),
+                 "makes a deck line of " + std::to_string(end - start) + " characters; the engine reads at most " +
+                     std::to_string(kMaxDeckLine));
+      tooLong = true;
+    }
+    start = end + 1;
+  }
+  if (tooLong) return;
+  const torvek::DeckListing listing = torvek::listDeckText(text);
+  if (listing.readable) return;
+  const Record* r = listing.errorLine >= 1 && static_cast<size_t>(listing.errorLine) <= lines.size()
+                        ? lines[static_cast<size_t>(listing.errorLine) - 1]
+                        : nullptr;
+  // A problem the model ends after its geometry stops the listing there by
+  // design.
+  for (const ProblemRecords& p : probe.problems) {
+    const bool endsAfterGeometry = p.geometry.i(gMaxIterations) < 0 || p.control.i(cSpecified) < 0;
+    if (endsAfterGeometry && (r == &p.control || r == &p.geometry)) return;
+  }
+  const bool known = r != nullptr && !r->where.empty();
+  diag.error(known ? r->modelLine : 0, known ? r->where : "model",
+             "the engine would refuse the deck of this model: " + modelTerms(listing.error));
+}
+
 }  // namespace
 
 bool deckFromModel(const std::string& text, const std::string& name, Deck& deck, Diagnostics& diag) {
@@ -2072,6 +2216,7 @@ bool deckFromModel(const std::string& text, const std::string& name, Deck& deck,
   const int count = static_cast<int>(problems.size());
   const std::map<int, std::string> comments = commentsByLine(text);
   for (int k = 0; k < count; ++k) deck.problems.push_back(buildProblem(problems[k], k, count, diag, comments));
+  if (diag.errors.empty()) checkEngineReads(deck, diag);
   const bool ok = diag.errors.empty();
   if (ok) checkWarnings(deck, problems, diag);
   // The records' tables belong to the model read here, which ends with this call.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <vector>
 
 #include <toml++/toml.h>
 
@@ -65,6 +66,185 @@ bool sameValue(const MNode& a, const MNode& b) {
 
 namespace {
 
+// The limits of a model file, checked on the text before toml++ reads it.
+// toml++ builds a table for every name of a table header or dotted key and
+// frees them recursively: a header thousands of names deep exhausts the stack
+// before any message could be given. A wall model needs a handful of levels;
+// these limits leave room for any model and none for a crash.
+class LimitScan {
+ public:
+  LimitScan(const std::string& text, const std::string& name) : t_(text), name_(name) {}
+
+  bool run(std::string& error) {
+    while (i_ < t_.size() && error_.empty()) statement();
+    error = error_;
+    return error_.empty();
+  }
+
+ private:
+  bool at(char c, size_t ahead = 0) const { return i_ + ahead < t_.size() && t_[i_ + ahead] == c; }
+  void newline() { ++line_; }
+
+  void fail(const std::string& what) {
+    if (error_.empty()) error_ = name_ + ":" + std::to_string(line_) + ": " + what;
+  }
+
+  void skipBlanks() {
+    while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t' || t_[i_] == '\r')) ++i_;
+  }
+
+  void skipComment() {
+    while (i_ < t_.size() && t_[i_] != '\n') ++i_;
+  }
+
+  // A quoted string at i_ (basic or literal, one line or several); returns
+  // its length in bytes.
+  size_t quoted() {
+    const char q = t_[i_];
+    const bool multi = at(q, 1) && at(q, 2);
+    i_ += multi ? 3 : 1;
+    size_t length = 0;
+    while (i_ < t_.size()) {
+      const char c = t_[i_];
+      if (c == '\n') {
+        if (!multi) return length;  // an unclosed string: toml++ says so
+        newline();
+      }
+      if (c == '\\' && q == '"') {
+        if (i_ + 1 < t_.size() && t_[i_ + 1] == '\n') newline();
+        i_ += 2;
+        length += 2;
+        continue;
+      }
+      if (c == q && (!multi || (at(q, 1) && at(q, 2)))) {
+        i_ += multi ? 3 : 1;
+        while (multi && at(q)) ++i_;  // up to two quotes may close the content
+        return length;
+      }
+      ++i_;
+      ++length;
+    }
+    return length;
+  }
+
+  static bool bareKeyChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+  }
+
+  // A key (dotted or not) at i_; returns its number of names, each name
+  // checked for its length.
+  size_t key() {
+    size_t names = 0;
+    for (;;) {
+      skipBlanks();
+      size_t length = 0;
+      if (at('"') || at('\'')) {
+        length = quoted();
+      } else {
+        const size_t start = i_;
+        while (i_ < t_.size() && bareKeyChar(t_[i_])) ++i_;
+        length = i_ - start;
+        if (length == 0) return names;  // not a key: toml++ says what is wrong
+      }
+      ++names;
+      if (length > kMaxKeyLength)
+        fail("a key of " + std::to_string(length) + " characters; a key of a model has at most " +
+             std::to_string(kMaxKeyLength));
+      skipBlanks();
+      if (!at('.')) return names;
+      ++i_;
+    }
+  }
+
+  void depth(size_t levels, const char* what) {
+    if (levels > kMaxNesting)
+      fail(std::string(what) + " nests " + std::to_string(levels) + " levels deep; a model nests at most " +
+           std::to_string(kMaxNesting) + " levels of tables and arrays");
+  }
+
+  // One line's statement: a table header, a key and its value, or nothing.
+  void statement() {
+    skipBlanks();
+    if (i_ >= t_.size()) return;
+    const char c = t_[i_];
+    if (c == '\n') {
+      ++i_;
+      newline();
+      return;
+    }
+    if (c == '#') return skipComment();
+    if (c == '[') {
+      ++i_;
+      if (at('[')) ++i_;
+      header_ = key();
+      depth(header_, "the table header");
+      skipComment();  // the closing brackets and any comment
+      return;
+    }
+    const size_t start = i_;
+    const size_t names = key();
+    depth(header_ + names, "the key");
+    skipBlanks();
+    if (!at('=') || i_ == start) return skipComment();  // not a key: toml++ says what is wrong
+    ++i_;
+    value(header_ + names);
+  }
+
+  // The value after `=`, to the end of its line or of its last bracket.
+  void value(size_t base) {
+    std::vector<char> open;  // the brackets and braces not yet closed
+    bool keyNext = false;     // in an inline table, after { or ,
+    while (i_ < t_.size() && error_.empty()) {
+      skipBlanks();
+      if (i_ >= t_.size()) return;
+      const char c = t_[i_];
+      if (c == '\n') {
+        ++i_;
+        newline();
+        if (open.empty()) return;
+        continue;
+      }
+      if (c == '#') {
+        skipComment();
+        continue;
+      }
+      if (keyNext && c != '}') {
+        const size_t start = i_;
+        const size_t names = key();
+        if (names > 0) depth(base + open.size() + names - 1, "the key");
+        keyNext = false;
+        if (i_ == start) ++i_;
+        continue;
+      }
+      if (c == '"' || c == '\'') {
+        quoted();
+        continue;
+      }
+      ++i_;
+      if (c == '[' || c == '{') {
+        open.push_back(c);
+        depth(base + open.size(), "the value");
+        keyNext = c == '{';
+      } else if (c == ']' || c == '}') {
+        if (!open.empty()) open.pop_back();
+        if (open.empty()) {
+          skipComment();
+          return;
+        }
+      } else if (c == ',') {
+        keyNext = !open.empty() && open.back() == '{';
+      }
+    }
+  }
+
+  const std::string& t_;
+  const std::string& name_;
+  size_t i_ = 0;
+  int line_ = 1;
+  size_t header_ = 0;  // names of the table header in force
+  std::string error_;
+};
+
 bool convert(const toml::node& n, MNode& out, std::string& error, const std::string& name) {
   out.line = static_cast<int>(n.source().begin.line);
   if (const toml::table* t = n.as_table()) {
@@ -81,6 +261,11 @@ bool convert(const toml::node& n, MNode& out, std::string& error, const std::str
     return true;
   }
   if (const toml::array* a = n.as_array()) {
+    if (a->size() > kMaxArrayLength) {
+      error = name + ":" + std::to_string(out.line) + ": an array of " + std::to_string(a->size()) +
+              " values; an array of a model holds at most " + std::to_string(kMaxArrayLength);
+      return false;
+    }
     out.kind = MNode::Kind::Array;
     for (const toml::node& e : *a) {
       MNode child;
@@ -223,6 +408,12 @@ std::string tomlFloat(double v) {
 }
 
 bool parseModel(const std::string& text, const std::string& name, MNode& root, std::string& error) {
+  if (text.size() > kMaxModelBytes) {
+    error = name + ": the file holds more than the " + std::to_string(kMaxModelBytes) +
+            " bytes (16 MiB) a model may hold";
+    return false;
+  }
+  if (!LimitScan(text, name).run(error)) return false;
   toml::table table;
   try {
     table = toml::parse(text, name);

@@ -4,7 +4,9 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -242,9 +244,13 @@ nlohmann::json toJson(const std::vector<SectionTables>& tables, const std::strin
   return j;
 }
 
-// Writes `lines` to `target` through a new file beside it, moved into place
-// only once every byte is written.
-bool writeDeck(const fs::path& target, const std::vector<std::string>& lines, bool crlf, std::string& error) {
+// Writes `lines` to `target` through a new file of a private name beside
+// it, moved into place only once every byte is written. Without `replace`
+// the move is a link that fails when `target` exists (`taken`): of two
+// commands writing one new file at once, the later refuses.
+bool writeDeck(const fs::path& target, const std::vector<std::string>& lines, bool crlf, bool replace,
+               std::string& error, bool& taken) {
+  taken = false;
   std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
@@ -267,6 +273,16 @@ bool writeDeck(const fs::path& target, const std::vector<std::string>& lines, bo
     }
   }
   std::error_code ec;
+  if (!replace) {
+    const int linked = ::link(tmp.c_str(), target.c_str());
+    const int linkErrno = errno;
+    fs::remove(tmp, ec);
+    if (linked == 0) return true;
+    taken = linkErrno == EEXIST;
+    error = taken ? target.string() + " exists; use --force to replace it or -o for another file"
+                  : "cannot write " + target.string() + ": " + std::strerror(linkErrno);
+    return false;
+  }
   fs::rename(tmp, target, ec);
   if (ec) {
     error = "cannot write " + target.string() + ": " + ec.message();
@@ -363,9 +379,10 @@ int sectionsCommand(int argc, char** argv) {
   for (const SectionTables& t : tables) filled += t.fill ? 1 : 0;
   std::string written;
   if (!noDeck && filled > 0) {
-    if (!writeDeck(outPath, completedDeck(deck, tables), deck.crlf, error)) {
+    bool taken = false;
+    if (!writeDeck(outPath, completedDeck(deck, tables), deck.crlf, force, error, taken)) {
       std::cerr << "torvek sections: " << error << "\n";
-      return kExitFiles;
+      return taken ? kExitUsage : kExitFiles;
     }
     written = outPath.string();
   }

@@ -86,4 +86,9 @@ Analysis analyse(const std::filesystem::path& deck, const AnalysisOptions& optio
 // BASE.dat; with RunFiles::All no input file is written.
 Analysis analyseText(const std::string& deckText, const AnalysisOptions& options = {});
 
+// The same, the report's header and the messages naming the input data file
+// `deckName` (a command that made the deck text shows the path the deck is
+// put at). No file of that name is read.
+Analysis analyseText(const std::string& deckText, const std::string& deckName, const AnalysisOptions& options);
+
 }  // namespace torvek::api

@@ -15,6 +15,7 @@ import csv
 import glob
 import os
 import sys
+import tempfile
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 from typing import Any
@@ -105,8 +106,14 @@ def main(args: argparse.Namespace) -> int:
         rows = list(pool.map(lambda fn: run_one(fn[0], out / fn[1], args.timeout, args.torvek, isolated),
                              zip(files, names)))
     summary = out / "summary.csv"
-    tmp = summary.with_name("summary.csv.tmp")
-    with tmp.open("w", newline="", encoding="utf-8") as f:
+    # A private name of its own, renamed onto summary.csv once whole: two
+    # batches into one folder never write into one file.
+    fd, name = tempfile.mkstemp(prefix=".summary.csv.", dir=out)
+    tmp = Path(name)
+    mask = os.umask(0)
+    os.umask(mask)
+    os.chmod(tmp, 0o666 & ~mask)  # the permissions of an ordinary new file
+    with os.fdopen(fd, "w", newline="", encoding="utf-8") as f:
         w = csv.DictWriter(f, fieldnames=COLUMNS, extrasaction="ignore")
         w.writeheader()
         w.writerows(rows)

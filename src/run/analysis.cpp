@@ -77,4 +77,8 @@ Analysis analyseText(const std::string& deckText, const AnalysisOptions& options
   return run(options.base + ".dat", &deckText, options);
 }
 
+Analysis analyseText(const std::string& deckText, const std::string& deckName, const AnalysisOptions& options) {
+  return run(deckName, &deckText, options);
+}
+
 }  // namespace torvek::api
