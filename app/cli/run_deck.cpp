@@ -164,6 +164,7 @@ int runDeck(const DeckRun& run, std::ostream& out, std::ostream& err) {
   options.folder = work.path;
   options.base = base;
   options.versionText = kVersion;
+  if (run.robustIteration) options.iteration = torvek::api::Iteration::Robust;
   torvek::api::Analysis analysis = torvek::api::analyse(inputPath, options);
   err << analysis.messages;
   if (analysis.status == torvek::api::AnalysisStatus::FileError) {

@@ -24,6 +24,7 @@ struct DeckRun {
   std::string input;             // the input data file
   std::string outDir;            // where the outputs go; empty: beside the input
   ResultsOutputOptions results;  // BASE.json always, BASE.html and the CSV tables as asked
+  bool robustIteration = false;  // --robust-iteration: the robust iteration instead of the specified one
 };
 
 // Runs the input data file through the engine in a private working

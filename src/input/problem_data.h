@@ -110,6 +110,9 @@ struct RunState {
   int32_t plotIndicator = 0;
   int32_t unitsSelector = 0;
   int32_t controlRecordLine = 0;  // input line of the program control record, for messages
+  // The robust iteration, an option of an analysis through the API for the
+  // whole run; ITORVEK always iterates as specified.
+  bool robustIteration = false;
 };
 
 // The control file's contents and the run files.
