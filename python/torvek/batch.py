@@ -45,10 +45,12 @@ def _unique_names(files: list[Path]) -> list[str]:
     return names
 
 
-def run_one(path: Path, out: Path, timeout: float | None, torvek: str | None) -> dict[str, Any]:
+def run_one(
+    path: Path, out: Path, timeout: float | None, torvek: str | None, robust: bool = False
+) -> dict[str, Any]:
     row: dict[str, Any] = {"input": str(path), "output_folder": str(out)}
     try:
-        res = run(path, out, timeout=timeout, torvek=torvek, html=True)
+        res = run(path, out, timeout=timeout, torvek=torvek, html=True, robust=robust)
     except (TorvekError, OSError, ValueError) as e:
         row.update(outcome=getattr(e, "kind", "error"), reason=str(e), problems=0)
         return row
@@ -79,6 +81,9 @@ def configure(p: argparse.ArgumentParser) -> None:
     p.add_argument("-o", "--out", default="batch-results", help="folder for the outputs and summary.csv")
     p.add_argument("--timeout", type=float, default=DEFAULT_TIMEOUT, help="seconds per analysis")
     p.add_argument("--torvek", help="path of the torvek executable")
+    p.add_argument(
+        "--robust-iteration", action="store_true", help="iterate robustly (docs/robust-iteration.md; for many walls)"
+    )
 
 
 def main(args: argparse.Namespace) -> int:
@@ -94,7 +99,12 @@ def main(args: argparse.Namespace) -> int:
     names = _unique_names(files)
     # Threads suffice: each analysis is a process of its own.
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        rows = list(pool.map(lambda fn: run_one(fn[0], out / fn[1], args.timeout, args.torvek), zip(files, names)))
+        rows = list(
+            pool.map(
+                lambda fn: run_one(fn[0], out / fn[1], args.timeout, args.torvek, args.robust_iteration),
+                zip(files, names),
+            )
+        )
     summary = out / "summary.csv"
     tmp = summary.with_name("summary.csv.tmp")
     with tmp.open("w", newline="", encoding="utf-8") as f:

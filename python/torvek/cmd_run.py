@@ -14,11 +14,12 @@ def configure(p: argparse.ArgumentParser) -> None:
     p.add_argument("--json", help="write the results (BASE.json document) to this file")
     p.add_argument("--timeout", type=float, default=DEFAULT_TIMEOUT, help="seconds before the analysis is stopped")
     p.add_argument("--torvek", help="path of the torvek executable")
+    p.add_argument("--robust-iteration", action="store_true", help="iterate robustly (docs/robust-iteration.md)")
 
 
 def main(args: argparse.Namespace) -> int:
     try:
-        res = run(args.input, args.out, timeout=args.timeout, torvek=args.torvek)
+        res = run(args.input, args.out, timeout=args.timeout, torvek=args.torvek, robust=args.robust_iteration)
     except (TorvekError, OSError) as e:
         print(f"torvek: {e}", file=sys.stderr)
         return 2 if getattr(e, "kind", "") == "model error" or isinstance(e, OSError) else 1
