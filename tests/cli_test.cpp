@@ -305,10 +305,12 @@ namespace {
 // `torvek run`, and the model's [analysis] iteration; without either, the
 // run is the specified one and says nothing of it.
 TEST_F(Cli, RobustIterationFromTheFlagOrTheModel) {
-  const fs::path deck = fs::path(TORVEK_SOURCE_DIR) / "tests" / "iteration_walls" / "two_cycle_regrows_weak_rock_shaft.dat";
+  const fs::path deck =
+      fs::path(TORVEK_SOURCE_DIR) / "tests" / "iteration_walls" / "two_cycle_regrows_weak_rock_shaft.dat";
   writeFile(dir / "shaft.dat", readFile(deck));
-  ASSERT_EQ(torvek("model -o " + quoted((dir / "robust.toml").string()) + " " + quoted((dir / "shaft.dat").string())).exit,
-            0);
+  ASSERT_EQ(
+      torvek("model -o " + quoted((dir / "robust.toml").string()) + " " + quoted((dir / "shaft.dat").string())).exit,
+      0);
   std::string model = readFile(dir / "robust.toml");
   const size_t at = model.find("[analysis]\n");
   ASSERT_NE(at, std::string::npos);
@@ -343,7 +345,8 @@ TEST_F(Cli, RobustIterationFromTheFlagOrTheModel) {
     }
   }
   // The deck of a robust model says how to run it.
-  const CliResult d = torvek("deck -o " + quoted((dir / "decks").string()) + " " + quoted((dir / "robust.toml").string()));
+  const CliResult d =
+      torvek("deck -o " + quoted((dir / "decks").string()) + " " + quoted((dir / "robust.toml").string()));
   EXPECT_EQ(d.exit, 0);
   EXPECT_NE(d.out.find("torvek --robust-iteration"), std::string::npos) << d.out;
 }

@@ -131,8 +131,9 @@ TEST(RobustIteration, TheReportAndMonitorSayWhatItDid) {
   ASSERT_EQ(a.status, AnalysisStatus::RunMade);
   const RobustIterationResult& r = *a.results.problems.at(0).robustIteration;
   char line[120];
-  std::snprintf(line, sizeof line, "     ROBUST ITERATION : %4d SOLVES,%4d FROM SHORTENED STEPS,%3d CYCLES LEFT (LONGEST%3d)",
-                r.solves, r.shortenedSolves, r.cyclesLeft, r.longestCycle);
+  std::snprintf(line, sizeof line,
+                "     ROBUST ITERATION : %4d SOLVES,%4d FROM SHORTENED STEPS,%3d CYCLES LEFT (LONGEST%3d)", r.solves,
+                r.shortenedSolves, r.cyclesLeft, r.longestCycle);
   char count[64];
   std::snprintf(count, sizeof count, "     NUMBER OF ITERATIONS : %3d", r.solves);
   const std::string report = readFile(dir / "shaft.out");

@@ -105,8 +105,8 @@ RunOutcome printSummary(std::ostream& os, const RunResults& run) {
       os << "    Iteration: robust, " << r.solves << (r.solves == 1 ? " solve" : " solves");
       if (r.shortenedSolves > 0) os << " (" << r.shortenedSolves << " from shortened steps)";
       if (r.cyclesLeft > 0)
-        os << ", " << r.cyclesLeft << (r.cyclesLeft == 1 ? " cycle" : " cycles") << " left (longest "
-           << r.longestCycle << ")";
+        os << ", " << r.cyclesLeft << (r.cyclesLeft == 1 ? " cycle" : " cycles") << " left (longest " << r.longestCycle
+           << ")";
       os << "\n";
     }
     printResults(os, p);

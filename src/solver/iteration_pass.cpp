@@ -37,7 +37,6 @@ class ChangeMonitor final : public DeflectionHandOver {
   double tol_, allow_;
 };
 
-
 // Zero rigidity at the tie-backs and struts after the first of each kind.
 void applyHinges(ProblemData& pd) {
   const int N = pd.geometry.numIncrements;

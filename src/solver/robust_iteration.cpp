@@ -83,7 +83,7 @@ IterationResult runRobustIterations(ProblemData& pd) {
   auto at = [](int s) { return static_cast<size_t>(s + 1); };
   // Solved deflections of the direct chord passes, oldest first.
   std::deque<Deflections> history;
-  bool direct = true;   // this pass linearises at the deflections the pass before solved
+  bool direct = true;      // this pass linearises at the deflections the pass before solved
   bool searching = false;  // the direct passes have cycled or stalled: line searches from now on
   double smallestChange = std::numeric_limits<double>::infinity();
   int passesSinceSmallest = 0;
@@ -124,7 +124,8 @@ IterationResult runRobustIterations(ProblemData& pd) {
         // Leave the cycle from its centre: the average of its solutions.
         for (int s = -1; s <= N + 1; ++s) {
           double sum = 0.0;
-          for (size_t k = history.size() - static_cast<size_t>(period); k < history.size(); ++k) sum += history[k][at(s)];
+          for (size_t k = history.size() - static_cast<size_t>(period); k < history.size(); ++k)
+            sum += history[k][at(s)];
           w[s] = sum / period;
         }
         steps.cyclesFound += 1;
