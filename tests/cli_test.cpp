@@ -17,6 +17,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
 #include "test_files.h"
 
 namespace fs = std::filesystem;
@@ -310,3 +313,57 @@ TEST_F(Cli, NeverReadsBackTheReportOrThePlotFile) {
   }
   EXPECT_GE(writes, 3) << "the trace shows no open of the run's files at all";
 }
+
+namespace {
+
+// The robust iteration from the command line: the flag on a deck, on
+// `torvek run`, and the model's [analysis] iteration; without either, the
+// run is the specified one and says nothing of it.
+TEST_F(Cli, RobustIterationFromTheFlagOrTheModel) {
+  const fs::path deck =
+      fs::path(TORVEK_SOURCE_DIR) / "tests" / "iteration_walls" / "two_cycle_regrows_weak_rock_shaft.dat";
+  writeFile(dir / "shaft.dat", readFile(deck));
+  ASSERT_EQ(
+      torvek("model -o " + quoted((dir / "robust.toml").string()) + " " + quoted((dir / "shaft.dat").string())).exit,
+      0);
+  std::string model = readFile(dir / "robust.toml");
+  const size_t at = model.find("[analysis]\n");
+  ASSERT_NE(at, std::string::npos);
+  model.insert(at + 11, "iteration = \"robust\"\n");
+  writeFile(dir / "robust.toml", model);
+
+  struct Case {
+    std::string args;  // after `torvek`
+    std::string json;  // the BASE.json written
+    bool robust;
+  };
+  const std::string shaft = quoted((dir / "shaft.dat").string());
+  const Case cases[] = {
+      {shaft, "shaft.json", false},
+      {"--robust-iteration " + shaft, "shaft.json", true},
+      {"run --robust-iteration " + shaft, "shaft.json", true},
+      {"run " + quoted((dir / "robust.toml").string()), "robust.json", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    fs::remove(dir / c.json);
+    const CliResult r = torvek(c.args);
+    // The specified iteration does not close this wall; the robust one does.
+    EXPECT_EQ(r.exit, c.robust ? 0 : 1) << r.err;
+    EXPECT_EQ(r.out.find("Iteration: robust,") != std::string::npos, c.robust) << r.out;
+    const nlohmann::json doc = nlohmann::json::parse(readFile(dir / c.json));
+    const nlohmann::json& p = doc["problems"][0];
+    ASSERT_EQ(p.contains("iteration"), c.robust);
+    if (c.robust) {
+      EXPECT_EQ(p["iteration"]["method"], "robust");
+      EXPECT_EQ(p["iteration"]["solves"], p["iterations"]);
+    }
+  }
+  // The deck of a robust model says how to run it.
+  const CliResult d =
+      torvek("deck -o " + quoted((dir / "decks").string()) + " " + quoted((dir / "robust.toml").string()));
+  EXPECT_EQ(d.exit, 0);
+  EXPECT_NE(d.out.find("torvek --robust-iteration"), std::string::npos) << d.out;
+}
+
+}  // namespace

@@ -17,7 +17,7 @@
 namespace {
 
 void usage(std::ostream& os) {
-  os << "usage: torvek [-o DIR] [--csv] [--no-html] INPUT\n"
+  os << "usage: torvek [-o DIR] [--csv] [--no-html] [--robust-iteration] INPUT\n"
         "       torvek run [-o DIR] [--csv] [--no-html] MODEL.toml   (torvek MODEL.toml alike)\n"
         "       torvek run [--csv] [--no-html] MODEL.toml...   (several models in turn, see torvek run --help)\n"
         "       torvek deck [-o DIR] MODEL.toml   (write the deck of a wall model)\n"
@@ -68,6 +68,12 @@ void usage(std::ostream& os) {
         "  -o DIR     write the outputs to DIR\n"
         "  --csv      also write BASE.stations.csv and BASE.supports.csv\n"
         "  --no-html  do not write BASE.html\n"
+        "  --robust-iteration\n"
+        "             iterate robustly: where the specified iteration cycles or its\n"
+        "             change grows, relax and leave cycles from their average, with the\n"
+        "             same closure test and allowable deflection; the report, the summary\n"
+        "             and BASE.json say so (docs/robust-iteration.md). Recommended for\n"
+        "             studies of many walls\n"
         "  -h, --help show this text\n";
 }
 
@@ -92,6 +98,8 @@ int runDeckCommand(int argc, char** argv, const std::string* deckText) {
       run.results.csv = true;
     } else if (a == "--no-html") {
       run.results.html = false;
+    } else if (a == "--robust-iteration") {
+      run.robustIteration = true;
     } else if (!a.empty() && a[0] == '-' && a != "-") {
       std::cerr << "torvek: unknown option " << a << "\n";
       usage(std::cerr);

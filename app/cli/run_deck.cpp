@@ -152,6 +152,7 @@ int runDeck(const DeckRun& run, std::ostream& out, std::ostream& err) {
   options.folder = work.path;
   options.base = base;
   options.versionText = kVersion;
+  if (run.robustIteration) options.iteration = torvek::api::Iteration::Robust;
   // A deck made from a model is analysed from its text, under the path it
   // is put at: never from a file another command may be rewriting.
   torvek::api::Analysis analysis = run.deckText != nullptr

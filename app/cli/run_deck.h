@@ -28,6 +28,7 @@ struct DeckRun {
   // place as `input` together with the outputs (replacing only a deck torvek
   // wrote). nullptr: `input` is the user's deck, read once.
   const std::string* deckText = nullptr;
+  bool robustIteration = false;  // --robust-iteration: the robust iteration instead of the specified one
 };
 
 // Runs the input data file through the engine in a private working

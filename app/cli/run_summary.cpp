@@ -109,6 +109,15 @@ RunOutcome printSummary(std::ostream& os, const RunResults& run) {
       os << "    Outcome: no analysis: " << kEchoOnlyWords << "\n";
     else
       os << "    Outcome: stopped before a solution" << (run.stops.empty() ? "" : " (see the run message)") << "\n";
+    if (p.robustIteration) {
+      const auto& r = *p.robustIteration;
+      os << "    Iteration: robust, " << r.solves << (r.solves == 1 ? " solve" : " solves");
+      if (r.shortenedSolves > 0) os << " (" << r.shortenedSolves << " from shortened steps)";
+      if (r.cyclesLeft > 0)
+        os << ", " << r.cyclesLeft << (r.cyclesLeft == 1 ? " cycle" : " cycles") << " left (longest " << r.longestCycle
+           << ")";
+      os << "\n";
+    }
     printResults(os, p);
   }
   // Whatever the results could not be taken from, in words.

@@ -27,16 +27,17 @@ constexpr const char* kDeckMark = "deck written by torvek from ";
 void usage(std::ostream& os) {
   os << "usage: torvek model DECK [-o FILE]\n"
         "       torvek deck MODEL [-o DIR]\n"
-        "       torvek run MODEL [-o DIR] [--csv] [--no-html]\n"
-        "       torvek run [--csv] [--no-html] MODEL...\n"
-        "       torvek MODEL.toml [-o DIR] [--csv] [--no-html]\n"
+        "       torvek run MODEL [-o DIR] [--csv] [--no-html] [--robust-iteration]\n"
+        "       torvek run [--csv] [--no-html] [--robust-iteration] MODEL...\n"
+        "       torvek MODEL.toml [-o DIR] [--csv] [--no-html] [--robust-iteration]\n"
         "\n"
         "  model  writes the wall model (TOML) of the deck DECK to standard output,\n"
         "         or to FILE (a file that exists is not replaced)\n"
         "  deck   checks the model and writes its deck BASE.dat beside it, or in DIR\n"
         "  run    does as deck, then runs the analysis of BASE.dat; the report,\n"
         "         monitor, plot, JSON and HTML files come beside it as for\n"
-        "         torvek DECK (--csv and --no-html as there)\n"
+        "         torvek DECK (--csv, --no-html and --robust-iteration as there;\n"
+        "         [analysis] iteration = \"robust\" in the model asks for the last)\n"
         "\n"
         "torvek run with several models (or decks) runs each one in turn, exactly\n"
         "as it runs alone, its outputs beside it (-o is refused: two models would\n"
@@ -105,7 +106,7 @@ struct Args {
   std::string input;                // the first input file
   std::vector<std::string> inputs;  // every input file, in order
   std::string out;
-  std::vector<std::string> runOptions;  // handed on to the analysis (--csv, --no-html)
+  std::vector<std::string> runOptions;  // handed on to the analysis (--csv, --no-html, --robust-iteration)
   bool ok = true;
 };
 
@@ -120,7 +121,7 @@ Args parseArgs(int argc, char** argv, int first) {
         return a;
       }
       a.out = argv[++i];
-    } else if (s == "--csv" || s == "--no-html") {
+    } else if (s == "--csv" || s == "--no-html" || s == "--robust-iteration") {
       a.runOptions.push_back(s);
     } else if (!s.empty() && s[0] == '-' && s != "-") {
       std::cerr << "torvek: unknown option " << s << "\n";
@@ -168,8 +169,9 @@ int modelOfDeck(const Args& a) {
 }
 
 // Checks the model and makes its deck text; returns the path the deck is
-// to have, or an empty path after the messages.
-fs::path deckOfModel(const Args& a, std::string& deckText, int& status) {
+// to have, or an empty path after the messages. `robust` tells whether the
+// model asks for the robust iteration, which the deck does not carry.
+fs::path deckOfModel(const Args& a, std::string& deckText, int& status, bool& robust) {
   status = 2;
   std::string text;
   const fs::path model = a.input;
@@ -180,6 +182,7 @@ fs::path deckOfModel(const Args& a, std::string& deckText, int& status) {
   torvek_model::Deck deck;
   torvek_model::Diagnostics diag;
   const bool ok = torvek_model::deckFromModel(text, a.input, deck, diag);
+  robust = deck.robustIteration;
   for (const std::string& w : diag.warnings) std::cerr << w << " (warning)\n";
   for (const std::string& e : diag.errors) std::cerr << e << "\n";
   if (!ok) {
@@ -233,7 +236,8 @@ int deckOrRun(const std::string& cmd, const Args& a, char* argv0, const RunDeck&
   }
   int status = 2;
   std::string deckText;
-  const fs::path deck = deckOfModel(a, deckText, status);
+  bool robust = false;
+  const fs::path deck = deckOfModel(a, deckText, status, robust);
   if (deck.empty()) return status;
   if (cmd == "deck") {
     std::string error;
@@ -242,12 +246,17 @@ int deckOrRun(const std::string& cmd, const Args& a, char* argv0, const RunDeck&
       return 2;
     }
     std::cout << "Deck:        " << deck.string() << "\n";
+    if (robust)
+      std::cout << "The model asks for the robust iteration, which the deck does not carry: run it with\n"
+                   "torvek --robust-iteration "
+                << deck.string() << "\n";
     return 0;
   }
   // The run analyses the deck text made here and puts the deck in place
   // together with its outputs: no other run's deck can come between.
   std::vector<std::string> args = {argv0};
   args.insert(args.end(), a.runOptions.begin(), a.runOptions.end());
+  if (robust) args.push_back("--robust-iteration");
   args.insert(args.end(), {"-o", deck.parent_path().string(), deck.string()});
   std::vector<char*> ptrs;
   for (std::string& s : args) ptrs.push_back(s.data());

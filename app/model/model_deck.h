@@ -11,6 +11,10 @@ namespace torvek_model {
 
 struct Deck {
   std::vector<ProblemRecords> problems;
+  // [analysis] iteration = "robust": the model asks for the robust
+  // iteration. A run option, not a record: the deck does not carry it, and
+  // `torvek run` hands it to the analysis beside the deck.
+  bool robustIteration = false;
 };
 
 // Reads the records of the deck at `path` into the model's records, problem

@@ -45,6 +45,8 @@ using Names = std::vector<Name>;
 const Names kUnits = {{1, "US"}, {2, "SI"}};
 const Names kStages = {{0, "single"}, {1, "long_term"}};
 const Names kPyCurves = {{0, "none"}, {1, "user"}, {2, "generate"}};
+// The iteration of the analysis (a run option beside the deck).
+const Names kIterations = {{0, "specified"}, {1, "robust"}};
 const Names kEarthPressure = {{0, "none"},          {1, "table"},        {2, "rankine"},      {3, "fhwa"},
                               {4, "soil_movement"}, {5, "uniform_clay"}, {6, "terzaghi_peck"}};
 const Names kFix = {{1, "deflection"}, {2, "slope"}, {3, "both"}};
@@ -1175,8 +1177,10 @@ constexpr size_t kMaxTable = 20;
 // records they become, so that the errors come in the order of the deck.
 class ProblemBuilder {
  public:
-  ProblemBuilder(const MNode& model, int index, int count, Diagnostics& d, const std::map<int, std::string>& comments)
-      : model_(model),
+  ProblemBuilder(const MNode& model, int index, int count, Diagnostics& d, const std::map<int, std::string>& comments,
+                 bool& robustIteration)
+      : robustIteration_(robustIteration),
+        model_(model),
         index_(index),
         count_(count),
         d_(d),
@@ -1216,6 +1220,7 @@ class ProblemBuilder {
   }
 
  private:
+  bool& robustIteration_;  // of the whole run: set by the first problem, checked by the stages
   Record& control() { return p_.control; }
   Record& geometry() { return p_.geometry; }
 
@@ -1277,6 +1282,13 @@ class ProblemBuilder {
     c.i(cPyOption) = codeValue(ar, "py_curves", kPyCurves, false, -1).value_or(0);
     c.i(cHinge) = flagValue(ar, "hinges_at_tie_backs", 0).value_or(0);
     ar.accept("stop_after_geometry");
+    // One iteration for the whole run: a stage that names another is refused.
+    const int32_t iteration = codeValue(ar, "iteration", kIterations, false, 0).value_or(0);
+    if (index_ == 0) {
+      robustIteration_ = iteration == 1;
+    } else if ((iteration == 1) != robustIteration_) {
+      ar.error("iteration", "is one for the whole run: set it in [analysis] only");
+    }
   }
 
   // [wall]: height, excavation and width of the geometry record.
@@ -1959,8 +1971,8 @@ class ProblemBuilder {
 };
 
 ProblemRecords buildProblem(const MNode& model, int index, int count, Diagnostics& d,
-                            const std::map<int, std::string>& comments) {
-  return ProblemBuilder(model, index, count, d, comments).build();
+                            const std::map<int, std::string>& comments, bool& robustIteration) {
+  return ProblemBuilder(model, index, count, d, comments, robustIteration).build();
 }
 
 }  // namespace
@@ -2215,7 +2227,9 @@ bool deckFromModel(const std::string& text, const std::string& name, Deck& deck,
   deck.problems.clear();
   const int count = static_cast<int>(problems.size());
   const std::map<int, std::string> comments = commentsByLine(text);
-  for (int k = 0; k < count; ++k) deck.problems.push_back(buildProblem(problems[k], k, count, diag, comments));
+  deck.robustIteration = false;
+  for (int k = 0; k < count; ++k)
+    deck.problems.push_back(buildProblem(problems[k], k, count, diag, comments, deck.robustIteration));
   if (diag.errors.empty()) checkEngineReads(deck, diag);
   const bool ok = diag.errors.empty();
   if (ok) checkWarnings(deck, problems, diag);

@@ -392,6 +392,16 @@ class ResultsWriter {
     key("hasResults"), boolean(p.hasResults);
     key("heading"), str(p.heading);
     key("index"), integer(p.index);
+    if (p.robustIteration) {
+      const auto& r = *p.robustIteration;
+      key("iteration"), begin('{');
+      key("cyclesLeft"), integer(r.cyclesLeft);
+      key("longestCycle"), integer(r.longestCycle);
+      key("method"), str("robust");
+      key("shortenedSolves"), integer(r.shortenedSolves);
+      key("solves"), integer(r.solves);
+      end('}');
+    }
     key("iterations"), opt(p.iterations);
     key("kind"), str(p.kind.empty() ? "single" : p.kind);
     key("momentCurvature"), array(p.momentCurvature, [&](const MomentCurvatureResult& m) {

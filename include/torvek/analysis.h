@@ -46,11 +46,24 @@ enum class RunFiles {
   None,  // no file at all
 };
 
+// How the wall is iterated on its p-y springs and nonlinear sections.
+// Specified: the iteration of the engine's definition (the default; every
+// report, plot and monitor file is that of ITORVEK). Robust: the same passes
+// while they make progress, and where they cycle or the change grows, passes
+// from relaxed deflections and the averages of cycles, until the same
+// closure test holds or the allowable deflection is exceeded; the report and
+// monitor then add one line that says so (docs/robust-iteration.md).
+enum class Iteration {
+  Specified,
+  Robust,
+};
+
 struct AnalysisOptions {
   RunFiles files = RunFiles::All;
   std::filesystem::path folder = ".";  // where the files go (RunFiles::All)
   std::string base = "torvek";         // the files' base name: BASE.out, BASE.plt, BASE.mon, BASE.pyc, BASE.prs
   std::string versionText;             // shown in the report's banner (the first 12 characters)
+  Iteration iteration = Iteration::Specified;
 };
 
 // How the run went, in ITORVEK's terms where they apply.

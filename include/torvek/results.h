@@ -151,6 +151,14 @@ struct MomentCurvatureResult {
   std::vector<double> curvature, moment;
 };
 
+// What the robust iteration did in a problem (docs/robust-iteration.md).
+struct RobustIterationResult {
+  int solves = 0;           // solves of the wall, as the monitor file counts them
+  int shortenedSolves = 0;  // solves from a cycle's average or a shortened step
+  int cyclesLeft = 0;       // cycles of the solved deflections left from their average
+  int longestCycle = 0;     // the longest of those cycles, in passes (0 without one)
+};
+
 // One problem of the run (a single wall, a construction stage, or the
 // long-term case).
 struct ProblemResults {
@@ -166,6 +174,9 @@ struct ProblemResults {
   std::string outcome;
   std::vector<std::string> outcomeMessages;  // the outcome lines as the report prints them, without asterisks
   std::optional<int> iterations;
+  // Present when the analysis used the robust iteration; absent for the
+  // specified one.
+  std::optional<RobustIterationResult> robustIteration;
   int plotIndicator = 0;
 
   // Geometry and soil as the report echoes them: wall height, excavation

@@ -152,6 +152,10 @@ def run(
     name the record and line, and whose ``outcome`` is ``stopped``; with
     ``check=True`` that raises InputError instead. Non-closing problems are
     outcomes, not errors (``Results.outcome``, ``Problem.outcome``).
+
+    ``robust=True`` iterates with the robust iteration (docs/robust-iteration.md)
+    instead of the specified one; ``Problem.robust_iteration`` then says what it
+    did. A model's own ``[analysis] iteration = "robust"`` asks for it too.
     """
     if robust:
         raise NotImplementedError("robust iteration is not available in this build of torvek")
@@ -183,7 +187,7 @@ def _run_isolated(
     with WorkFolder(None if workdir is None else workdir) as folder:
         placed = _place_input(model_or_deck, folder)
         try:
-            er = run_engine(placed, folder, timeout=timeout, torvek=torvek, html=html)
+            er = run_engine(placed, folder, timeout=timeout, torvek=torvek, html=html, robust=robust)
         except ModelError as e:
             # Name the caller's file in the messages, not the copy in the working folder.
             if isinstance(model_or_deck, (str, os.PathLike)) and Path(model_or_deck).is_file():

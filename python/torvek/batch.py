@@ -49,11 +49,12 @@ def _unique_names(files: list[Path]) -> list[str]:
 
 
 def run_one(
-    path: Path, out: Path, timeout: float | None, torvek: str | None, isolated: bool | None = None
+    path: Path, out: Path, timeout: float | None, torvek: str | None, isolated: bool | None = None,
+    robust: bool = False,
 ) -> dict[str, Any]:
     row: dict[str, Any] = {"input": str(path), "output_folder": str(out)}
     try:
-        res = run(path, out, timeout=timeout, torvek=torvek, html=True, isolated=isolated)
+        res = run(path, out, timeout=timeout, torvek=torvek, html=True, isolated=isolated, robust=robust)
     except (TorvekError, OSError, ValueError) as e:
         row.update(outcome=getattr(e, "kind", "error"), reason=str(e), problems=0)
         return row
@@ -86,6 +87,9 @@ def configure(p: argparse.ArgumentParser) -> None:
                    help="each input in a torvek process of its own, with a time limit (default: in process)")
     p.add_argument("--timeout", type=float, default=DEFAULT_TIMEOUT, help="seconds per isolated analysis")
     p.add_argument("--torvek", help="path of the torvek executable (implies --isolated)")
+    p.add_argument(
+        "--robust-iteration", action="store_true", help="iterate robustly (docs/robust-iteration.md; for many walls)"
+    )
 
 
 def main(args: argparse.Namespace) -> int:
@@ -103,8 +107,12 @@ def main(args: argparse.Namespace) -> int:
     # reentrant), and an isolated analysis is a process of its own.
     isolated = True if args.isolated or args.torvek else None
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        rows = list(pool.map(lambda fn: run_one(fn[0], out / fn[1], args.timeout, args.torvek, isolated),
-                             zip(files, names)))
+        rows = list(
+            pool.map(
+                lambda fn: run_one(fn[0], out / fn[1], args.timeout, args.torvek, isolated, args.robust_iteration),
+                zip(files, names),
+            )
+        )
     summary = out / "summary.csv"
     # A private name of its own, renamed onto summary.csv once whole: two
     # batches into one folder never write into one file.

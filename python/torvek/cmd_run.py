@@ -17,12 +17,13 @@ def configure(p: argparse.ArgumentParser) -> None:
     p.add_argument("--timeout", type=float, default=DEFAULT_TIMEOUT,
                    help="seconds before an isolated analysis is stopped")
     p.add_argument("--torvek", help="path of the torvek executable (implies --isolated)")
+    p.add_argument("--robust-iteration", action="store_true", help="iterate robustly (docs/robust-iteration.md)")
 
 
 def main(args: argparse.Namespace) -> int:
     try:
         res = run(args.input, args.out, timeout=args.timeout, torvek=args.torvek,
-                  isolated=True if args.isolated or args.torvek else None)
+                  isolated=True if args.isolated or args.torvek else None, robust=args.robust_iteration)
     except (TorvekError, OSError) as e:
         print(f"torvek: {e}", file=sys.stderr)
         return 2 if getattr(e, "kind", "") == "model error" or isinstance(e, OSError) else 1

@@ -190,8 +190,11 @@ def run_engine(
     timeout: float | None = DEFAULT_TIMEOUT,
     torvek: str | os.PathLike[str] | None = None,
     html: bool = False,
+    robust: bool = False,
 ) -> EngineRun:
     """Runs `torvek` on a model (``.toml``) or deck already placed in ``workdir``.
+
+    ``robust=True`` runs it with the robust iteration (``--robust-iteration``).
 
     Raises ModelError (the model has errors), AnalysisTimeout, EngineCrash or
     EngineError; otherwise returns the run with BASE.json read in.
@@ -210,6 +213,8 @@ def run_engine(
         cmd = [str(exe), "-o", str(workdir), str(input_file)]
         if not html:
             cmd.insert(1, "--no-html")
+    if robust:
+        cmd.insert(-1, "--robust-iteration")
     proc = _start(cmd, workdir)
     try:
         out, err = proc.communicate(timeout=timeout)
@@ -255,6 +260,7 @@ def run_batch(
     *,
     timeout: float | None = DEFAULT_TIMEOUT,
     torvek: str | os.PathLike[str] | None = None,
+    robust: bool = False,
 ) -> dict[Path, dict[str, Any]]:
     """Runs several models, each already in a folder of its own, through one `torvek` process.
 
@@ -268,7 +274,7 @@ def run_batch(
     models = [Path(m) for m in models]
     if not models:
         return {}
-    cmd = [str(exe), "run", "--no-html", *(str(m) for m in models)]
+    cmd = [str(exe), "run", "--no-html", *(["--robust-iteration"] if robust else []), *(str(m) for m in models)]
     proc = _start(cmd, models[0].parent)
     try:
         out, _ = proc.communicate(timeout=timeout)

@@ -106,6 +106,11 @@ class Problem:
         return self.data.get("iterations")
 
     @property
+    def robust_iteration(self) -> dict[str, Any] | None:
+        """What the robust iteration did (solves, shortenedSolves, cyclesLeft, longestCycle); None without it."""
+        return self.data.get("iteration")
+
+    @property
     def has_results(self) -> bool:
         return bool(self.data.get("hasResults"))
 

@@ -147,6 +147,9 @@ def configure(p: argparse.ArgumentParser) -> None:
     p.add_argument("--fresh", action="store_true", help="discard the rows of an earlier run and start over")
     p.add_argument("--torvek", help="path of the torvek executable (it must exist at that path on every worker)")
     p.add_argument("--no-plots", action="store_true", help="write no plots")
+    p.add_argument(
+        "--robust-iteration", action="store_true", help="iterate robustly (recommended; docs/robust-iteration.md)"
+    )
     p.add_argument("-q", "--quiet", action="store_true", help="no progress line")
 
 
@@ -175,6 +178,7 @@ def main(args: argparse.Namespace) -> int:
             fresh=args.fresh,
             torvek=args.torvek,
             progress=progress,
+            robust=args.robust_iteration,
             **kw,
         )
     except (StudyError, SamplingError, FieldError) as e:

@@ -111,6 +111,9 @@ struct RunState {
   int32_t unitsSelector = 0;
   int32_t controlRecordLine = 0;  // input line of the program control record, for messages
   int32_t geometryRecordLine = 0;  // input line of the wall geometry record, for messages
+  // The robust iteration, an option of an analysis through the API for the
+  // whole run; ITORVEK always iterates as specified.
+  bool robustIteration = false;
 };
 
 // The control file's contents and the run files.

@@ -586,6 +586,12 @@ void ResultsCollector::collectPyEcho(const ProblemData& pd) {
 void ResultsCollector::afterSolution(const ProblemData& pd) {
   ProblemResults& p = problem();
   p.iterations = pd.solution.iterationsUsed;
+  if (pd.solution.robust.used) {
+    const RobustIterationSteps& r = pd.solution.robust;
+    p.robustIteration = api::RobustIterationResult{r.solves, r.shortenedSolves, r.cyclesFound, r.longestPeriod};
+  } else {
+    p.robustIteration.reset();
+  }
   if (pd.run.failureFlag != 0) return;
   const int N = pd.geometry.numIncrements;
   const double h = pd.geometry.incrementLength;

@@ -30,6 +30,7 @@ Analysis run(const std::string& inputName, const std::string* deckText, const An
     torvek::RunFiles& f = pd->files;
     f.namesGiven = true;
     f.writesNoFiles = options.files == RunFiles::None;
+    pd->run.robustIteration = options.iteration == Iteration::Robust;
     f.versionText = options.versionText.substr(0, 12);
     f.versionText.resize(12, ' ');
     f.names[0] = inputName;

@@ -31,6 +31,18 @@ double equationResidual(const ProblemData& pd, int j) {
 
 }  // namespace
 
+double sumOfSquaredResiduals(const ProblemData& pd) {
+  const int n = pd.geometry.numIncrements;
+  if (n < 0 || n > kMaxIncrements) return 0.0;
+  double sum = 0.0;
+  for (int j = -1; j <= n + 1; ++j) {
+    if (pd.condition[j] != 1 || pd.condition[j - 1] > 2 || pd.condition[j + 1] > 2) continue;
+    const double r = equationResidual(pd, j);
+    sum += r * r;
+  }
+  return sum;
+}
+
 // The wall as a beam-column on springs, one five-term equation per station
 // j = -1 .. N+1:
 //   a w(j-2) + b w(j-1) + c w(j) + d w(j+1) + e w(j+2) = f

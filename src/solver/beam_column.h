@@ -22,6 +22,13 @@ class DeflectionHandOver {
 // to `handOver` when it is not null.
 void solveWall(ProblemData& pd, DeflectionHandOver* handOver);
 
+// How far the deflections in the array are from satisfying the difference
+// equations with the current EI, Q, S, T, R, P: the sum of the squared
+// residuals of the ordinary equations of stations -1 .. N+1, leaving out the
+// rows a specified point replaces and their neighbours (where a held slope
+// adds its couple). The robust iteration's measure of progress.
+double sumOfSquaredResiduals(const ProblemData& pd);
+
 // After the final iteration: w(-2) = 2 w(-1) - w(0), w(N+2) = 2 w(N+1) - w(N).
 void extrapolateEnds(ProblemData& pd);
 

@@ -5,62 +5,15 @@
 #include <cmath>
 #include <string>
 
-#include "solver/beam_column.h"
 #include "solver/flexural_rigidity.h"
-#include "solver/linearisation.h"
+#include "solver/iteration_pass.h"
+#include "solver/robust_iteration.h"
 #include "solver/supports.h"
 #include "text/run_stop.h"
 
 namespace torvek {
 
 namespace {
-
-// Statistics of one solve over stations 0 .. N, taken while the back
-// substitution overwrites each deflection.
-class ChangeMonitor final : public DeflectionHandOver {
- public:
-  ChangeMonitor(int N, double tolerance, double allowable) : N_(N), tol_(tolerance), allow_(allowable) {}
-  void handOver(int s, double w0, double w) override {
-    if (s < 0 || s > N_) return;
-    if (!std::isfinite(w)) nonFinite = true;
-    const double change = std::fabs(w - w0);
-    if (change > maxChange) maxChange = change;
-    if (std::fabs(w) > allow_) ++stationsOverAllowable;
-    if (change > tol_) ++stationsOverTolerance;
-  }
-  double maxChange = 0.0;
-  int stationsOverTolerance = 0;
-  int stationsOverAllowable = 0;
-  bool nonFinite = false;
-
- private:
-  int N_;
-  double tol_, allow_;
-};
-
-// Zero rigidity at the tie-backs and struts after the first of each kind.
-void applyHinges(ProblemData& pd) {
-  const int N = pd.geometry.numIncrements;
-  const int nt = std::clamp<int>(pd.control.numTieBacks, 0, kMaxSupports);
-  const int ns = std::clamp<int>(pd.control.numStruts, 0, kMaxSupports - nt);
-  if (nt + ns < 1 || pd.control.hingeOption != 1) return;
-  auto hinge = [&](int entry) {
-    const int s = pd.loads.supports[entry].station;
-    if (s >= 0 && s <= N) pd.EI[s] = 0.0;
-  };
-  for (int i = 1; i < nt; ++i) hinge(i);
-  for (int i = 1; i < ns; ++i) hinge(nt + i);
-}
-
-// A deflection that is no number cannot be iterated on: say where, and end.
-[[noreturn]] void nonFiniteDeflection(ProblemData& pd, int iteration) {
-  const std::string text = "ERROR STOP -- A DEFLECTION IS NOT A FINITE NUMBER IN ITERATION " +
-                           std::to_string(iteration) + " (CHECK EI, SPRINGS AND SUPPORTS)";
-  pd.files.report.write("(//5X,A)", {text});
-  pd.files.monitor.write("(//5X,A)", {text});
-  pd.run.failureFlag = 1;
-  endRun();
-}
 
 void writeTitleLine(ProblemData& pd) {
   const RunState& run = pd.run;
@@ -104,16 +57,7 @@ IterationResult runIterations(ProblemData& pd) {
   int32_t relaxN = 2;
 
   for (int iteration = 1;; ++iteration) {
-    for (int s = -1; s <= N + 1; ++s) {
-      pd.Q[s] = pd.solution.inputQ[s];
-      pd.S[s] = pd.solution.inputS[s];
-      pd.solution.soilReaction[s] = 0.0;
-    }
-    if (pd.pyCurves.count > 0) linearisePyCurves(pd);
-
-    ChangeMonitor mon(N, g.closureTolerance, g.maxAllowableDeflection);
-    solveWall(pd, &mon);
-    if (mon.nonFinite) nonFiniteDeflection(pd, iteration);
+    const PassStatistics mon = solvePass(pd, iteration);
     result.stationsOverAllowable = mon.stationsOverAllowable;
 
     if (maxIterations == 0) {
@@ -122,11 +66,7 @@ IterationResult runIterations(ProblemData& pd) {
       return result;
     }
 
-    // The columns are headed NODE 0 to NODE 3 but hold stations 1 to 4;
-    // beyond the toe's imaginary station a short wall prints zero.
-    auto monitored = [&](int s) { return s <= N + 1 ? w[s] : 0.0; };
-    pd.files.monitor.write("(3X,I4,6X,I4,6X,1P,5E12.3)", {iteration, mon.stationsOverTolerance, mon.maxChange,
-                                                          monitored(1), monitored(2), monitored(3), monitored(4)});
+    writeMonitorLine(pd, iteration, mon);
 
     if (mon.stationsOverAllowable > 0) {
       result.outcome = IterationOutcome::AllowableExceeded;
@@ -159,8 +99,7 @@ IterationResult runIterations(ProblemData& pd) {
       if (iteration >= 3) prev2[s] = prev1[s];
       prev1[s] = w[s];
     }
-    evaluateFlexuralRigidity(pd, true);
-    applyHinges(pd);
+    prepareNextPass(pd);
 
     if (iteration + 1 > maxIterations) {
       result.outcome = mon.stationsOverTolerance > 0 ? IterationOutcome::NotClosed : IterationOutcome::Completed;
@@ -193,10 +132,12 @@ void solveProblem(ProblemData& pd) {
       "------      ------')");
   if (pd.geometry.maxIterations == 0) mon.write("(/'                    ')");
 
-  const IterationResult r = runIterations(pd);
+  pd.solution.robust = RobustIterationSteps{};
+  const IterationResult r = pd.run.robustIteration ? runRobustIterations(pd) : runIterations(pd);
   pd.solution.iterationsUsed = r.iterations;
 
   rep.write("(//'     RESULTS'/'     -------'/'     NUMBER OF ITERATIONS : ',I3)", {r.iterations});
+  if (pd.solution.robust.used) writeRobustIterationLine(pd);
   switch (r.outcome) {
     case IterationOutcome::Completed:
     case IterationOutcome::Closed:
