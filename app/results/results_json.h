@@ -10,7 +10,7 @@
 namespace torvek_app {
 
 // The version of the results document (docs/results.schema.json).
-inline constexpr const char* kResultsSchemaVersion = "1.2.0";
+inline constexpr const char* kResultsSchemaVersion = "1.3.0";
 
 // The results document as JSON text, written straight from the results: the
 // same text as jsonText gives for the document read back into a tree.
@@ -27,5 +27,11 @@ std::string jsonText(const nlohmann::json& j);
 void writeStationsCsv(std::ostream& os, const RunResults& run);
 // One row per support (restraint station, tie-back, strut, node reaction).
 void writeSupportsCsv(std::ostream& os, const RunResults& run);
+// The envelope over the stages of a run of construction stages: one row per
+// station with the largest and smallest deflection, moment, shear and soil
+// reaction and the stage (problem index) of each; and one row per tie-back
+// or strut with its largest force over the stages.
+void writeEnvelopeCsv(std::ostream& os, const RunResults& run);
+void writeEnvelopeSupportsCsv(std::ostream& os, const RunResults& run);
 
 }  // namespace torvek_app
