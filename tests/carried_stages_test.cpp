@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -329,6 +331,61 @@ TEST(CarriedStages, RefuseAStageWithOtherStations) {
   ASSERT_FALSE(r.stops.empty());
   EXPECT_NE(r.stops.back().find("WALL GEOMETRY RECORD, LINE"), std::string::npos) << r.stops.back();
   EXPECT_NE(r.stops.back().find("CARRIED STAGES"), std::string::npos) << r.stops.back();
+}
+
+// The example's three-stage strutted cut in soft clay, carried and as the
+// system's stages. The system's stages install every strut on an
+// undeflected wall, so in stage 3 the upper strut is pulled back by the
+// wall's rotation about the lower one as if it had been there from the start
+// (a strut in tension) and the lower strut takes the movement of the whole
+// excavation; carried, the upper strut stays in compression and the lower
+// one carries only the movement after its installation.
+TEST(CarriedStages, TheStruttedClayExampleAgainstTheSystemsStages) {
+  std::ifstream in(std::filesystem::path(TORVEK_SOURCE_DIR) / "examples" / "carried_strutted_clay.dat");
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string carriedText = buffer.str();
+  std::string specifiedText = carriedText;
+  for (size_t at = 0; (at = specifiedText.find("2 2 0 -3 ", at)) != std::string::npos;) specifiedText.replace(at, 9, "2 2 0 3 ");
+  const size_t last = specifiedText.rfind("\n-3\n");
+  ASSERT_NE(last, std::string::npos);
+  specifiedText.replace(last, 4, "\n3\n");
+  ASSERT_EQ(specifiedText.find(" -3 "), std::string::npos);
+
+  const api::RunResults carried = run(carriedText), specified = run(specifiedText);
+  ASSERT_EQ(carried.problems.size(), 3u);
+  ASSERT_EQ(specified.problems.size(), 3u);
+  for (const auto* r : {&carried, &specified})
+    for (const auto& p : r->problems) ASSERT_TRUE(p.hasResults) << p.heading;
+  EXPECT_TRUE(carried.stagesCarried);
+  EXPECT_FALSE(specified.stagesCarried);
+  // Stage 1 has no support: the same wall either way.
+  EXPECT_EQ(carried.problems[0].stations[10].deflection, specified.problems[0].stations[10].deflection);
+
+  const api::AnchorResult &upperC = carried.problems[2].struts.at(0), &lowerC = carried.problems[2].struts.at(1);
+  const api::AnchorResult &upperS = specified.problems[2].struts.at(0), &lowerS = specified.problems[2].struts.at(1);
+  EXPECT_LT(upperC.HF, 0.0) << "carried: the upper strut stays in compression";
+  EXPECT_GT(upperS.HF, 0.0) << "the system's stages: the upper strut in tension";
+  EXPECT_LT(std::fabs(lowerC.HF), 0.75 * std::fabs(lowerS.HF));
+  // Each strut carries the movement after its installation: its stiffness
+  // from the record (8 in^2, 29E6 psi, 20 ft, every 10 ft) times the movement.
+  const Anchor strut = {3.0, 8.0, 29.0e6, 20.0, 0.0, 10.0, 0.0};
+  EXPECT_EQ(*upperC.installDeflection, carried.problems[0].stations[6].deflection);
+  EXPECT_EQ(*lowerC.installDeflection, carried.problems[1].stations[20].deflection);
+  EXPECT_EQ(upperC.installedInStage, 2);
+  EXPECT_EQ(lowerC.installedInStage, 3);
+  for (const auto& [a, station] : {std::pair{&upperC, 6}, std::pair{&lowerC, 20}}) {
+    const double expected =
+        -strutStiffness(strut) * (carried.problems[2].stations[static_cast<size_t>(station)].deflection - *a->installDeflection);
+    EXPECT_NEAR(a->HF, expected, 1e-12 * std::fabs(expected)) << "station " << station;
+  }
+  // The envelope's largest strut forces come from the stages that give them.
+  ASSERT_TRUE(carried.envelope.present);
+  ASSERT_EQ(carried.envelope.supports.size(), 2u);
+  EXPECT_EQ(carried.envelope.supports[0].stagesPresent, (std::vector<int>{2, 3}));
+  EXPECT_EQ(carried.envelope.supports[1].stagesPresent, (std::vector<int>{3}));
+  const double upper2 = carried.problems[1].struts.at(0).HF, upper3 = upperC.HF;
+  EXPECT_EQ(carried.envelope.supports[0].HF, std::fabs(upper2) >= std::fabs(upper3) ? upper2 : upper3);
 }
 
 }  // namespace
