@@ -66,7 +66,8 @@ void usage(std::ostream& os) {
         "\n"
         "Options:\n"
         "  -o DIR     write the outputs to DIR\n"
-        "  --csv      also write BASE.stations.csv and BASE.supports.csv\n"
+        "  --csv      also write BASE.stations.csv and BASE.supports.csv (and for construction\n"
+        "             stages BASE.envelope.csv and BASE.envelope-supports.csv)\n"
         "  --no-html  do not write BASE.html\n"
         "  -h, --help show this text\n";
 }

@@ -494,7 +494,7 @@
     if (env && env.supports.length) {
       var eu = stages[0].units;
       sq.appendChild(el('h3', { text: 'Largest support forces over the stages' }));
-      sq.appendChild(table(['Support', 'Depth (' + eu.depth + ')', 'Horizontal force/station (' + eu.force + ')', 'Force per support (' + eu.force + ')', 'In stage', 'Present in stages'],
+      sq.appendChild(table(['Support', 'Depth (' + eu.depth + ')', 'Horizontal force/station (' + eu.force + ')', 'Force per support (' + eu.force + ')', 'Stage', 'Stages present'],
         env.supports.map(function (s) {
           return [(s.kind === 'strut' ? 'Strut' : 'Tie-back') + ' at station ' + s.station, fmtDepth(s.depth), s.horizontalForcePerStation,
                   s.forcePerAnchor, String(s.stage), s.stagesPresent.join(', ')];
