@@ -13,9 +13,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,8 +70,7 @@ std::string deck(const std::vector<Stage>& stages, int stageOption) {
     d << "LINEAR WALL, STAGE " << k + 1 << "\n";
     d << "1 0 1 1 0 0 0 " << kCurves.size() << " " << stageOption << " 0 " << st.tieBacks.size() << " 0 0 0 "
       << st.struts.size() << "\n";
-    d << kN << " " << num(kH) << " 100.0 1.0E-7 " << kExcavationStation * kH << " 12.0 " << kN * kH
-      << " 100 0 0 0\n";
+    d << kN << " " << num(kH) << " 100.0 1.0E-7 " << kExcavationStation * kH << " 12.0 " << kN * kH << " 100 0 0 0\n";
     d << "0 " << num(kN * kH / 12.0) << " 1\n";
     d << "1 1 0 0\n'ELASTIC STEEL SECTION'\n20 0 0 0 0 0 0 0\n"
       << "0 0 0 " << num(kI) << " 0 0 0 0 " << num(kE) << " 0 0 0\n"
@@ -97,7 +96,9 @@ std::string deck(const std::vector<Stage>& stages, int stageOption) {
 
 // The spring stiffness per station of wall of a strut at angle 0, recomputed
 // from its record: A E / (12 L (12 spacing / width)) with the width 12 in.
-double strutStiffness(const Anchor& a) { return a.area * a.modulus / (12.0 * a.lengthFeet * (12.0 * a.spacingFeet / 12.0)); }
+double strutStiffness(const Anchor& a) {
+  return a.area * a.modulus / (12.0 * a.lengthFeet * (12.0 * a.spacingFeet / 12.0));
+}
 
 // A range a..b with half values at its two end stations; one station whole.
 void spread(std::vector<double>& t, int a, int b, double u, double v) {
@@ -188,7 +189,9 @@ std::vector<long double> times(Matrix& K, const std::vector<long double>& w) {
   return r;
 }
 
-double wAt(const std::vector<long double>& w, int station) { return static_cast<double>(w[static_cast<size_t>(station + 1)]); }
+double wAt(const std::vector<long double>& w, int station) {
+  return static_cast<double>(w[static_cast<size_t>(station + 1)]);
+}
 double momentAt(const std::vector<long double>& w, int s) {
   return kE * kI * (wAt(w, s - 1) - 2.0 * wAt(w, s) + wAt(w, s + 1)) / (kH * kH);
 }
@@ -199,7 +202,8 @@ void expectStage(const api::ProblemResults& p, const std::vector<long double>& w
   ASSERT_TRUE(p.hasResults) << p.outcome;
   ASSERT_EQ(p.stations.size(), static_cast<size_t>(kN + 1));
   double wMax = 0.0, mMax = 0.0;
-  for (int s = 0; s <= kN; ++s) wMax = std::max(wMax, std::fabs(wAt(w, s))), mMax = std::max(mMax, std::fabs(momentAt(w, s)));
+  for (int s = 0; s <= kN; ++s)
+    wMax = std::max(wMax, std::fabs(wAt(w, s))), mMax = std::max(mMax, std::fabs(momentAt(w, s)));
   for (int s = 0; s <= kN; ++s) {
     EXPECT_NEAR(p.stations[static_cast<size_t>(s)].deflection, wAt(w, s), 1e-9 * wMax) << "station " << s;
     EXPECT_NEAR(p.stations[static_cast<size_t>(s)].moment, momentAt(w, s), 1e-9 * mMax) << "station " << s;
@@ -227,7 +231,8 @@ std::vector<Load> joined(std::vector<Load> a, const std::vector<Load>& b) {
 // Stage 1 a cantilever under Q1; stage 2 installs the strut and adds Q2;
 // stage 3 removes the strut and adds Q3.
 TEST(CarriedStages, SuperpositionOnALinearWallAndASupportRemoved) {
-  const std::vector<Stage> stages = {{kQ1, {}, {}}, {joined(kQ1, kQ2), {}, {kStrut}}, {joined(joined(kQ1, kQ2), kQ3), {}, {}}};
+  const std::vector<Stage> stages = {
+      {kQ1, {}, {}}, {joined(kQ1, kQ2), {}, {kStrut}}, {joined(joined(kQ1, kQ2), kQ3), {}, {}}};
   const api::RunResults r = run(deck(stages, -3));
   ASSERT_EQ(r.problems.size(), 3u);
   EXPECT_TRUE(r.stagesCarried);
@@ -275,7 +280,9 @@ TEST(CarriedStages, SuperpositionOnALinearWallAndASupportRemoved) {
   for (int t = 0; t <= kN; ++t) {
     const api::EnvelopeValue& e = r.envelope.stations[static_cast<size_t>(t)].moment;
     double mx = -1e300, mn = 1e300;
-    for (const auto& p : r.problems) mx = std::max(mx, p.stations[static_cast<size_t>(t)].moment), mn = std::min(mn, p.stations[static_cast<size_t>(t)].moment);
+    for (const auto& p : r.problems)
+      mx = std::max(mx, p.stations[static_cast<size_t>(t)].moment),
+      mn = std::min(mn, p.stations[static_cast<size_t>(t)].moment);
     EXPECT_EQ(e.max, mx);
     EXPECT_EQ(e.min, mn);
     EXPECT_EQ(r.problems[static_cast<size_t>(e.maxStage - 1)].stations[static_cast<size_t>(t)].moment, e.max);
@@ -296,8 +303,10 @@ TEST(CarriedStages, EqualTheSystemsStagesWhereNothingIsCarried) {
   };
   const std::vector<Case> cases = {
       {"a prestressed tie-back installed at the very start", {{kQ1, {tieBack}, {}}, {joined(kQ1, kQ2), {tieBack}, {}}}},
-      {"a strut from the start, then a stage that installs nothing", {{kQ1, {}, {kStrut}}, {joined(kQ1, kQ2), {}, {kStrut}}}},
-      {"a cantilever under growing loads", {{kQ1, {}, {}}, {joined(kQ1, kQ2), {}, {}}, {joined(joined(kQ1, kQ2), kQ3), {}, {}}}},
+      {"a strut from the start, then a stage that installs nothing",
+       {{kQ1, {}, {kStrut}}, {joined(kQ1, kQ2), {}, {kStrut}}}},
+      {"a cantilever under growing loads",
+       {{kQ1, {}, {}}, {joined(kQ1, kQ2), {}, {}}, {joined(joined(kQ1, kQ2), kQ3), {}, {}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -346,7 +355,8 @@ TEST(CarriedStages, TheStruttedClayExampleAgainstTheSystemsStages) {
   buffer << in.rdbuf();
   const std::string carriedText = buffer.str();
   std::string specifiedText = carriedText;
-  for (size_t at = 0; (at = specifiedText.find("2 2 0 -3 ", at)) != std::string::npos;) specifiedText.replace(at, 9, "2 2 0 3 ");
+  for (size_t at = 0; (at = specifiedText.find("2 2 0 -3 ", at)) != std::string::npos;)
+    specifiedText.replace(at, 9, "2 2 0 3 ");
   const size_t last = specifiedText.rfind("\n-3\n");
   ASSERT_NE(last, std::string::npos);
   specifiedText.replace(last, 4, "\n3\n");
@@ -376,7 +386,8 @@ TEST(CarriedStages, TheStruttedClayExampleAgainstTheSystemsStages) {
   EXPECT_EQ(lowerC.installedInStage, 3);
   for (const auto& [a, station] : {std::pair{&upperC, 6}, std::pair{&lowerC, 20}}) {
     const double expected =
-        -strutStiffness(strut) * (carried.problems[2].stations[static_cast<size_t>(station)].deflection - *a->installDeflection);
+        -strutStiffness(strut) *
+        (carried.problems[2].stations[static_cast<size_t>(station)].deflection - *a->installDeflection);
     EXPECT_NEAR(a->HF, expected, 1e-12 * std::fabs(expected)) << "station " << station;
   }
   // The envelope's largest strut forces come from the stages that give them.

@@ -609,10 +609,8 @@ void writeEnvelopeCsv(std::ostream& os, const RunResults& run) {
   const int code = run.problems.empty() ? 1 : run.problems.front().unitsCode;
   const UnitNames u = unitNames(code);
   os << "station,depth (" << u.depth << ")";
-  const std::pair<const char*, std::string> quantities[] = {{"deflection", u.length},
-                                                            {"moment", u.moment},
-                                                            {"shear", u.force},
-                                                            {"soil reaction", u.forcePerLength}};
+  const std::pair<const char*, std::string> quantities[] = {
+      {"deflection", u.length}, {"moment", u.moment}, {"shear", u.force}, {"soil reaction", u.forcePerLength}};
   for (const auto& [name, unit] : quantities)
     os << ",largest " << name << " (" << unit << "),its stage,smallest " << name << " (" << unit << "),its stage";
   os << "\r\n";
@@ -626,8 +624,8 @@ void writeEnvelopeCsv(std::ostream& os, const RunResults& run) {
 
 void writeEnvelopeSupportsCsv(std::ostream& os, const RunResults& run) {
   const UnitNames u = unitNames(run.problems.empty() ? 1 : run.problems.front().unitsCode);
-  os << "kind,station,depth (" << u.depth << "),horizontal force per station (" << u.force
-     << "),force per station (" << u.force << "),force per support (" << u.force << "),its stage,stages present\r\n";
+  os << "kind,station,depth (" << u.depth << "),horizontal force per station (" << u.force << "),force per station ("
+     << u.force << "),force per support (" << u.force << "),its stage,stages present\r\n";
   for (const EnvelopeSupport& s : run.envelope.supports) {
     os << (s.kind == "strut" ? "strut" : "tie-back") << "," << s.station << "," << csvNumber(s.depth) << ","
        << csvNumber(s.HF) << "," << csvNumber(s.FS) << "," << csvNumber(s.FA) << "," << s.stage << ",";

@@ -231,7 +231,7 @@ struct EnvelopeSupport {
   int station = 0;
   double depth = 0.0;  // as in AnchorResult
   double HF = 0.0, FS = 0.0, FA = 0.0;
-  int stage = 0;                // the problem's index that gives them
+  int stage = 0;                   // the problem's index that gives them
   std::vector<int> stagesPresent;  // problem indices, in order
 };
 
@@ -306,7 +306,7 @@ inline void deriveFromStations(ProblemResults& p) {
 
 // The envelope over the construction stages of a run: every stage with
 // results enters it when they all share the stations of the first (the same
-// count and depths); otherwise, or with fewer than one stage, there is none.
+// count and stations); otherwise, or without a stage with results, there is none.
 // Whoever fills a RunResults calls this once its problems are in.
 inline void deriveEnvelope(RunResults& run) {
   Envelope env;

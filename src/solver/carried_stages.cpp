@@ -67,8 +67,8 @@ void installCarriedSupports(ProblemData& pd) {
   }
   if (fromUnclosed) {
     pd.files.report.write("(/5X,A)", {"WARNING -- STAGE " + std::to_string(c.previousStage) +
-                                          " DID NOT CLOSE: THE SUPPORTS INSTALLED IN STAGE " + std::to_string(stage) +
-                                          " START FROM ITS LAST DEFLECTIONS"});
+                                      " DID NOT CLOSE: THE SUPPORTS INSTALLED IN STAGE " + std::to_string(stage) +
+                                      " START FROM ITS LAST DEFLECTIONS"});
   }
 }
 
@@ -91,8 +91,8 @@ void writeCarriedSupports(ProblemData& pd) {
   for (int e = 0; e < c.count; ++e) {
     const CarriedSupport& cs = c.current[static_cast<size_t>(e)];
     const int number = cs.strut ? e - nt + 1 : e + 1;
-    rep.write("(3X,A11,2X,I5,2X,I5,4X,I9,3X,1P,E14.4)",
-              {cs.strut ? "STRUT/RAKER" : "TIE BACK   ", number, cs.station, cs.installedInStage, cs.installDeflection});
+    rep.write("(3X,A11,2X,I5,2X,I5,4X,I9,3X,1P,E14.4)", {cs.strut ? "STRUT/RAKER" : "TIE BACK   ", number, cs.station,
+                                                         cs.installedInStage, cs.installDeflection});
   }
 }
 
