@@ -175,7 +175,7 @@ RunResults fullResults() {
   p.stations[2].shear = NAN;
   p.restraints = {{0, 0.0, 1.0, -2.0}};
   AnchorResult tie{
-      1, 6, 3.0, 8.0, 1.5, 15.0, -3153.25, -3264.5, -26115.9, 15000.0, {true, 1, 25226.0, 3153.2, 25226.0}};
+      1, 6, 3.0, 8.0, 1.5, 15.0, -3153.25, -3264.5, -26115.9, 15000.0, {true, 1, 25226.0, 3153.2, 25226.0}, {}, 0};
   AnchorResult strut = tie;
   strut.wale = {};
   p.tieBacks = {tie, strut};

@@ -81,6 +81,9 @@ std::vector<std::string> runPlan(const DeckListing& deck) {
          << (p == 1 ? "the short-term case of a short-term and long-term pair"
                     : "the long-term case of a short-term and long-term pair")
          << " (stage option 1)\n";
+    } else if (stage < 0) {
+      os << "  carried construction stage " << p << " of " << -stage << " (stage option " << stage
+         << "): starts from the wall the stage before left\n";
     } else {
       os << "  construction stage " << p << " of " << stage << " (stage option " << stage << ")\n";
     }

@@ -31,6 +31,8 @@ constexpr const char* kExtensions[] = {".out", ".plt", ".mon", ".pyc", ".prs"};
 constexpr const char* kResultExtensions[][2] = {{".json", "Results:     "},
                                                 {".stations.csv", "CSV tables:  "},
                                                 {".supports.csv", "             "},
+                                                {".envelope.csv", "             "},
+                                                {".envelope-supports.csv", "             "},
                                                 {".html", "HTML report: "}};
 
 // A newline in a path would shift the records of NAMES.dat; no control

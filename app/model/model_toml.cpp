@@ -304,6 +304,7 @@ MNode analysisTable(const ProblemRecords& p, int count, bool stopsAfterGeometry)
   analysis.set("units", codeNode(units, kUnits)).comment = c.comment;
   MNode stages = codeNode(c.i(cStage), kStages);
   if (c.i(cStage) >= 2 && c.i(cStage) == count) stages = MNode::text("construction");
+  if (c.i(cStage) <= -2 && c.i(cStage) == -count) stages = MNode::text("carried");
   analysis.set("stages", std::move(stages));
   putFields(analysis, g, units, {"increments", "increment_length", "max_deflection", "tolerance", "max_iterations"});
   if (g.i(gMaxIterations) >= 0 && c.i(cSpecified) < 0) analysis.set("stop_after_geometry", MNode::flag(true));
@@ -1268,9 +1269,13 @@ class ProblemBuilder {
     if (st != nullptr && st->kind == MNode::Kind::String && st->str == "construction") {
       c.i(cStage) = count_;
       if (count_ < 2) ar.error("stages", "\"construction\" needs at least one [[stage]]");
+    } else if (st != nullptr && st->kind == MNode::Kind::String && st->str == "carried") {
+      // Carried construction stages: the negative stage option.
+      c.i(cStage) = -count_;
+      if (count_ < 2) ar.error("stages", "\"carried\" needs at least one [[stage]]");
     } else {
       ar.accept("stages");
-      const Names withConstruction = {{0, "single"}, {1, "long_term"}, {-1, "construction"}};
+      const Names withConstruction = {{0, "single"}, {1, "long_term"}, {-1, "construction"}, {-2, "carried"}};
       c.i(cStage) = codeValue(ar, "stages", withConstruction, false, count_ > 1 ? count_ : 0).value_or(0);
     }
     b_.field(ar, g, gIncrements, false);

@@ -149,8 +149,11 @@ RunResults buildRunResults(const std::filesystem::path& dir, const std::string& 
       p.stations.clear();
     p.hasResults = !p.stations.empty() && p.outcome == "completed";
     torvek::api::deriveFromStations(p);
+    // A carried run marks its results blocks with its negative stage option.
+    if (p.plotIndicator < 0) run.stagesCarried = true;
     run.problems.push_back(std::move(p));
   }
+  torvek::api::deriveEnvelope(run);
 
   // The intermediate files hold the last problem that wrote them.
   {

@@ -177,6 +177,7 @@ class ResultsWriter {
     begin('{');
     key("base"), str(run.base);
     key("endedNormally"), boolean(run.endedNormally);
+    key("envelope"), envelope(run.envelope);
     key("input"), str(run.input);
     key("lastPressureProfile"), begin('[');
     for (const auto& r : run.pressureProfileFile) {
@@ -192,6 +193,7 @@ class ResultsWriter {
     key("readErrors"), strings(run.readErrors);
     key("schema"), str("torvek-results");
     key("schemaVersion"), str(kResultsSchemaVersion);
+    key("stagesCarried"), boolean(run.stagesCarried);
     key("stops"), strings(run.stops);
     key("warnings"), strings(run.warnings);
     end('}');
@@ -299,6 +301,12 @@ class ResultsWriter {
     key("forcePerAnchor"), num(a.FA);
     key("forcePerStation"), num(a.FS);
     key("horizontalForcePerStation"), num(a.HF);
+    if (a.installDeflection) {
+      key("installation"), begin('{');
+      key("deflection"), num(*a.installDeflection);
+      key("stage"), integer(a.installedInStage);
+      end('}');
+    }
     key("number"), integer(a.number);
     key("prestress"), num(a.prestress);
     key("spacing"), num(a.spacing);
@@ -314,6 +322,45 @@ class ResultsWriter {
     } else {
       null();
     }
+    end('}');
+  }
+
+  // The envelope over the stages: per station the largest and smallest
+  // value of each quantity with the stage (problem index) that gives it.
+  void envelope(const Envelope& e) {
+    if (!e.present) return null();
+    begin('{');
+    key("stages"), array(e.stages, [&](int s) { integer(s); });
+    key("stations"), begin('{');
+    key("columns"), columns({"station", "depth", "deflectionMax", "deflectionMaxStage", "deflectionMin",
+                             "deflectionMinStage", "momentMax", "momentMaxStage", "momentMin", "momentMinStage",
+                             "shearMax", "shearMaxStage", "shearMin", "shearMinStage", "soilReactionMax",
+                             "soilReactionMaxStage", "soilReactionMin", "soilReactionMinStage"});
+    key("rows"), array(e.stations, [&](const EnvelopeStation& s) {
+      begin('[');
+      item(), integer(s.station);
+      item(), num(s.depth);
+      for (const EnvelopeValue* v : {&s.deflection, &s.moment, &s.shear, &s.soilReaction}) {
+        item(), num(v->max);
+        item(), integer(v->maxStage);
+        item(), num(v->min);
+        item(), integer(v->minStage);
+      }
+      end(']');
+    });
+    end('}');
+    key("supports"), array(e.supports, [&](const EnvelopeSupport& s) {
+      begin('{');
+      key("depth"), num(s.depth);
+      key("forcePerAnchor"), num(s.FA);
+      key("forcePerStation"), num(s.FS);
+      key("horizontalForcePerStation"), num(s.HF);
+      key("kind"), str(s.kind);
+      key("stage"), integer(s.stage);
+      key("stagesPresent"), array(s.stagesPresent, [&](int k) { integer(k); });
+      key("station"), integer(s.station);
+      end('}');
+    });
     end('}');
   }
 
@@ -565,6 +612,35 @@ void writeSupportsCsv(std::ostream& os, const RunResults& run) {
     for (const auto& r : p.nodeReactions)
       os << lead << "node reaction," << r.number << "," << r.station << "," << csvNumber(r.depth) << ","
          << csvNumber(r.force) << ",,,,,,,,\r\n";
+  }
+}
+
+void writeEnvelopeCsv(std::ostream& os, const RunResults& run) {
+  const int code = run.problems.empty() ? 1 : run.problems.front().unitsCode;
+  const UnitNames u = unitNames(code);
+  os << "station,depth (" << u.depth << ")";
+  const std::pair<const char*, std::string> quantities[] = {
+      {"deflection", u.length}, {"moment", u.moment}, {"shear", u.force}, {"soil reaction", u.forcePerLength}};
+  for (const auto& [name, unit] : quantities)
+    os << ",largest " << name << " (" << unit << "),its stage,smallest " << name << " (" << unit << "),its stage";
+  os << "\r\n";
+  for (const EnvelopeStation& s : run.envelope.stations) {
+    os << s.station << "," << csvNumber(s.depth);
+    for (const EnvelopeValue* v : {&s.deflection, &s.moment, &s.shear, &s.soilReaction})
+      os << "," << csvNumber(v->max) << "," << v->maxStage << "," << csvNumber(v->min) << "," << v->minStage;
+    os << "\r\n";
+  }
+}
+
+void writeEnvelopeSupportsCsv(std::ostream& os, const RunResults& run) {
+  const UnitNames u = unitNames(run.problems.empty() ? 1 : run.problems.front().unitsCode);
+  os << "kind,station,depth (" << u.depth << "),horizontal force per station (" << u.force << "),force per station ("
+     << u.force << "),force per support (" << u.force << "),its stage,stages present\r\n";
+  for (const EnvelopeSupport& s : run.envelope.supports) {
+    os << (s.kind == "strut" ? "strut" : "tie-back") << "," << s.station << "," << csvNumber(s.depth) << ","
+       << csvNumber(s.HF) << "," << csvNumber(s.FS) << "," << csvNumber(s.FA) << "," << s.stage << ",";
+    for (size_t k = 0; k < s.stagesPresent.size(); ++k) os << (k ? " " : "") << s.stagesPresent[k];
+    os << "\r\n";
   }
 }
 

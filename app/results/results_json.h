@@ -27,5 +27,11 @@ std::string jsonText(const nlohmann::json& j);
 void writeStationsCsv(std::ostream& os, const RunResults& run);
 // One row per support (restraint station, tie-back, strut, node reaction).
 void writeSupportsCsv(std::ostream& os, const RunResults& run);
+// The envelope over the stages of a run of construction stages: one row per
+// station with the largest and smallest deflection, moment, shear and soil
+// reaction and the stage (problem index) of each; and one row per tie-back
+// or strut with its largest force over the stages.
+void writeEnvelopeCsv(std::ostream& os, const RunResults& run);
+void writeEnvelopeSupportsCsv(std::ostream& os, const RunResults& run);
 
 }  // namespace torvek_app

@@ -12,6 +12,10 @@ namespace torvek_app {
 using torvek::api::AnchorResult;
 using torvek::api::CoefficientRow;
 using torvek::api::EarthResultant;
+using torvek::api::Envelope;
+using torvek::api::EnvelopeStation;
+using torvek::api::EnvelopeSupport;
+using torvek::api::EnvelopeValue;
 using torvek::api::Extreme;
 using torvek::api::MomentCurvatureResult;
 using torvek::api::NodeReaction;

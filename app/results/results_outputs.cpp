@@ -48,6 +48,17 @@ bool writeResultsOutputs(const std::filesystem::path& dir, const std::string& ba
       log << "CSV tables:  " << st.string() << "\n             " << su.string() << "\n";
     else
       ok = false;
+    // A run of construction stages: its envelope over the stages as well.
+    if (ok && run.envelope.present) {
+      const auto en = dir / (base + ".envelope.csv"), es = dir / (base + ".envelope-supports.csv");
+      if (writeFile(
+              en, [&](std::ostream& os) { writeEnvelopeCsv(os, run); }, err) &&
+          writeFile(
+              es, [&](std::ostream& os) { writeEnvelopeSupportsCsv(os, run); }, err))
+        log << "             " << en.string() << "\n             " << es.string() << "\n";
+      else
+        ok = false;
+    }
   }
   if (options.html) {
     const auto htmlPath = dir / (base + ".html");

@@ -12,6 +12,7 @@
 // increment-length unit: inches in US units, metres in SI. Forces are
 // pounds or kilonewtons; moments lb-in or kN-m; EI lb-in^2 or kN-m^2;
 // pressures psi or kPa; slopes radians. Each field below says which applies.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -62,6 +63,11 @@ struct AnchorResult {
   double FA = 0.0;  // force per anchor
   double prestress = 0.0;
   Wale wale;
+  // Carried construction stages only: the deflection of its station when it
+  // was installed (length unit) and the stage that installed it. Its force
+  // is prestress load - k (w - installDeflection).
+  std::optional<double> installDeflection;
+  int installedInStage = 0;
 };
 
 // A lateral or rotational restraint: its force (lb or kN) and moment (lb-in
@@ -214,6 +220,42 @@ struct ProfileFileRow {
   std::vector<double> columns;  // columns 2 to 13
 };
 
+// The envelope of one quantity at one station over the stages: its largest
+// and smallest value, each with the stage (the problem's index) that gives it.
+struct EnvelopeValue {
+  double max = 0.0, min = 0.0;
+  int maxStage = 0, minStage = 0;
+  // The stage of the value of larger magnitude (the max's on a tie).
+  int governingStage() const { return std::fabs(min) > std::fabs(max) ? minStage : maxStage; }
+};
+
+// One station of the envelope over the stages (units as in StationResult).
+struct EnvelopeStation {
+  int station = 0;
+  double depth = 0.0;
+  EnvelopeValue deflection, moment, shear, soilReaction;
+};
+
+// The largest force of one tie-back or strut over the stages in which it is
+// present (the same kind at the same station): the values of the stage of
+// the largest horizontal force per station |HF|.
+struct EnvelopeSupport {
+  std::string kind;  // "tieBack" or "strut"
+  int station = 0;
+  double depth = 0.0;  // as in AnchorResult
+  double HF = 0.0, FS = 0.0, FA = 0.0;
+  int stage = 0;                   // the problem's index that gives them
+  std::vector<int> stagesPresent;  // problem indices, in order
+};
+
+// The envelope of a run of construction stages over its stages with results.
+struct Envelope {
+  bool present = false;
+  std::vector<int> stages;  // the problem indices that enter it
+  std::vector<EnvelopeStation> stations;
+  std::vector<EnvelopeSupport> supports;
+};
+
 // The results of one run.
 struct RunResults {
   std::string input, base;
@@ -221,6 +263,11 @@ struct RunResults {
   std::vector<std::string> stops;     // error and stop lines of the run
   std::vector<std::string> warnings;  // warnings in words
   std::vector<ProblemResults> problems;
+  // Construction stages carried from one to the next (a negative stage
+  // option), and the envelope over the stages of a run of construction
+  // stages (deriveEnvelope).
+  bool stagesCarried = false;
+  Envelope envelope;
   // The pressure profile and the p-y curve count of the last problem that
   // generated them (what the intermediate files hold after the run).
   std::vector<ProfileFileRow> pressureProfileFile;
@@ -268,6 +315,71 @@ inline void deriveFromStations(ProblemResults& p) {
   p.maxMoment = largest(&StationResult::moment);
   p.maxShear = largest(&StationResult::shear);
   p.maxSoilReaction = largest(&StationResult::soilReaction);
+}
+
+// The envelope over the construction stages of a run: every stage with
+// results enters it when they all share the stations of the first (the same
+// count and stations); otherwise, or without a stage with results, there is none.
+// Whoever fills a RunResults calls this once its problems are in.
+inline void deriveEnvelope(RunResults& run) {
+  Envelope env;
+  const ProblemResults* first = nullptr;
+  for (const ProblemResults& p : run.problems) {
+    if (p.kind != "stage" || !p.hasResults || p.stations.empty()) continue;
+    if (first == nullptr) {
+      first = &p;
+    } else {
+      if (p.stations.size() != first->stations.size()) return;
+      for (size_t s = 0; s < p.stations.size(); ++s)
+        if (p.stations[s].station != first->stations[s].station) return;
+    }
+    env.stages.push_back(p.index);
+  }
+  if (first == nullptr) return;
+  env.present = true;
+  env.stations.resize(first->stations.size());
+  auto take = [](EnvelopeValue& e, double v, int stage, bool firstStage) {
+    if (firstStage || v > e.max) e.max = v, e.maxStage = stage;
+    if (firstStage || v < e.min) e.min = v, e.minStage = stage;
+  };
+  for (const ProblemResults& p : run.problems) {
+    if (std::find(env.stages.begin(), env.stages.end(), p.index) == env.stages.end()) continue;
+    const bool firstStage = &p == first;
+    for (size_t s = 0; s < p.stations.size(); ++s) {
+      const StationResult& r = p.stations[s];
+      EnvelopeStation& e = env.stations[s];
+      e.station = r.station;
+      e.depth = first->stations[s].depth;
+      take(e.deflection, r.deflection, p.index, firstStage);
+      take(e.moment, r.moment, p.index, firstStage);
+      take(e.shear, r.shear, p.index, firstStage);
+      take(e.soilReaction, r.soilReaction, p.index, firstStage);
+    }
+    auto supports = [&](const std::vector<AnchorResult>& list, const char* kind) {
+      std::vector<bool> used(env.supports.size(), false);
+      for (const AnchorResult& a : list) {
+        // The same support: the same kind at the same station, in list order.
+        EnvelopeSupport* match = nullptr;
+        for (size_t k = 0; k < env.supports.size() && match == nullptr; ++k) {
+          EnvelopeSupport& c = env.supports[k];
+          if (used[k] || c.kind != kind || c.station != a.station) continue;
+          used[k] = true;
+          match = &c;
+        }
+        if (match == nullptr) {
+          env.supports.push_back({kind, a.station, a.depth, a.HF, a.FS, a.FA, p.index, {}});
+          used.push_back(true);
+          match = &env.supports.back();
+        } else if (std::fabs(a.HF) > std::fabs(match->HF)) {
+          match->HF = a.HF, match->FS = a.FS, match->FA = a.FA, match->stage = p.index;
+        }
+        match->stagesPresent.push_back(p.index);
+      }
+    };
+    supports(p.tieBacks, "tieBack");
+    supports(p.struts, "strut");
+  }
+  run.envelope = std::move(env);
 }
 
 }  // namespace torvek::api

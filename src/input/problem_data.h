@@ -19,6 +19,7 @@
 #include "pressure/earth_pressure_data.h"
 #include "pycurves/pygen_data.h"
 #include "results/results_data.h"
+#include "solver/carried_data.h"
 #include "solver/solution_data.h"
 #include "text/free_format.h"
 #include "text/layout_writer.h"
@@ -51,6 +52,13 @@ struct ProblemControl {
   bool unitsUS() const { return unitsCode == 1; }
   bool unitsSI() const { return unitsCode == 2; }
   bool generatorUnitsUS() const { return unitsCode != 2; }
+
+  // A negative stage option asks for carried construction stages: each
+  // stage starts from the wall the stage before left, and its supports act
+  // from their installation. Its stages are headed like the system's
+  // construction stages (a stage option of 2 or more).
+  bool carriedStages() const { return stageOption < 0; }
+  bool constructionStages() const { return stageOption >= 2 || carriedStages(); }
 };
 
 // The wall geometry and solution-control record: 11 values in record order.
@@ -175,6 +183,7 @@ struct ProblemData {
   PyGenData pyGen;
   SolutionData solution;  // deflections, recursion coefficients, iteration history
   ResultsData results;    // station and support results kept for the plot file
+  CarriedStages carried;  // the stage before, for carried construction stages only
 
   WorkingStorage work;
 

@@ -308,7 +308,9 @@ std::vector<CatalogueRecord> build() {
                 "0 or 1 = user curves only, 2 = generated from the soil layers (user curves added)"),
         integer("numUserPyCurves", "", "number of user p-y curves", "0 to 200"),
         integer("stageOption", "stages", "kind of series of problems and the end-of-run code",
-                "0 single problem, 1 short-term and long-term pair, 2 or more = number of construction stages"),
+                "0 single problem, 1 short-term and long-term pair, 2 or more = number of construction stages, "
+                "negative = carried construction stages (-N for N stages: each stage starts from the wall the stage "
+                "before left, and its tie-backs and struts act from their installation)"),
         integer("nonlinearEiCount", "", "number of user-defined moment-curvature sets", "0 = none"),
         integer("numTieBacks", "", "number of tie-backs", "0 to 20 with the struts"),
         integer("hingeOption", "hinges_at_tie_backs", "zero moment in the wall at every tie-back but the top one",

@@ -280,8 +280,16 @@ void mergePlot(ProblemResults& p, PlotProblem& pp, const std::vector<std::option
       p.stations.push_back(r);
       ++s;
     }
-    p.tieBacks = anchorsOf(pp.tieBacks);
-    p.struts = anchorsOf(pp.struts);
+    // What the solution kept of a carried stage's supports stays with them.
+    auto withInstallation = [](std::vector<AnchorResult> fresh, const std::vector<AnchorResult>& kept) {
+      for (size_t i = 0; i < fresh.size() && i < kept.size(); ++i) {
+        fresh[i].installDeflection = kept[i].installDeflection;
+        fresh[i].installedInStage = kept[i].installedInStage;
+      }
+      return fresh;
+    };
+    p.tieBacks = withInstallation(anchorsOf(pp.tieBacks), p.tieBacks);
+    p.struts = withInstallation(anchorsOf(pp.struts), p.struts);
     p.plotIndicator = pp.plotIndicator;
   }
 }
@@ -433,7 +441,7 @@ void ResultsCollector::afterControlEcho(const ProblemData& pd) {
   p.index = static_cast<int>(reported_.size()) + 1;
   const RunState& run = pd.run;
   std::string line;
-  if (pd.control.stageOption >= 2) {
+  if (pd.control.constructionStages()) {
     line = formatLayout("(6X,'Stage No :',I2,2X,A70)", {run.problemCounter, run.firstTitle}).text;
   } else if (run.problemCounter <= 1) {
     line = formatLayout("(6X,A70)", {run.title}).text;
@@ -459,6 +467,7 @@ void ResultsCollector::afterControlEcho(const ProblemData& pd) {
   }
   p.generatesPyCurves = run.PYgenFlag > 0;
   p.numUserPyCurves = pd.control.numUserPyCurves;
+  if (pd.control.carriedStages()) out_.stagesCarried = true;
   reported_.push_back(std::move(p));
   echoBegun_ = echoTaken_ = 0;
   userCurvesEchoed_ = 0;
@@ -627,6 +636,20 @@ void ResultsCollector::afterSolution(const ProblemData& pd) {
     const double reaction = s >= 0 && s <= N + 1 ? pd.results.stations[static_cast<size_t>(s)].netForce : 0.0;
     p.nodeReactions.push_back({k + 1, s, depthOf(s), reaction});
   }
+  // A carried stage's supports: where each was installed. The rest of each
+  // support's results comes with the plot block.
+  if (pd.control.carriedStages()) {
+    const CarriedStages& c = pd.carried;
+    p.tieBacks.clear();
+    p.struts.clear();
+    for (int e = 0; e < c.count; ++e) {
+      const CarriedSupport& cs = c.current[static_cast<size_t>(e)];
+      AnchorResult a;
+      a.installDeflection = cs.installDeflection;
+      a.installedInStage = cs.installedInStage;
+      (cs.strut ? p.struts : p.tieBacks).push_back(a);
+    }
+  }
 }
 
 void ResultsCollector::atStop(const ProblemData& pd) {
@@ -674,6 +697,7 @@ void ResultsCollector::atRunEnd(ProblemData& pd) {
     out_.problems.push_back(std::move(p));
   }
   reported_.clear();
+  deriveEnvelope(out_);
 
   // The intermediate files hold the last problem that wrote them.
   const int units = out_.problems.empty() ? 1 : out_.problems.back().unitsCode;

@@ -207,7 +207,7 @@ void writeReportHeader(ProblemData& pd) {
 void writeHeadingLinesTo(ProblemData& pd, OutputChannel& out) {
   const RunState& run = pd.run;
   out.write("()");
-  if (pd.control.stageOption >= 2) {
+  if (pd.control.constructionStages()) {
     out.write("(/6X,'Stage No :',I2,2X,A70)", {run.problemCounter, run.firstTitle});
   } else if (run.problemCounter <= 1) {
     out.write("(/6X,A70)", {run.title});

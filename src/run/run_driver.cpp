@@ -21,6 +21,7 @@
 #include "results/results_report.h"
 #include "run/problem_walk.h"
 #include "run/report_header.h"
+#include "solver/carried_stages.h"
 #include "solver/iteration.h"
 #include "solver/supports.h"
 #include "text/run_stop.h"
@@ -85,7 +86,11 @@ class RunWalk : public ProblemWalkHooks {
 
   // A negative iteration limit or count of specified points: the run ends
   // after the echo, by the deck's own request.
-  bool geometry(const ProblemShape&) { return goesOn(!readGeometryRecord(pd_)); }
+  bool geometry(const ProblemShape&) {
+    const bool on = !readGeometryRecord(pd_);
+    if (on) checkCarriedGeometry(pd_, pd_.files.input.lineNumber());
+    return goesOn(on);
+  }
   bool specifiedPoints(const ProblemShape&) { return goesOn(!readSpecifiedPoints(pd_)); }
 
   void wallSections(const ProblemShape&) {
@@ -116,11 +121,17 @@ class RunWalk : public ProblemWalkHooks {
       readPyCurveFile(pd_, pd_.control.numUserPyCurves);
     }
     collectAfterPyCurves(pd_);
+    // Carried stages: the supports take up the wall where the stage before
+    // left it.
+    const bool carried = pd_.control.carriedStages();
+    if (carried) installCarriedSupports(pd_);
     solveProblem(pd_);
     if (pd_.run.failureFlag == 0) {
       writeResultsReport(pd_);
       writeSupportResults(pd_);
+      if (carried) writeCarriedSupports(pd_);
     }
+    if (carried) keepCarriedStage(pd_);
     collectAfterSolution(pd_);
   }
 

@@ -18,7 +18,7 @@ namespace {
 void writeTitleLine(ProblemData& pd) {
   const RunState& run = pd.run;
   OutputChannel& rep = pd.files.report;
-  if (pd.control.stageOption >= 2) {
+  if (pd.control.constructionStages()) {
     rep.write("(/6X,'Stage No :',I2,2X,A70)", {run.problemCounter, run.firstTitle});
   } else if (run.problemCounter <= 1) {
     rep.write("(/6X,A70)", {run.title});

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "input/constants.h"
+#include "solver/carried_stages.h"
 
 namespace torvek {
 
@@ -26,8 +27,10 @@ void computeSupport(ProblemData& pd, int entry) {
   const Support& sp = pd.loads.supports[entry];
   SupportResult& r = pd.results.supports[entry];
   const double w = pd.solution.deflection[sp.station];
-  // The support pushes on the wall with its prestress less its spring.
-  r.HF = sp.horizontalPrestressLoad - sp.springStiffness * w;
+  // The support pushes on the wall with its prestress less its spring; the
+  // spring of a carried stage's support is stretched only by the movement
+  // since its installation (zero installation deflection otherwise).
+  r.HF = sp.horizontalPrestressLoad - sp.springStiffness * (w - installDeflection(pd, entry));
   r.FS = r.HF / std::cos(sp.angle * kPi / 180.0);
   r.FA = perSupport(pd, r.FS, sp.spacing);
   r.walesSupport = pd.control.walesSupport;

@@ -123,9 +123,43 @@ def test_report_in_the_browser(browser, runs, results, artefacts, name):
     overlay = series_counts(browser, "#overlay figure.chart")
     if len(with_results) > 1:
         k = len(with_results)
-        assert [(g[0], g[1]) for g in overlay] == list(zip(RESULT_CHARTS, [k, k, k, k, 2 * k]))
+        # Construction stages add the envelope's largest and smallest values.
+        e = 2 if doc["envelope"] else 0
+        assert [(g[0], g[1]) for g in overlay] == list(zip(RESULT_CHARTS, [k + e, k + e, k + e, k + e, 2 * k]))
+        if e:
+            drawn = browser.execute_script("""
+                var chart = Chart.getChart(document.querySelector("#overlay figure[data-chart='moment'] canvas"));
+                return chart.data.datasets.slice(-2).map(function (d) { return d.data.map(function (pt) { return pt.x; }); });""")
+            cols = doc["envelope"]["stations"]["columns"]
+            rows = doc["envelope"]["stations"]["rows"]
+            assert drawn == [[r[cols.index("momentMax")] for r in rows], [r[cols.index("momentMin")] for r in rows]]
     else:
         assert overlay == []
+
+    # Construction stages: the sequence, one column per stage with its
+    # excavation level, and the supports each stage installs marked.
+    stages = [p for p in problems if p["kind"] == "stage"]
+    drawn = browser.execute_script("""
+        return Array.from(document.querySelectorAll('#sequence-sketch g[data-stage]')).map(function (g) {
+          var exc = g.querySelector('[data-excavation]');
+          return [Number(g.getAttribute('data-stage')), exc ? Number(exc.getAttribute('data-excavation')) : null,
+                  Array.from(g.querySelectorAll('[data-installed]')).map(function (l) { return l.getAttribute('data-installed'); })];
+        });""")
+    if len(stages) > 1:
+        expected, before = [], []
+        for p in stages:
+            left, marks = list(before), []
+            for kind in ("tieBacks", "struts"):
+                for a in p["supports"][kind]:
+                    key = (kind, a["station"])
+                    marks.append("false" if key in left else "true")
+                    if key in left:
+                        left.remove(key)
+            before = [(kind, a["station"]) for kind in ("tieBacks", "struts") for a in p["supports"][kind]]
+            expected.append([p["index"], p["geometry"]["excavationDepth"], marks])
+        assert drawn == expected
+    else:
+        assert drawn == []
 
     # The extremes shown are those of the JSON.
     shown = browser.execute_script("""
@@ -153,7 +187,8 @@ def test_report_in_the_browser(browser, runs, results, artefacts, name):
     assert all("(" in t and t.endswith(")") for pair in axes for t in pair), axes
     heads = browser.execute_script(
         "return Array.from(document.querySelectorAll('th')).map(function (t) { return t.textContent; });")
-    unitless = {"Problem", "Outcome", "Iterations", "Layer", "Support", "Station", "Point"}
+    unitless = {"Problem", "Outcome", "Iterations", "Layer", "Support", "Station", "Point", "Stage", "Stages present",
+                    "Installed in stage"}
     assert [h for h in heads if h not in unitless and not re.search(r"\(.+\)$", h)] == []
 
     browser.save_screenshot(str(artefacts / f"{name}.png"))

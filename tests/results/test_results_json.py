@@ -250,3 +250,53 @@ def test_generated_tables_reach_the_results(tmp_path):
         assert len(m["points"]) == len(w)
         for (phi, M), (wphi, wM) in zip(m["points"], w):
             assert same_to_print_precision([phi, M], [wphi, wM]), (m["set"], phi, M, wphi, wM)
+
+
+@pytest.mark.parametrize("name", EXAMPLES)
+def test_envelope_over_the_stages(runs, results, name):
+    """The envelope recomputed here from the stages' own station rows, and its CSV tables."""
+    doc = results[name]
+    stages = [p for p in doc["problems"] if p["kind"] == "stage" and p["hasResults"]]
+    env = doc["envelope"]
+    if not stages:
+        assert env is None
+        assert not (runs[name] / f"{name}.envelope.csv").exists()
+        return
+    assert env["stages"] == [p["index"] for p in stages]
+    by_index = {p["index"]: p for p in stages}
+    columns = env["stations"]["columns"]
+    for q, col in (("deflection", 2), ("moment", 4), ("shear", 5), ("soilReaction", 6)):
+        i_max, i_min = columns.index(q + "Max"), columns.index(q + "Min")
+        for s, row in enumerate(env["stations"]["rows"]):
+            values = [p["stations"]["rows"][s][col] for p in stages]
+            assert row[i_max] == max(values) and row[i_min] == min(values)
+            assert by_index[row[i_max + 1]]["stations"]["rows"][s][col] == row[i_max]
+            assert by_index[row[i_min + 1]]["stations"]["rows"][s][col] == row[i_min]
+    # Each support's largest horizontal force over the stages it is in.
+    for sup in env["supports"]:
+        kind = "tieBacks" if sup["kind"] == "tieBack" else "struts"
+        forces = [(a["horizontalForcePerStation"], p["index"]) for p in stages for a in p["supports"][kind]
+                  if a["station"] == sup["station"]]
+        assert [k for _, k in forces] == sup["stagesPresent"]
+        assert abs(sup["horizontalForcePerStation"]) == max(abs(f) for f, _ in forces)
+    with open(runs[name] / f"{name}.envelope.csv", newline="") as f:
+        rows = list(csv.reader(f))
+    assert len(rows) - 1 == len(env["stations"]["rows"])
+    for got, row in zip(rows[1:], env["stations"]["rows"]):
+        assert int(got[0]) == row[0] and [float(v) for v in got[1:]] == row[1:]
+    with open(runs[name] / f"{name}.envelope-supports.csv", newline="") as f:
+        sup_rows = list(csv.reader(f))
+    assert len(sup_rows) - 1 == len(env["supports"])
+
+
+def test_carried_example_shows_each_support_installation(results):
+    doc = results["carried_strutted_clay"]
+    assert doc["stagesCarried"] is True
+    p1, p2, p3 = doc["problems"]
+    upper, lower = p3["supports"]["struts"]
+    assert upper["installation"] == p2["supports"]["struts"][0]["installation"]
+    assert upper["installation"] == {"deflection": p1["stations"]["rows"][upper["station"]][2], "stage": 2}
+    assert lower["installation"] == {"deflection": p2["stations"]["rows"][lower["station"]][2], "stage": 3}
+    assert all("installation" not in a for p in results["two_stage_results"]["problems"]
+               for a in p["supports"]["tieBacks"])
+    assert results["two_stage_results"]["stagesCarried"] is False

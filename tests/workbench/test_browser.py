@@ -334,6 +334,8 @@ def test_a_stage_tie_back_edited_in_the_form_reaches_the_deck(browser, server):
     assert float(browser.find_element(By.ID, "sketch-excavation").get_attribute("data-depth")) == pytest.approx(96 * 0.0254)
     sketch_stage.select_by_value("1")
     assert len(browser.find_elements(By.CSS_SELECTOR, "#wall-sketch line.support.tie_back")) == 1
+    # Stage 2 installs the tie-back: the sketch marks it so.
+    assert len(browser.find_elements(By.CSS_SELECTOR, "#wall-sketch line.support.tie_back.installed")) == 1
     assert float(browser.find_element(By.ID, "sketch-excavation").get_attribute("data-depth")) == pytest.approx(192 * 0.0254)
     shot(browser, "workbench-stage.png")
     deck = export_deck(browser).splitlines()

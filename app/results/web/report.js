@@ -91,13 +91,24 @@
   function series(p, col) {
     return p.stations.rows.map(function (r) { return { x: r[col], y: r[1] }; });
   }
+  // The envelope's largest and smallest value of a quantity against depth.
+  var ENVELOPE_COLUMNS = { deflection: 2, moment: 6, shear: 10, soilReaction: 14 };
+  function envelopeSeries(env, key, which) {
+    var c = ENVELOPE_COLUMNS[key] + (which === 'min' ? 2 : 0);
+    return env.stations.rows.map(function (r) { return { x: r[c], y: r[1] }; });
+  }
   // Deflection, moment, shear, soil reaction and the earth pressure with the
-  // net pressure, side by side against depth; several problems overlaid.
-  function resultCharts(problems, where) {
+  // net pressure, side by side against depth; several problems overlaid, with
+  // the envelope over the stages when one is given.
+  function resultCharts(problems, where, envelope) {
     var p0 = problems[0], u = p0.units, multi = problems.length > 1;
     var box = el('div', { class: 'charts', 'data-group': where });
     FIELDS.forEach(function (f) {
       var ds = problems.map(function (p, i) { return { label: multi ? problemName(p) : f.title, data: series(p, f.col), color: color(i) }; });
+      if (envelope) {
+        ds.push({ label: 'envelope max', data: envelopeSeries(envelope, f.key, 'max'), color: '#111', dash: [5, 3] });
+        ds.push({ label: 'envelope min', data: envelopeSeries(envelope, f.key, 'min'), color: '#111', dash: [2, 2] });
+      }
       var fig = chart(f.key, f.title, f.title + ' (' + u[f.unit] + ')', depthTitle(p0), ds,
                       { unit: u[f.unit], depthUnit: u.depth, noLegend: !multi });
       var cap = el('figcaption');
@@ -123,8 +134,79 @@
     return box;
   }
 
+  // The supports of a problem that the problem before did not have (the same
+  // kind at the same station): those this construction stage installs. Every
+  // support of the first stage is installed in it.
+  function installedSupports(p, before) {
+    var left = [];
+    if (before) {
+      before.supports.tieBacks.forEach(function (a) { left.push('T' + a.station); });
+      before.supports.struts.forEach(function (a) { left.push('S' + a.station); });
+    }
+    function fresh(kind, a) {
+      if (a.installation) return a.installation.stage === p.index;
+      var k = left.indexOf(kind + a.station);
+      if (k < 0) return true;
+      left.splice(k, 1);
+      return false;
+    }
+    return { tieBacks: p.supports.tieBacks.map(function (a) { return fresh('T', a); }),
+             struts: p.supports.struts.map(function (a) { return fresh('S', a); }) };
+  }
+
+  // The sequence of construction stages: per stage the wall, its excavation
+  // level and the supports present, those installed in the stage drawn
+  // heavier and marked.
+  function sequenceSketch(stages) {
+    var NS = 'http://www.w3.org/2000/svg', u = stages[0].units;
+    var H = 0;
+    stages.forEach(function (p) {
+      var n = p.stations.rows.length;
+      H = Math.max(H, p.geometry.wallHeight || (n ? p.stations.rows[n - 1][1] : 0));
+    });
+    if (!(H > 0)) H = 10;
+    var colW = Math.max(70, Math.min(140, 680 / stages.length)), Wpx = colW * stages.length, Hpx = 230, top = 26;
+    var scale = (Hpx - top - 22) / H;
+    var svg = document.createElementNS(NS, 'svg');
+    svg.setAttribute('width', Wpx); svg.setAttribute('height', Hpx); svg.setAttribute('viewBox', '0 0 ' + Wpx + ' ' + Hpx);
+    svg.setAttribute('id', 'sequence-sketch');
+    function add(parent, tag, a, text) {
+      var e = document.createElementNS(NS, tag);
+      for (var k in a) e.setAttribute(k, a[k]);
+      if (text !== undefined) e.textContent = text;
+      parent.appendChild(e);
+      return e;
+    }
+    stages.forEach(function (p, i) {
+      var g = add(svg, 'g', { 'data-stage': String(p.index) });
+      var x0 = colW * i + colW / 2, half = colW / 2 - 6;
+      function Y(z) { return top + z * scale; }
+      add(g, 'text', { x: x0, y: 11, 'font-size': 9, 'font-weight': 'bold', 'text-anchor': 'middle' }, problemName(p));
+      add(g, 'line', { x1: x0 - half, x2: x0, y1: Y(0), y2: Y(0), stroke: '#6b4f1d', 'stroke-width': 1 });
+      var exc = p.geometry.excavationDepth;
+      if (exc !== null) {
+        add(g, 'line', { x1: x0, x2: x0 + half, y1: Y(exc), y2: Y(exc), stroke: '#6b4f1d', 'stroke-width': 1, 'data-excavation': String(exc) });
+        add(g, 'text', { x: x0 + half, y: Y(exc) - 2, 'font-size': 7, 'text-anchor': 'end' }, fmtDepth(exc) + ' ' + u.depth);
+      }
+      add(g, 'line', { x1: x0, x2: x0, y1: Y(0), y2: Y(H), stroke: '#222', 'stroke-width': 3 });
+      var fresh = installedSupports(p, i > 0 ? stages[i - 1] : null);
+      function draw(list, marks, sign) {
+        list.forEach(function (a, k) {
+          var isNew = marks[k];
+          add(g, 'line', { x1: x0, x2: x0 + sign * half * 0.8, y1: Y(a.depth), y2: Y(a.depth), stroke: '#8e44ad',
+                           'stroke-width': isNew ? 3.5 : 1.5, 'data-installed': isNew ? 'true' : 'false' });
+          if (isNew) add(g, 'circle', { cx: x0 + sign * half * 0.8, cy: Y(a.depth), r: 2.5, fill: '#c0392b' });
+        });
+      }
+      draw(p.supports.tieBacks, fresh.tieBacks, -1);
+      draw(p.supports.struts, fresh.struts, 1);
+    });
+    var legend = el('figcaption', { text: 'Per stage: the excavation level and the supports present; heavy, with a red dot: installed in that stage.' });
+    return el('figure', { class: 'sketch sequence', id: 'sequence' }, [svg, legend]);
+  }
+
   // The wall drawn to scale: one scale for depths and horizontal distances.
-  function sketch(p) {
+  function sketch(p, installed) {
     var g = p.geometry, u = p.units, NS = 'http://www.w3.org/2000/svg';
     var H = g.wallHeight || (p.stations.rows.length ? p.stations.rows[p.stations.rows.length - 1][1] : 10);
     var W = 300, Hpx = 330, top = 34, bottom = 16;
@@ -185,17 +267,18 @@
       add('text', { x: x + 2, y: y - 18 - 9 * i, 'font-size': 8, fill: '#b03a2e' }, s.kind + ' load ' + fmt(s.load));
     });
     // Supports: tie-backs into the retained soil, struts across the excavation.
-    function anchors(list, sign, name, unit) {
-      list.forEach(function (a) {
+    function anchors(list, sign, name, unit, marks) {
+      list.forEach(function (a, k) {
         var ang = (a.angle || 0) * Math.PI / 180, len = Math.min(half * 0.8, H * 0.3);
         var x2 = X(sign * len * Math.cos(ang)), y2 = Y(a.depth + len * Math.sin(ang));
-        add('line', { x1: X(0), x2: x2, y1: Y(a.depth), y2: y2, stroke: '#8e44ad', 'stroke-width': 2 });
+        var isNew = marks ? marks[k] : false;
+        add('line', { x1: X(0), x2: x2, y1: Y(a.depth), y2: y2, stroke: '#8e44ad', 'stroke-width': isNew ? 3.5 : 2 });
         add('text', { x: sign < 0 ? X(-half) + 2 : X(0) + 6, y: Y(a.depth) - 2, 'font-size': 8, fill: '#8e44ad' },
-            name + a.number + ' ' + fmt(a.forcePerAnchor) + ' ' + unit);
+            name + a.number + ' ' + fmt(a.forcePerAnchor) + ' ' + unit + (isNew ? ' (installed)' : ''));
       });
     }
-    anchors(p.supports.tieBacks, -1, 'T', u.force);
-    anchors(p.supports.struts, 1, 'S', u.force);
+    anchors(p.supports.tieBacks, -1, 'T', u.force, installed && installed.tieBacks);
+    anchors(p.supports.struts, 1, 'S', u.force, installed && installed.struts);
     p.supports.restraints.forEach(function (r) {
       add('path', { d: 'M' + X(0) + ' ' + Y(r.depth) + ' l5 -2 l3 4 l3 -4 l3 4 l3 -2', stroke: '#16a085', fill: 'none', 'stroke-width': 1 });
     });
@@ -227,16 +310,21 @@
 
   function supportRows(p) {
     var u = p.units, rows = [];
+    var carried = p.supports.tieBacks.concat(p.supports.struts).some(function (a) { return a.installation; });
     function anchors(list, kind) {
       list.forEach(function (a) {
-        rows.push([kind + ' ' + a.number, fmtDepth(a.depth), a.horizontalForcePerStation, a.forcePerAnchor,
-                   a.wale ? a.wale.horizontalReaction : '\u2014', a.wale ? a.wale.maxMoment : '\u2014']);
+        var row = [kind + ' ' + a.number, fmtDepth(a.depth), a.horizontalForcePerStation, a.forcePerAnchor,
+                   a.wale ? a.wale.horizontalReaction : '\u2014', a.wale ? a.wale.maxMoment : '\u2014'];
+        if (carried) row.push(a.installation ? String(a.installation.stage) : '\u2014', a.installation ? a.installation.deflection : '\u2014');
+        rows.push(row);
       });
     }
     anchors(p.supports.tieBacks, 'Tie-back');
     anchors(p.supports.struts, 'Strut');
-    return { head: ['Support', 'Depth (' + u.depth + ')', 'Horizontal force/station (' + u.force + ')', 
-                    'Force per support (' + u.force + ')', 'Wale reaction (' + u.force + ')', 'Wale max. moment (' + u.waleMoment + ')'], rows: rows };
+    var head = ['Support', 'Depth (' + u.depth + ')', 'Horizontal force/station (' + u.force + ')', 
+                'Force per support (' + u.force + ')', 'Wale reaction (' + u.force + ')', 'Wale max. moment (' + u.waleMoment + ')'];
+    if (carried) head.push('Installed in stage', 'Deflection at installation (' + u.deflection + ')');
+    return { head: head, rows: rows };
   }
 
   function pressureSection(p) {
@@ -392,8 +480,28 @@
   if (withResults.length > 1) {
     var ov = el('section', { class: 'overlay', id: 'overlay' });
     ov.appendChild(el('h2', { text: (withResults.some(function (p) { return p.kind === 'stage'; }) ? 'Stages' : 'Problems') + ' overlaid' }));
-    ov.appendChild(resultCharts(withResults, 'overlay'));
+    ov.appendChild(resultCharts(withResults, 'overlay', data.envelope));
     root.appendChild(ov);
+  }
+
+  // A run of construction stages: the sequence, and the envelope's largest
+  // support forces.
+  var stages = probs.filter(function (p) { return p.kind === 'stage'; });
+  if (stages.length > 1) {
+    var sq = el('section', { class: 'stages', id: 'stages' });
+    sq.appendChild(el('h2', { text: 'Construction sequence' + (data.stagesCarried ? ' (stages carried: supports act from their installation)' : '') }));
+    sq.appendChild(sequenceSketch(stages));
+    var env = data.envelope;
+    if (env && env.supports.length) {
+      var eu = stages[0].units;
+      sq.appendChild(el('h3', { text: 'Largest support forces over the stages' }));
+      sq.appendChild(table(['Support', 'Depth (' + eu.depth + ')', 'Horizontal force/station (' + eu.force + ')', 'Force per support (' + eu.force + ')', 'Stage', 'Stages present'],
+        env.supports.map(function (s) {
+          return [(s.kind === 'strut' ? 'Strut' : 'Tie-back') + ' at station ' + s.station, fmtDepth(s.depth), s.horizontalForcePerStation,
+                  s.forcePerAnchor, String(s.stage), s.stagesPresent.join(', ')];
+        }), 'envelope-supports'));
+    }
+    root.appendChild(sq);
   }
 
   probs.forEach(function (p) {
@@ -402,7 +510,9 @@
     var info = [OUTCOME_WORDS[p.outcome]];
     if (p.iterations !== null) info.push(p.iterations + ' iterations');
     sec.appendChild(el('p', { class: 'meta' + (p.outcome === 'completed' ? '' : ' failed'), text: info.join(' \u00b7 ') }));
-    var top = el('div', { class: 'row' }, [sketch(p)]);
+    var k = probs.indexOf(p);
+    var installed = p.kind === 'stage' ? installedSupports(p, k > 0 && probs[k - 1].kind === 'stage' ? probs[k - 1] : null) : null;
+    var top = el('div', { class: 'row' }, [sketch(p, installed)]);
     var sup = supportRows(p);
     var side = el('div');
     if (sup.rows.length) { side.appendChild(el('h3', { text: 'Supports' })); side.appendChild(table(sup.head, sup.rows)); }

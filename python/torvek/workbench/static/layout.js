@@ -11,7 +11,7 @@
       { id: 'analysis', title: 'Analysis', path: 'analysis', fields: [
         { key: 'title', abs: 'title', type: 'text', label: 'Title', meaning: 'title of the problem (the engine reads 70 characters)' },
         { key: 'units', rec: 'control', choices: ['US', 'SI'], def: 'US' },
-        { key: 'stages', rec: 'control', choices: ['single', 'long_term', 'construction'], def: 'single' },
+        { key: 'stages', rec: 'control', choices: ['single', 'long_term', 'construction', 'carried'], def: 'single' },
         { key: 'increments', rec: 'geometry' },
         { key: 'increment_length', rec: 'geometry' },
         { key: 'max_deflection', rec: 'geometry' },

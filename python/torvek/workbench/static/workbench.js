@@ -651,7 +651,19 @@
       if (b !== null && b < toe - 1e-9) add(svg, 'line', { x1: x0 - 6, y1: Y(b), x2: x0 + 6, y2: Y(b), class: 'section-break' });
       void i;
     });
-    // Supports: tie-backs into the retained soil, struts across the cut.
+    // Supports: tie-backs into the retained soil, struts across the cut; those
+    // this stage installs (absent from the stage before: the same type at the
+    // same depth) drawn heavier and labelled.
+    var before = sketchStage > 0 ? effectiveModel(sketchStage - 1).support : null;
+    before = Array.isArray(before) ? before.slice() : [];
+    function installedHere(s) {
+      if (sketchStage === 0) return true;
+      for (var k = 0; k < before.length; k++) {
+        var b = before[k];
+        if (b && b.type === s.type && String(b.depth) === String(s.depth)) { before.splice(k, 1); return false; }
+      }
+      return true;
+    }
     (Array.isArray(model.support) ? model.support : []).forEach(function (s, i) {
       if (!s) return;
       if (s.type === 'restraint') {
@@ -665,8 +677,13 @@
       var L = length(s.unbonded_length, 'ft', 'm') || toe / 3;
       var dir = s.type === 'tie_back' ? -1 : 1;
       L = Math.min(L, halfW * 0.95);
+      var fresh = installedHere(s);
       add(svg, 'line', { x1: x0, y1: Y(d), x2: x0 + dir * L * Math.cos(ang) * scale, y2: Y(d) + L * Math.sin(ang) * scale,
-                         class: 'support ' + s.type, 'data-support': i + 1 });
+                         class: 'support ' + s.type + (fresh ? ' installed' : ''), 'data-support': i + 1,
+                         'stroke-width': fresh ? 4 : 2 });
+      if (fresh && sketchStage > 0) {
+        add(svg, 'text', { x: x0 + dir * 8, y: Y(d) - 4, class: 'label', 'text-anchor': dir < 0 ? 'end' : 'start' }, 'installed');
+      }
     });
     // Scale bar: a round length near a fifth of the wall.
     var unit = si ? 1 : 0.3048, name = si ? 'm' : 'ft';
