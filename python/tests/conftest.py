@@ -48,6 +48,8 @@ def client(torvek_exe):
 def fake_engine(folder: Path, body: str) -> Path:
     """A stand-in for the torvek executable (a shell script), for crashes and hangs."""
     p = folder / "fake-torvek"
-    p.write_text("#!/bin/sh\n" + body + "\n")
+    # Without the sanitizer build's preloads: the shell is no engine, and a sanitizer in it
+    # would turn its own crash into a slow report.
+    p.write_text("#!/usr/bin/env -S -u LD_PRELOAD -u ASAN_OPTIONS /bin/sh\n" + body + "\n")
     p.chmod(p.stat().st_mode | stat.S_IXUSR)
     return p

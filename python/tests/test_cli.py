@@ -111,7 +111,7 @@ def test_study_file_stopped_and_resumed(torvek_exe, tmp_path):
     env = dict(os.environ, PYTHONPATH=str(REPO / "python"))
     # Slow each analysis a little so the stop lands mid-study.
     slow = tmp_path / "slow-torvek"
-    slow.write_text(f"#!/bin/sh\nsleep 0.1\nexec {torvek_exe} \"$@\"\n")
+    slow.write_text(f"#!/usr/bin/env -S -u LD_PRELOAD -u ASAN_OPTIONS /bin/sh\nsleep 0.1\nexec {torvek_exe} \"$@\"\n")
     slow.chmod(0o755)
     proc = subprocess.Popen([PY, "-m", "torvek", "study", "study.toml", "-q", "--torvek", str(slow)], cwd=tmp_path,
                             env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
