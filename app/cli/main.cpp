@@ -72,8 +72,9 @@ void usage(std::ostream& os) {
 }
 
 // Runs the engine on a deck: torvek [-o DIR] [--csv] [--no-html] INPUT.
-int runDeckCommand(int argc, char** argv) {
+int runDeckCommand(int argc, char** argv, const torvek_design::DesignInput* design) {
   torvek_app::DeckRun run;
+  run.design = design;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "-h" || a == "--help") {
@@ -120,5 +121,5 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "sections") return torvek_app::sectionsCommand(argc - 1, argv + 1);
   // The wall-model commands (torvek model|deck|run, torvek MODEL.toml).
   if (auto status = torvek_app::modelDispatch(argc, argv, runDeckCommand)) return *status;
-  return runDeckCommand(argc, argv);
+  return runDeckCommand(argc, argv, nullptr);
 }

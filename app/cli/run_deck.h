@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "design_input.h"
 #include "results_outputs.h"
 
 namespace torvek_app {
@@ -24,6 +25,9 @@ struct DeckRun {
   std::string input;             // the input data file
   std::string outDir;            // where the outputs go; empty: beside the input
   ResultsOutputOptions results;  // BASE.json always, BASE.html and the CSV tables as asked
+  // The strength data of the wall model the deck was written from: the
+  // design checks are made and shown with the results (nullptr: none).
+  const torvek_design::DesignInput* design = nullptr;
 };
 
 // Runs the input data file through the engine in a private working

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model_deck.h"
+#include "model_design.h"
 #include "model_sections.h"
 #include "model_toml.h"
 
@@ -164,7 +165,7 @@ int modelOfDeck(const Args& a) {
 
 // Checks the model and writes its deck; returns the deck's path, or an empty
 // path after the messages.
-fs::path deckOfModel(const Args& a, int& status) {
+fs::path deckOfModel(const Args& a, int& status, std::optional<torvek_design::DesignInput>* design = nullptr) {
   status = 2;
   std::string text;
   const fs::path model = a.input;
@@ -209,6 +210,18 @@ fs::path deckOfModel(const Args& a, int& status) {
     status = 3;  // a section the model describes cannot be analysed: an input error
     return {};
   }
+  if (design != nullptr) {
+    // The strength data stay in the model: the deck has no place for them.
+    torvek_model::Diagnostics designDiag;
+    const bool designOk = torvek_model::designFromModel(text, a.input, deckText, *design, designDiag);
+    for (const std::string& e : designDiag.errors) std::cerr << e << "\n";
+    if (!designOk) {
+      std::cerr << "torvek: " << designDiag.errors.size() << (designDiag.errors.size() == 1 ? " error" : " errors")
+                << " in the model's strength data; no deck written\n";
+      status = 3;
+      return {};
+    }
+  }
   if (!writeFile(deckPath, deckText, error)) {
     std::cerr << "torvek: " << error << "\n";
     return {};
@@ -228,10 +241,11 @@ int deckOrRun(const std::string& cmd, const Args& a, char* argv0, const RunDeck&
     args.push_back(a.input);
     std::vector<char*> ptrs;
     for (std::string& s : args) ptrs.push_back(s.data());
-    return runDeck(static_cast<int>(ptrs.size()), ptrs.data());
+    return runDeck(static_cast<int>(ptrs.size()), ptrs.data(), nullptr);
   }
   int status = 2;
-  const fs::path deck = deckOfModel(a, status);
+  std::optional<torvek_design::DesignInput> design;
+  const fs::path deck = deckOfModel(a, status, &design);
   if (deck.empty()) return status;
   std::cout << "Deck:        " << deck.string() << "\n";
   if (cmd == "deck") return 0;
@@ -240,7 +254,7 @@ int deckOrRun(const std::string& cmd, const Args& a, char* argv0, const RunDeck&
   args.insert(args.end(), {"-o", deck.parent_path().string(), deck.string()});
   std::vector<char*> ptrs;
   for (std::string& s : args) ptrs.push_back(s.data());
-  return runDeck(static_cast<int>(ptrs.size()), ptrs.data());
+  return runDeck(static_cast<int>(ptrs.size()), ptrs.data(), design ? &*design : nullptr);
 }
 
 // torvek run of several input files in one process: the units database and

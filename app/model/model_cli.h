@@ -7,10 +7,14 @@
 #include <functional>
 #include <optional>
 
+#include "design_input.h"
+
 namespace torvek_app {
 
-// Runs the engine on a deck: the arguments of the plain `torvek [-o DIR] INPUT`.
-using RunDeck = std::function<int(int argc, char** argv)>;
+// Runs the engine on a deck: the arguments of the plain `torvek [-o DIR]
+// INPUT`, and the strength data of the model the deck was written from for
+// the design checks (nullptr: no check).
+using RunDeck = std::function<int(int argc, char** argv, const torvek_design::DesignInput* design)>;
 
 // Handles a model command and returns its exit status, or nothing when the
 // command line is not one (the caller then runs it as before).

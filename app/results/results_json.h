@@ -10,7 +10,7 @@
 namespace torvek_app {
 
 // The version of the results document (docs/results.schema.json).
-inline constexpr const char* kResultsSchemaVersion = "1.2.0";
+inline constexpr const char* kResultsSchemaVersion = "1.3.0";
 
 // The results document as JSON text, written straight from the results: the
 // same text as jsonText gives for the document read back into a tree.
