@@ -91,14 +91,17 @@ void wallChecks(const ProblemResults& p, const ProblemStrength& strength, Govern
     anyShear = anyShear || s.shearCapacity.has_value();
   }
   if (strength.sections.empty() || !anyYield)
-    addMissing(out.missing, "bending at first yield: give fy and S (or the section's geometry) in the cross "
-                            "section's [strength]");
+    addMissing(out.missing,
+               "bending at first yield: give fy and S (or the section's geometry) in the cross "
+               "section's [strength]");
   if (strength.sections.empty() || !anyPlastic)
-    addMissing(out.missing, "bending at the plastic or nominal moment: give fy and Z in the cross section's "
-                            "[strength]");
+    addMissing(out.missing,
+               "bending at the plastic or nominal moment: give fy and Z in the cross section's "
+               "[strength]");
   if (strength.sections.empty() || !anyShear)
-    addMissing(out.missing, "wall shear: give fy and shear_area (or shear_capacity) in the cross section's "
-                            "[strength]");
+    addMissing(out.missing,
+               "wall shear: give fy and shear_area (or shear_capacity) in the cross section's "
+               "[strength]");
   for (const auto& st : p.stations) {
     // At a boundary between two sections the weaker one governs.
     double uy = 0.0, up = 0.0;
@@ -131,8 +134,9 @@ void wallChecks(const ProblemResults& p, const ProblemStrength& strength, Govern
 
 void deflectionChecks(const ProblemResults& p, const DesignInput& in, Governing& g, DesignChecks& out) {
   if (!in.maxDeflection && !in.topDeflection && !in.maxDeflectionRatio && !in.topDeflectionRatio) {
-    addMissing(out.missing, "deflection: give max_deflection or top_deflection (a length, or a fraction of the "
-                            "retained height) in [design]");
+    addMissing(out.missing,
+               "deflection: give max_deflection or top_deflection (a length, or a fraction of the "
+               "retained height) in [design]");
     return;
   }
   const std::string unit = unitOf(torvek::QuantityKind::WallLength, p.unitsCode);
@@ -145,9 +149,9 @@ void deflectionChecks(const ProblemResults& p, const DesignInput& in, Governing&
   };
   if (in.topDeflection || in.topDeflectionRatio) {
     const auto& top = p.stations.front();
-    CheckResult c = make("deflection_top", "deflection at the top of the wall", "wall", p.index,
-                         std::fabs(top.deflection), limit(in.topDeflection, in.topDeflectionRatio), unit,
-                         "|y(top)| / limit");
+    CheckResult c =
+        make("deflection_top", "deflection at the top of the wall", "wall", p.index, std::fabs(top.deflection),
+             limit(in.topDeflection, in.topDeflectionRatio), unit, "|y(top)| / limit");
     c.hasLocation = true, c.depth = top.depth, c.station = top.station;
     g.consider("deflection_top", c);
   }
@@ -177,14 +181,14 @@ void passiveChecks(const ProblemResults& p, Governing& g) {
     const double r = std::fabs(st.soilReaction);
     reactionSum += r;
     ultimateSum += it->second;
-    CheckResult c = make("passive_station", "mobilised passive resistance at a station", "soil", p.index, r,
-                         it->second, unit, "|p| / pult");
+    CheckResult c = make("passive_station", "mobilised passive resistance at a station", "soil", p.index, r, it->second,
+                         unit, "|p| / pult");
     c.hasLocation = true, c.depth = st.depth, c.station = st.station;
     g.consider("passive_station", c);
   }
   if (ultimateSum > 0.0) {
-    g.consider("passive_total", make("passive_total", "mobilised passive resistance in total",
-                                     "soil", p.index, reactionSum, ultimateSum, unit, "sum |p| / sum pult"));
+    g.consider("passive_total", make("passive_total", "mobilised passive resistance in total", "soil", p.index,
+                                     reactionSum, ultimateSum, unit, "sum |p| / sum pult"));
   }
 }
 
@@ -208,18 +212,17 @@ void tieBackChecks(const ProblemResults& p, const ProblemStrength& strength, Gov
       addMissing(out.missing, item + " tendon: give tendon_strength (with tendon_area) or allowable_load");
     }
     if (s->bondLength && s->bondCapacity) {
-      g.consider("bond " + item, make("bond_length", "bond length", item,
-                                      p.index, requiredBondLength(F, *s->bondCapacity), *s->bondLength, depthUnit,
-                                      "F / (tau pi d) / Lb"));
+      g.consider("bond " + item,
+                 make("bond_length", "bond length", item, p.index, requiredBondLength(F, *s->bondCapacity),
+                      *s->bondLength, depthUnit, "F / (tau pi d) / Lb"));
     } else {
       addMissing(out.missing, item + " bond: give bond_length, bond_stress and bond_diameter");
     }
     if (p.excavationDepth && s->freeLength) {
       const double H = *p.excavationDepth;
       const WedgeReach w = wedgeReach(H, a.depth, a.angle, wedgeFrictionAngle(p, H), wedgeMinimum(u));
-      g.consider("free " + item, make("free_length", "free length past the active wedge",
-                                      item, p.index, w.required, *s->freeLength, depthUnit,
-                                      "(s to the wedge + max(1.5 m, H/5)) / Lfree"));
+      g.consider("free " + item, make("free_length", "free length past the active wedge", item, p.index, w.required,
+                                      *s->freeLength, depthUnit, "(s to the wedge + max(1.5 m, H/5)) / Lfree"));
     }
   }
 }
@@ -236,9 +239,9 @@ void strutChecks(const ProblemResults& p, const ProblemStrength& strength, Gover
     }
     const double Fe = eulerStress(s->E, s->K, s->length, *s->radius);
     const double Fcr = columnStress(*s->fy, Fe);
-    g.consider("strut " + item, make("strut_buckling", "strut force against its column capacity", item,
-                                     p.index, std::fabs(a.FA), Fcr * s->area, forceUnit,
-                                     Fe >= 0.44 * *s->fy ? "F / (0.658^(Fy/Fe) Fy A)" : "F / (0.877 Fe A)"));
+    g.consider("strut " + item,
+               make("strut_buckling", "strut force against its column capacity", item, p.index, std::fabs(a.FA),
+                    Fcr * s->area, forceUnit, Fe >= 0.44 * *s->fy ? "F / (0.658^(Fy/Fe) Fy A)" : "F / (0.877 Fe A)"));
   }
 }
 
@@ -251,8 +254,8 @@ DesignChecks checkRun(const RunResults& run, const DesignInput& input) {
   for (size_t k = 0; k < run.problems.size(); ++k) {
     const ProblemResults& p = run.problems[k];
     if (!p.hasResults || p.stations.empty()) {
-      out.missing.push_back("problem " + std::to_string(p.index) + " (" + p.heading +
-                            "): no results to check (" + (p.outcome.empty() ? "not analysed" : p.outcome) + ")");
+      out.missing.push_back("problem " + std::to_string(p.index) + " (" + p.heading + "): no results to check (" +
+                            (p.outcome.empty() ? "not analysed" : p.outcome) + ")");
       continue;
     }
     static const ProblemStrength none;

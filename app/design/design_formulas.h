@@ -77,9 +77,9 @@ inline double requiredBondLength(double force, double bondPerLength) { return fo
 // length s along it; it must then run on at least max(minimum, H/5), where
 // H is the excavation depth and `minimum` 1.5 m in the units used.
 struct WedgeReach {
-  double toWedge = 0.0;  // s: along the anchor to the wedge's face
-  double margin = 0.0;   // max(minimum, H/5)
-  double required = 0.0; // s + margin
+  double toWedge = 0.0;   // s: along the anchor to the wedge's face
+  double margin = 0.0;    // max(minimum, H/5)
+  double required = 0.0;  // s + margin
 };
 inline WedgeReach wedgeReach(double H, double z, double angleDegrees, double phiDegrees, double minimum) {
   WedgeReach w;

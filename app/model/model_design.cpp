@@ -126,15 +126,16 @@ std::string typeWord(const MNode& cs) {
   const MNode* t = cs.find("type");
   if (t == nullptr) return "";
   if (t->kind == MNode::Kind::String) return t->str;
-  static const char* elastic[] = {"general", "circular_pipe", "rectangular_pipe", "i_section",
-                                  "h_section", "aisc", "sheet_piling"};
+  static const char* elastic[] = {"general",   "circular_pipe", "rectangular_pipe", "i_section",
+                                  "h_section", "aisc",          "sheet_piling"};
   if (t->kind == MNode::Kind::Integer && t->integer >= 0 && t->integer <= 6) return elastic[t->integer];
   return "";
 }
 
 bool isNonlinear(const MNode& cs) {
   const MNode* n = cs.find("nonlinear");
-  return n != nullptr && ((n->kind == MNode::Kind::Boolean && n->boolean) || (n->kind == MNode::Kind::Integer && n->integer != 0));
+  return n != nullptr &&
+         ((n->kind == MNode::Kind::Boolean && n->boolean) || (n->kind == MNode::Kind::Integer && n->integer != 0));
 }
 
 // A cross section's strength from its [strength] table and its geometry.
@@ -201,8 +202,7 @@ SectionStrength sectionStrength(const MNode& cs, const std::string& where, int u
   return s;
 }
 
-void supportStrength(const MNode& sup, const std::string& where, int unitsCode, ProblemStrength& out,
-                     Diagnostics& d) {
+void supportStrength(const MNode& sup, const std::string& where, int unitsCode, ProblemStrength& out, Diagnostics& d) {
   const MNode* typeNode = sup.find("type");
   std::string type = typeNode != nullptr && typeNode->kind == MNode::Kind::String ? typeNode->str : "";
   if (typeNode != nullptr && typeNode->kind == MNode::Kind::Integer)
@@ -346,9 +346,8 @@ bool designFromModel(const std::string& text, const std::string& name, const std
     crossNumbers.emplace_back();
     const std::string stage = k == 0 ? "" : "[[stage]] " + std::to_string(k) + ": ";
     const MNode* wall = p.find("wall");
-    const double widthMetres = wall != nullptr ? plain(*wall, "width", Q::Length, u).value_or(0.0) *
-                                                     (u == 2 ? 1.0 : 0.0254)
-                                               : 0.0;
+    const double widthMetres =
+        wall != nullptr ? plain(*wall, "width", Q::Length, u).value_or(0.0) * (u == 2 ? 1.0 : 0.0254) : 0.0;
     const MNode* crossList = p.find("cross_section");
     const MNode* sections = wall != nullptr ? wall->find("section") : nullptr;
     if (sections != nullptr && sections->isArray()) {

@@ -43,10 +43,10 @@ struct StationUtilisation {
 
 struct DesignChecks {
   int unitsCode = 0;
-  std::vector<CheckResult> checks;            // in the order made; failures are those with pass == false
-  std::vector<StationUtilisation> bending;    // every station of every problem with results and a strength
-  std::vector<std::string> missing;           // checks not made, with the data they lack, in words
-  std::vector<std::string> notes;             // how the checks were made where a choice was taken
+  std::vector<CheckResult> checks;          // in the order made; failures are those with pass == false
+  std::vector<StationUtilisation> bending;  // every station of every problem with results and a strength
+  std::vector<std::string> missing;         // checks not made, with the data they lack, in words
+  std::vector<std::string> notes;           // how the checks were made where a choice was taken
 };
 
 }  // namespace torvek::api
