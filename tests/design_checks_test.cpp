@@ -3,9 +3,15 @@
 // the file, line and field when wrong; a whole anchored wall checked from
 // the analysis in memory.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "design_checks.h"
@@ -345,6 +351,44 @@ TEST(DesignChecks, ModelStrengthDataErrors) {
     ASSERT_FALSE(diag.errors.empty());
     EXPECT_NE(diag.errors[0].find(c.expected), std::string::npos) << diag.errors[0];
   }
+}
+
+// The command: `torvek check MODEL.toml` lists the checks a run will make
+// and the data missing for the others; `torvek run` shows the checks in its
+// summary and BASE.json, and keeps the analysis's exit status.
+TEST(DesignChecks, CommandListsAndShowsTheChecks) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("torvek-design-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string model = kAnchoredModel;
+  model.erase(model.find("Z = "), model.find('\n', model.find("Z = ")) + 1 - model.find("Z = "));
+  std::ofstream(dir / "wall.toml") << model;
+  auto torvek = [&](const std::string& args, int& status) {
+    const std::string cmd = std::string(TORVEK_CLI) + " " + args + " >" + (dir / "out.txt").string() + " 2>&1";
+    status = WEXITSTATUS(std::system(cmd.c_str()));
+    std::ifstream in(dir / "out.txt");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+  int status = -1;
+  const std::string listed = torvek("check " + (dir / "wall.toml").string(), status);
+  EXPECT_EQ(status, 0) << listed;
+  EXPECT_NE(listed.find("Design checks a run will make:\n  wall bending, first yield\n"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("wall bending, plastic moment: give fy and Z"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("tie-back 1: bond length"), std::string::npos) << listed;
+  EXPECT_FALSE(fs::exists(dir / "wall.dat"));
+
+  const std::string ran = torvek("run " + (dir / "wall.toml").string(), status);
+  EXPECT_EQ(status, 0) << ran;
+  EXPECT_NE(ran.find("Design checks: 9 made, 0 fail"), std::string::npos) << ran;
+  EXPECT_NE(ran.find("not checked: bending at the plastic or nominal moment"), std::string::npos) << ran;
+  std::ifstream json(dir / "wall.json");
+  std::stringstream js;
+  js << json.rdbuf();
+  EXPECT_NE(js.str().find("\"id\":\"free_length\""), std::string::npos);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ void usage(std::ostream& os) {
         "       torvek deck [-o DIR] MODEL.toml   (write the deck of a wall model)\n"
         "       torvek model [-o FILE] DECK       (write the wall model of a deck)\n"
         "       torvek check [--json] INPUT       (list the deck as read, with warnings; no analysis)\n"
+        "       torvek check MODEL.toml           (check a wall model; the design checks it will get)\n"
         "       torvek fields [--json]            (the wall model's fields as JSON, for front ends)\n"
         "       torvek sections DECK [options]    (moment-curvature tables; see torvek sections --help)\n"
         "\n"
@@ -113,7 +114,12 @@ int runDeckCommand(int argc, char** argv, const torvek_design::DesignInput* desi
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "check") return torvek_app::runCheckCommand(argc - 1, argv + 1);
+  if (argc > 1 && std::string(argv[1]) == "check") {
+    // A wall model: its errors and the design checks it will get.
+    for (int i = 2; i < argc; ++i)
+      if (std::string(argv[i]).ends_with(".toml")) return torvek_app::checkModelCommand(argc - 1, argv + 1);
+    return torvek_app::runCheckCommand(argc - 1, argv + 1);
+  }
   // The model's fields as JSON, for front ends that build forms from them.
   if (argc > 1 && std::string(argv[1]) == "fields")
     return torvek_app::runFieldsCommand(argc - 1, argv + 1, std::cout, std::cerr);

@@ -272,4 +272,64 @@ DesignChecks checkRun(const RunResults& run, const DesignInput& input) {
   return out;
 }
 
+PlannedChecks plannedChecks(const DesignInput& input) {
+  PlannedChecks out;
+  auto add = [](std::vector<std::string>& list, const std::string& s) {
+    if (std::find(list.begin(), list.end(), s) == list.end()) list.push_back(s);
+  };
+  bool yield = false, plastic = false, shear = false;
+  for (size_t k = 0; k < input.problems.size(); ++k) {
+    const ProblemStrength& p = input.problems[k];
+    for (const SectionStrength& s : p.sections) {
+      yield = yield || s.yieldMoment.has_value();
+      plastic = plastic || s.plasticMoment.has_value();
+      shear = shear || s.shearCapacity.has_value();
+    }
+    for (size_t j = 0; j < p.tieBacks.size(); ++j) {
+      const TieBackStrength& t = p.tieBacks[j];
+      const std::string item = "tie-back " + std::to_string(j + 1);
+      if (!t.given) {
+        add(out.missing, item + ": tendon, bond and free length (give its [support.strength])");
+        continue;
+      }
+      if (t.tendonCapacity)
+        add(out.made, item + ": force against the tendon's capacity");
+      else
+        add(out.missing, item + " tendon: give tendon_strength (with tendon_area) or allowable_load");
+      if (t.bondLength && t.bondCapacity)
+        add(out.made, item + ": bond length");
+      else
+        add(out.missing, item + " bond: give bond_length, bond_stress and bond_diameter");
+      if (t.freeLength) add(out.made, item + ": free length past the active wedge");
+    }
+    for (size_t j = 0; j < p.struts.size(); ++j) {
+      const StrutStrength& s = p.struts[j];
+      const std::string item = "strut " + std::to_string(j + 1);
+      if (s.given && s.fy && s.radius && s.length > 0.0)
+        add(out.made, item + ": force against its column capacity");
+      else
+        add(out.missing, item + ": give fy and the radius of gyration (or I) in its [support.strength]");
+    }
+  }
+  if (yield)
+    out.made.insert(out.made.begin(), "wall bending, first yield");
+  else
+    out.missing.insert(out.missing.begin(),
+                       "wall bending, first yield: give fy and S in the cross section's [strength]");
+  if (plastic)
+    out.made.insert(out.made.begin() + (yield ? 1 : 0), "wall bending, plastic or nominal moment");
+  else
+    out.missing.push_back("wall bending, plastic moment: give fy and Z in the cross section's [strength]");
+  if (shear)
+    out.made.push_back("wall shear");
+  else
+    out.missing.push_back("wall shear: give fy and shear_area (or shear_capacity) in the cross section's [strength]");
+  if (input.maxDeflection || input.maxDeflectionRatio) out.made.push_back("largest deflection against its limit");
+  if (input.topDeflection || input.topDeflectionRatio) out.made.push_back("top deflection against its limit");
+  if (!input.maxDeflection && !input.maxDeflectionRatio && !input.topDeflection && !input.topDeflectionRatio)
+    out.missing.push_back("deflection: give max_deflection or top_deflection (or their _ratio) in [design]");
+  out.made.push_back("mobilised passive resistance, where the analysis has p-y curves");
+  return out;
+}
+
 }  // namespace torvek_design

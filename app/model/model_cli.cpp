@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "design_checks.h"
 #include "model_deck.h"
 #include "model_design.h"
 #include "model_sections.h"
@@ -278,6 +279,62 @@ int runSeveral(const Args& a, char* argv0, const RunDeck& runDeck) {
 }
 
 }  // namespace
+
+int checkModelCommand(int argc, char** argv) {
+  std::string input;
+  for (int i = 1; i < argc; ++i) {
+    const std::string s = argv[i];
+    if (s == "-h" || s == "--help") {
+      std::cout << "usage: torvek check MODEL.toml\n"
+                   "Checks the wall model as torvek deck does (every error with its file, line and field)\n"
+                   "without writing anything, and lists the design checks a run will make and the\n"
+                   "data missing for the others (docs/design-checks.md).\n"
+                   "Exit status: 0 the model is sound, 3 it has errors, 2 a usage error.\n";
+      return 0;
+    }
+    if (!input.empty() || (!s.empty() && s[0] == '-')) {
+      std::cerr << "usage: torvek check MODEL.toml\n";
+      return 2;
+    }
+    input = s;
+  }
+  std::string text;
+  if (input.empty() || !readFile(input, text)) {
+    std::cerr << "torvek check: cannot read the model " << input << "\n";
+    return 2;
+  }
+  torvek_model::Deck deck;
+  torvek_model::Diagnostics diag;
+  bool ok = torvek_model::deckFromModel(text, input, deck, diag);
+  std::optional<torvek_design::DesignInput> design;
+  if (ok) {
+    std::string deckText = torvek_model::writeDeck(deck), error;
+    if (!torvek_app::fillSectionTables(deck, deckText, error)) {
+      diag.errors.push_back(input + ": " + error);
+      ok = false;
+    } else {
+      ok = torvek_model::designFromModel(text, input, deckText, design, diag);
+    }
+  }
+  for (const std::string& w : diag.warnings) std::cout << w << " (warning)\n";
+  for (const std::string& e : diag.errors) std::cout << e << "\n";
+  if (!ok) {
+    std::cout << diag.errors.size() << (diag.errors.size() == 1 ? " error" : " errors") << " in the model\n";
+    return 3;
+  }
+  std::cout << "The model is sound: " << deck.problems.size() << (deck.problems.size() == 1 ? " problem" : " problems")
+            << ".\n";
+  if (!design) {
+    std::cout << "Design checks: none (the model has no [design] or [strength] table; docs/design-checks.md)\n";
+    return 0;
+  }
+  const torvek_design::PlannedChecks planned = torvek_design::plannedChecks(*design);
+  std::cout << "Design checks a run will make:\n";
+  for (const std::string& m : planned.made) std::cout << "  " << m << "\n";
+  if (!planned.missing.empty()) std::cout << "Design checks not made, and the data they need:\n";
+  for (const std::string& m : planned.missing) std::cout << "  " << m << "\n";
+  return 0;
+}
 
 std::optional<int> modelDispatch(int argc, char** argv, const RunDeck& runDeck) {
   if (argc < 2) return std::nullopt;

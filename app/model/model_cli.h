@@ -16,6 +16,11 @@ namespace torvek_app {
 // the design checks (nullptr: no check).
 using RunDeck = std::function<int(int argc, char** argv, const torvek_design::DesignInput* design)>;
 
+// torvek check MODEL.toml: checks the model as `torvek deck` does, without
+// writing anything, and lists the design checks a run will make and the
+// data missing for the others. argv[0] is "check". Returns the exit status.
+int checkModelCommand(int argc, char** argv);
+
 // Handles a model command and returns its exit status, or nothing when the
 // command line is not one (the caller then runs it as before).
 std::optional<int> modelDispatch(int argc, char** argv, const RunDeck& runDeck);
