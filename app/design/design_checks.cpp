@@ -140,14 +140,20 @@ void deflectionChecks(const ProblemResults& p, const DesignInput& in, Governing&
     return;
   }
   const std::string unit = unitOf(torvek::QuantityKind::WallLength, p.unitsCode);
-  const double H = p.excavationDepth.value_or(0.0) * depthToLength(p.unitsCode);
+  // A limit as a fraction of the retained height needs the excavation depth,
+  // which a problem without wall information does not give.
+  const bool heightKnown = p.excavationDepth.has_value() && *p.excavationDepth > 0.0;
+  if (!heightKnown && (in.maxDeflectionRatio || in.topDeflectionRatio))
+    addMissing(out.missing, "deflection as a fraction of the retained height in problem " + std::to_string(p.index) +
+                                ": the problem gives no excavation depth");
+  const double H = heightKnown ? *p.excavationDepth * depthToLength(p.unitsCode) : 0.0;
   auto limit = [&](const std::optional<double>& absolute, const std::optional<double>& ratio) {
     double l = INFINITY;
     if (absolute) l = std::min(l, *absolute);
-    if (ratio) l = std::min(l, *ratio * H);
+    if (ratio && heightKnown) l = std::min(l, *ratio * H);
     return l;
   };
-  if (in.topDeflection || in.topDeflectionRatio) {
+  if ((in.topDeflection || in.topDeflectionRatio) && std::isfinite(limit(in.topDeflection, in.topDeflectionRatio))) {
     const auto& top = p.stations.front();
     CheckResult c =
         make("deflection_top", "deflection at the top of the wall", "wall", p.index, std::fabs(top.deflection),
@@ -155,7 +161,7 @@ void deflectionChecks(const ProblemResults& p, const DesignInput& in, Governing&
     c.hasLocation = true, c.depth = top.depth, c.station = top.station;
     g.consider("deflection_top", c);
   }
-  if (in.maxDeflection || in.maxDeflectionRatio) {
+  if ((in.maxDeflection || in.maxDeflectionRatio) && std::isfinite(limit(in.maxDeflection, in.maxDeflectionRatio))) {
     const auto& m = p.maxDeflection;
     CheckResult c = make("deflection_max", "largest deflection of the wall", "wall", p.index, std::fabs(m.value),
                          limit(in.maxDeflection, in.maxDeflectionRatio), unit, "|y|max / limit");
@@ -218,7 +224,9 @@ void tieBackChecks(const ProblemResults& p, const ProblemStrength& strength, Gov
     } else {
       addMissing(out.missing, item + " bond: give bond_length, bond_stress and bond_diameter");
     }
-    if (p.excavationDepth && s->freeLength) {
+    if (!p.excavationDepth || !s->freeLength) {
+      addMissing(out.missing, item + " free length: the problem gives no excavation depth (no wall information)");
+    } else {
       const double H = *p.excavationDepth;
       const WedgeReach w = wedgeReach(H, a.depth, a.angle, wedgeFrictionAngle(p, H), wedgeMinimum(u));
       g.consider("free " + item, make("free_length", "free length past the active wedge", item, p.index, w.required,
