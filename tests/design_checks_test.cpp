@@ -154,7 +154,8 @@ TEST(DesignChecks, StrutColumnCapacityOnBothBranchesAndAtTheSwitch) {
     s.given = true, s.fy = Fy, s.E = E, s.area = A, s.radius = r, s.K = 0.8;
     s.length = c.KLr * r / s.K;
     in.problems.push_back({{}, {}, {s}});
-    const CheckResult* k = find(torvek_design::checkRun(run, in), "strut_buckling");
+    const DesignChecks d = torvek_design::checkRun(run, in);
+    const CheckResult* k = find(d, "strut_buckling");
     ASSERT_NE(k, nullptr);
     EXPECT_NEAR(k->capacity, Fcr * A, 1e-9 * Fcr * A);
     EXPECT_NEAR(k->utilisation, 150000.0 / (Fcr * A), 1e-12);
