@@ -23,6 +23,7 @@ void usage(std::ostream& os) {
         "       torvek deck [-o DIR] MODEL.toml   (write the deck of a wall model)\n"
         "       torvek model [-o FILE] DECK       (write the wall model of a deck)\n"
         "       torvek check [--json] INPUT       (list the deck as read, with warnings; no analysis)\n"
+        "       torvek check MODEL.toml           (check a wall model; the design checks it will get)\n"
         "       torvek fields [--json]            (the wall model's fields as JSON, for front ends)\n"
         "       torvek sections DECK [options]    (moment-curvature tables; see torvek sections --help)\n"
         "\n"
@@ -79,10 +80,12 @@ void usage(std::ostream& os) {
 }
 
 // Runs the engine on a deck: torvek [-o DIR] [--csv] [--no-html] INPUT. A deck
-// made from a model comes as `deckText`, to be put in place as INPUT.
-int runDeckCommand(int argc, char** argv, const std::string* deckText) {
+// made from a model comes as `deckText`, to be put in place as INPUT, with
+// the model's strength data for the design checks in `design`.
+int runDeckCommand(int argc, char** argv, const std::string* deckText, const torvek_design::DesignInput* design) {
   torvek_app::DeckRun run;
   run.deckText = deckText;
+  run.design = design;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "-h" || a == "--help") {
@@ -123,7 +126,12 @@ int runDeckCommand(int argc, char** argv, const std::string* deckText) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "check") return torvek_app::runCheckCommand(argc - 1, argv + 1);
+  if (argc > 1 && std::string(argv[1]) == "check") {
+    // A wall model: its errors and the design checks it will get.
+    for (int i = 2; i < argc; ++i)
+      if (std::string(argv[i]).ends_with(".toml")) return torvek_app::checkModelCommand(argc - 1, argv + 1);
+    return torvek_app::runCheckCommand(argc - 1, argv + 1);
+  }
   // The model's fields as JSON, for front ends that build forms from them.
   if (argc > 1 && std::string(argv[1]) == "fields")
     return torvek_app::runFieldsCommand(argc - 1, argv + 1, std::cout, std::cerr);
@@ -131,5 +139,5 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "sections") return torvek_app::sectionsCommand(argc - 1, argv + 1);
   // The wall-model commands (torvek model|deck|run, torvek MODEL.toml).
   if (auto status = torvek_app::modelDispatch(argc, argv, runDeckCommand)) return *status;
-  return runDeckCommand(argc, argv, nullptr);
+  return runDeckCommand(argc, argv, nullptr, nullptr);
 }

@@ -13,6 +13,7 @@
 #include "check_command.h"
 #include "file_placement.h"
 #include "model_cli.h"
+#include "design_checks.h"
 #include "run_summary.h"
 #include "torvek/analysis.h"
 #include "torvek/deck.h"
@@ -176,6 +177,9 @@ int runDeck(const DeckRun& run, std::ostream& out, std::ostream& err) {
   // from it alone.
   RunResults results = std::move(analysis.results);
   results.input = run.input;
+
+  // The design checks, from the results in memory and the model's strength data.
+  if (run.design != nullptr) results.checks = torvek_design::checkRun(results, *run.design);
 
   std::ostringstream summary;
   const RunOutcome outcome = printSummary(summary, results);

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "design_input.h"
 #include "results_outputs.h"
 
 namespace torvek_app {
@@ -29,6 +30,9 @@ struct DeckRun {
   // wrote). nullptr: `input` is the user's deck, read once.
   const std::string* deckText = nullptr;
   bool robustIteration = false;  // --robust-iteration: the robust iteration instead of the specified one
+  // The strength data of the wall model the deck was written from: the
+  // design checks are made and shown with the results (nullptr: none).
+  const torvek_design::DesignInput* design = nullptr;
 };
 
 // Runs the input data file through the engine in a private working

@@ -1,5 +1,6 @@
 #include "run_summary.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <vector>
@@ -90,6 +91,29 @@ std::string joined(const std::vector<std::string>& lines) {
   return o;
 }
 
+// The design checks: one line per check, failures first, then the others
+// from the most used; what could not be checked after them.
+void printChecks(std::ostream& os, const torvek::api::DesignChecks& d) {
+  std::vector<const torvek::api::CheckResult*> order;
+  for (const auto& c : d.checks) order.push_back(&c);
+  std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
+    if (a->pass != b->pass) return !a->pass;
+    return a->utilisation > b->utilisation;
+  });
+  size_t failing = 0;
+  for (const auto* c : order) failing += c->pass ? 0 : 1;
+  os << "Design checks: " << d.checks.size() << " made, " << failing << (failing == 1 ? " fails" : " fail") << "\n";
+  const Units u = unitsOf(d.unitsCode);
+  for (const auto* c : order) {
+    os << "    " << (c->pass ? "ok  " : "FAIL") << " " << fixed(c->utilisation, 2) << "  " << c->title << " ("
+       << c->item << "): " << sci(c->demand) << " of " << sci(c->capacity) << (c->unit.empty() ? "" : " ")
+       << c->unit;
+    if (c->hasLocation) os << " at depth " << fixed(c->depth, 2) << " " << u.depth;
+    os << ", problem " << c->problem << "\n";
+  }
+  for (const auto& m : d.missing) os << "    not checked: " << m << "\n";
+}
+
 }  // namespace
 
 RunOutcome printSummary(std::ostream& os, const RunResults& run) {
@@ -127,6 +151,7 @@ RunOutcome printSummary(std::ostream& os, const RunResults& run) {
     os << line << "\n";
   }
   for (const auto& s : run.stops) os << "Run message: " << s << "\n";
+  if (run.checks) printChecks(os, *run.checks);
 
   // The closing line: "ended normally" only when every problem completed.
   auto named = [&](size_t k) {

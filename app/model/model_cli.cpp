@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "file_placement.h"
+#include "design_checks.h"
 #include "model_deck.h"
+#include "model_design.h"
 #include "model_sections.h"
 #include "model_toml.h"
 
@@ -170,8 +172,10 @@ int modelOfDeck(const Args& a) {
 
 // Checks the model and makes its deck text; returns the path the deck is
 // to have, or an empty path after the messages. `robust` tells whether the
-// model asks for the robust iteration, which the deck does not carry.
-fs::path deckOfModel(const Args& a, std::string& deckText, int& status, bool& robust) {
+// model asks for the robust iteration, which the deck does not carry;
+// `design`, when given, receives the model's strength data.
+fs::path deckOfModel(const Args& a, std::string& deckText, int& status, bool& robust,
+                     std::optional<torvek_design::DesignInput>* design = nullptr) {
   status = 2;
   std::string text;
   const fs::path model = a.input;
@@ -217,6 +221,18 @@ fs::path deckOfModel(const Args& a, std::string& deckText, int& status, bool& ro
     status = 3;  // a section the model describes cannot be analysed: an input error
     return {};
   }
+  if (design != nullptr) {
+    // The strength data stay in the model: the deck has no place for them.
+    torvek_model::Diagnostics designDiag;
+    const bool designOk = torvek_model::designFromModel(text, a.input, deckText, *design, designDiag);
+    for (const std::string& e : designDiag.errors) std::cerr << e << "\n";
+    if (!designOk) {
+      std::cerr << "torvek: " << designDiag.errors.size() << (designDiag.errors.size() == 1 ? " error" : " errors")
+                << " in the model's strength data; no deck written\n";
+      status = 3;
+      return {};
+    }
+  }
   status = 0;
   return deckPath;
 }
@@ -232,12 +248,13 @@ int deckOrRun(const std::string& cmd, const Args& a, char* argv0, const RunDeck&
     args.push_back(a.input);
     std::vector<char*> ptrs;
     for (std::string& s : args) ptrs.push_back(s.data());
-    return runDeck(static_cast<int>(ptrs.size()), ptrs.data(), nullptr);
+    return runDeck(static_cast<int>(ptrs.size()), ptrs.data(), nullptr, nullptr);
   }
   int status = 2;
   std::string deckText;
   bool robust = false;
-  const fs::path deck = deckOfModel(a, deckText, status, robust);
+  std::optional<torvek_design::DesignInput> design;
+  const fs::path deck = deckOfModel(a, deckText, status, robust, &design);
   if (deck.empty()) return status;
   if (cmd == "deck") {
     std::string error;
@@ -260,7 +277,7 @@ int deckOrRun(const std::string& cmd, const Args& a, char* argv0, const RunDeck&
   args.insert(args.end(), {"-o", deck.parent_path().string(), deck.string()});
   std::vector<char*> ptrs;
   for (std::string& s : args) ptrs.push_back(s.data());
-  return runDeck(static_cast<int>(ptrs.size()), ptrs.data(), &deckText);
+  return runDeck(static_cast<int>(ptrs.size()), ptrs.data(), &deckText, design ? &*design : nullptr);
 }
 
 // torvek run of several input files in one process: the units database and
@@ -291,6 +308,62 @@ bool deckWrittenByTorvek(const fs::path& deck) {
   for (int k = 0; k < 3 && std::getline(in, line); ++k)
     if (line.find(kDeckMark) != std::string::npos) return true;
   return false;
+}
+
+int checkModelCommand(int argc, char** argv) {
+  std::string input;
+  for (int i = 1; i < argc; ++i) {
+    const std::string s = argv[i];
+    if (s == "-h" || s == "--help") {
+      std::cout << "usage: torvek check MODEL.toml\n"
+                   "Checks the wall model as torvek deck does (every error with its file, line and field)\n"
+                   "without writing anything, and lists the design checks a run will make and the\n"
+                   "data missing for the others (docs/design-checks.md).\n"
+                   "Exit status: 0 the model is sound, 3 it has errors, 2 a usage error.\n";
+      return 0;
+    }
+    if (!input.empty() || (!s.empty() && s[0] == '-')) {
+      std::cerr << "usage: torvek check MODEL.toml\n";
+      return 2;
+    }
+    input = s;
+  }
+  std::string text;
+  if (input.empty() || !readFile(input, text)) {
+    std::cerr << "torvek check: cannot read the model " << input << "\n";
+    return 2;
+  }
+  torvek_model::Deck deck;
+  torvek_model::Diagnostics diag;
+  bool ok = torvek_model::deckFromModel(text, input, deck, diag);
+  std::optional<torvek_design::DesignInput> design;
+  if (ok) {
+    std::string deckText = torvek_model::writeDeck(deck), error;
+    if (!torvek_app::fillSectionTables(deck, deckText, error)) {
+      diag.errors.push_back(input + ": " + error);
+      ok = false;
+    } else {
+      ok = torvek_model::designFromModel(text, input, deckText, design, diag);
+    }
+  }
+  for (const std::string& w : diag.warnings) std::cout << w << " (warning)\n";
+  for (const std::string& e : diag.errors) std::cout << e << "\n";
+  if (!ok) {
+    std::cout << diag.errors.size() << (diag.errors.size() == 1 ? " error" : " errors") << " in the model\n";
+    return 3;
+  }
+  std::cout << "The model is sound: " << deck.problems.size() << (deck.problems.size() == 1 ? " problem" : " problems")
+            << ".\n";
+  if (!design) {
+    std::cout << "Design checks: none (the model has no [design] or [strength] table; docs/design-checks.md)\n";
+    return 0;
+  }
+  const torvek_design::PlannedChecks planned = torvek_design::plannedChecks(*design);
+  std::cout << "Design checks a run will make:\n";
+  for (const std::string& m : planned.made) std::cout << "  " << m << "\n";
+  if (!planned.missing.empty()) std::cout << "Design checks not made, and the data they need:\n";
+  for (const std::string& m : planned.missing) std::cout << "  " << m << "\n";
+  return 0;
 }
 
 std::optional<int> modelDispatch(int argc, char** argv, const RunDeck& runDeck) {

@@ -1164,6 +1164,7 @@ void readCrossSection(Build& b, const MNode& t, const std::string& where, int32_
   }
   for (size_t k = 0; k < cs.bars.size(); ++k) tag(cs.bars[k], t, where);
   for (size_t k = 0; k < cs.strands.size(); ++k) tag(cs.strands[k], t, where);
+  tr.accept("strength");  // for the design checks (model_design), not the deck
   tr.finish();
 }
 
@@ -1572,6 +1573,7 @@ class ProblemBuilder {
       } else {
         sr.error("type", "is \"restraint\", \"tie_back\" or \"strut\"");
       }
+      if (*kind != 0) sr.accept("strength");  // for the design checks (model_design), not the deck
       sr.finish();
     }
     p_.restraintCount.i(0) = static_cast<int32_t>(p_.restraints.size());
@@ -1954,6 +1956,7 @@ class ProblemBuilder {
     top_.accept("earth_pressure");
     top_.accept("water");
     top_.accept("soil");
+    top_.accept("design");  // the design checks' limits (model_design), not the deck
     top_.finish();
   }
 

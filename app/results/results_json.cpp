@@ -176,6 +176,7 @@ class ResultsWriter {
   void run(const RunResults& run) {
     begin('{');
     key("base"), str(run.base);
+    if (run.checks) key("checks"), checks(*run.checks);
     key("endedNormally"), boolean(run.endedNormally);
     key("envelope"), envelope(run.envelope);
     key("input"), str(run.input);
@@ -216,6 +217,41 @@ class ResultsWriter {
     o_ += "\":";
   }
   void null() { o_ += "null"; }
+
+  // The design checks (present only when the run was given strength data).
+  void checks(const torvek::api::DesignChecks& d) {
+    begin('{');
+    key("bending"), array(d.bending, [&](const torvek::api::StationUtilisation& b) {
+      begin('{');
+      key("depth"), num(b.depth);
+      key("plastic"), num(b.bendingPlastic);
+      key("problem"), integer(b.problem);
+      key("station"), integer(b.station);
+      key("yield"), num(b.bendingYield);
+      end('}');
+    });
+    key("checks"), array(d.checks, [&](const torvek::api::CheckResult& c) {
+      begin('{');
+      key("capacity"), num(c.capacity);
+      key("demand"), num(c.demand);
+      key("depth");
+      c.hasLocation ? num(c.depth) : null();
+      key("formula"), str(c.formula);
+      key("id"), str(c.id);
+      key("item"), str(c.item);
+      key("pass"), boolean(c.pass);
+      key("problem"), integer(c.problem);
+      key("station");
+      c.hasLocation ? integer(c.station) : null();
+      key("title"), str(c.title);
+      key("unit"), str(c.unit);
+      key("utilisation"), num(c.utilisation);
+      end('}');
+    });
+    key("missing"), strings(d.missing);
+    key("notes"), strings(d.notes);
+    end('}');
+  }
   void boolean(bool b) { o_ += b ? "true" : "false"; }
   void num(double v) { appendNumber(o_, v); }
   void integer(long long v) {

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "torvek/checks.h"
+
 namespace torvek::api {
 
 // A value at a depth, with the station it was found at.
@@ -273,6 +275,9 @@ struct RunResults {
   std::vector<ProfileFileRow> pressureProfileFile;
   int pyCurveFileCount = 0;
   std::vector<std::string> readErrors;  // what could not be read, in words (file readers only)
+  // The design checks, when the front end was given strength data
+  // (torvek/checks.h); the engine leaves this empty.
+  std::optional<DesignChecks> checks;
 };
 
 // The values of a problem that follow from its stations and its earth-pressure

@@ -297,6 +297,31 @@ class Results:
     def extremes(self) -> dict[str, dict[str, Any] | None]:
         return self._last_with_results().extremes
 
+    _CHECK_COLUMNS = [
+        "id", "title", "item", "problem", "demand", "capacity", "unit", "utilisation", "depth", "station", "pass",
+        "formula",
+    ]
+
+    @property
+    def checks(self) -> pd.DataFrame:
+        """The design checks, one row each, failures first then by utilisation (empty without strength data).
+
+        Demand and capacity are in the row's ``unit``; ``depth`` (the results' depth unit) and ``station``
+        are empty where no station governs. See docs/design-checks.md."""
+        d = self.data.get("checks")
+        rows = [] if not d else [{k: c.get(k) for k in self._CHECK_COLUMNS} for c in d.get("checks", [])]
+        df = pd.DataFrame(rows, columns=self._CHECK_COLUMNS)
+        if df.empty:
+            return df
+        df["utilisation"] = df["utilisation"].astype(float).fillna(float("inf"))
+        return df.sort_values(["pass", "utilisation"], ascending=[True, False], kind="stable").reset_index(drop=True)
+
+    @property
+    def checks_missing(self) -> list[str]:
+        """The checks not made, each with the data it lacks."""
+        d = self.data.get("checks")
+        return list(d.get("missing", [])) if d else []
+
     def summary(self) -> pd.DataFrame:
         """One row per problem: heading, stage, outcome, iterations and the extremes with their depths."""
         rows = []

@@ -418,6 +418,63 @@
     return d;
   }
 
+  // The design checks: failures first, then by utilisation, each with a bar
+  // (full width at a utilisation of 1); the bending utilisation against depth.
+  function checksSection(d, problems) {
+    var sec = el('section', { class: 'checks', id: 'checks' });
+    var failing = d.checks.filter(function (c) { return !c.pass; }).length;
+    sec.appendChild(el('h2', { text: 'Design checks' }));
+    sec.appendChild(el('p', { class: 'meta' + (failing ? ' failed' : ''), text: d.checks.length + ' checks made \u00b7 ' +
+      (failing ? failing + ' fail' + (failing === 1 ? 's' : '') : 'all pass') }));
+    var rows = d.checks.slice().sort(function (a, b) {
+      if (a.pass !== b.pass) return a.pass ? 1 : -1;
+      return (b.utilisation === null ? Infinity : b.utilisation) - (a.utilisation === null ? Infinity : a.utilisation);
+    });
+    var t = el('table', { id: 'checks-table' });
+    var hr = el('tr');
+    ['Check', 'Item', 'Demand', 'Capacity', 'Unit', 'Utilisation', '', 'Depth', 'Problem', 'Result'].forEach(function (h) { hr.appendChild(el('th', { text: h })); });
+    t.appendChild(el('thead', null, [hr]));
+    var tb = el('tbody');
+    rows.forEach(function (c) {
+      var u = c.utilisation === null ? Infinity : c.utilisation;
+      var tr = el('tr', { 'data-check': c.id, 'data-pass': String(c.pass), 'data-utilisation': String(u) });
+      tr.appendChild(el('td', { class: 'text', text: c.title, title: c.formula }));
+      tr.appendChild(el('td', { class: 'text', text: c.item }));
+      tr.appendChild(el('td', { text: fmt(c.demand) }));
+      tr.appendChild(el('td', { text: fmt(c.capacity) }));
+      tr.appendChild(el('td', { class: 'text', text: c.unit }));
+      tr.appendChild(el('td', { text: isFinite(u) ? u.toFixed(2) : '\u221e' }));
+      var bar = el('span', { class: 'bar' + (c.pass ? '' : ' over') });
+      bar.style.width = Math.min(100, 100 * (isFinite(u) ? u : 1)) + '%';
+      tr.appendChild(el('td', { class: 'bar-cell' }, [bar]));
+      tr.appendChild(el('td', { text: c.depth === null ? '\u2014' : fmtDepth(c.depth) }));
+      tr.appendChild(el('td', { text: String(c.problem) }));
+      tr.appendChild(el('td', { class: 'text' + (c.pass ? '' : ' failed'), text: c.pass ? 'pass' : 'FAIL' }));
+      tb.appendChild(tr);
+    });
+    t.appendChild(tb);
+    sec.appendChild(t);
+    if (d.bending.length) {
+      var byProblem = {};
+      d.bending.forEach(function (b) { (byProblem[b.problem] = byProblem[b.problem] || []).push(b); });
+      var ds = [];
+      Object.keys(byProblem).forEach(function (k, i) {
+        var name = problems.length > 1 ? 'problem ' + k + ', ' : '';
+        ds.push({ label: name + 'first yield', data: byProblem[k].map(function (b) { return { x: b.yield, y: b.depth }; }), color: color(i) });
+        ds.push({ label: name + 'plastic', data: byProblem[k].map(function (b) { return { x: b.plastic, y: b.depth }; }), color: color(i), dash: [3, 2] });
+      });
+      var u0 = problems.length ? problems[0].units : { depth: '' };
+      sec.appendChild(el('div', { class: 'charts' }, [chart('bending-utilisation', 'Bending utilisation', 'Utilisation (\u2013)', 'Depth (' + u0.depth + ')', ds)]));
+    }
+    var notes = d.missing.map(function (m) { return 'Not checked: ' + m; }).concat(d.notes);
+    if (notes.length) {
+      var ul = el('ul', { class: 'check-notes' });
+      notes.forEach(function (m) { ul.appendChild(el('li', { text: m })); });
+      sec.appendChild(ul);
+    }
+    return sec;
+  }
+
   // ---- the page ----
   function render(data, root) {
   var probs = data.problems;
@@ -445,6 +502,7 @@
     mbox.appendChild(el('span', { text: 'Every problem completed; no warnings.' }));
   }
   root.appendChild(mbox);
+  if (data.checks) root.appendChild(checksSection(data.checks, probs));
 
   // Summary of every problem.
   root.appendChild(el('h2', { text: 'Summary' }));
