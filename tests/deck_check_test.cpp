@@ -234,6 +234,8 @@ TEST(DeckWarnings, MistakesGiveTheirWarning) {
        "CROSS SECTION 1 RECORD D", "p8", "MPa"},
       {"modulus in ksi", replaced(cantilever, "0 0 0 0 29000000 0 0 0", "0 0 0 0 29000 0 0 0"), "modulus-unit",
        "CROSS SECTION 1 RECORD D", "p8", "kips"},
+      {"soil type off the list", replaced(cantilever, "\n4 0.0 360.0\n", "\n8 0.0 360.0\n"), "soil-type",
+       "SOIL LAYER RECORD", "soilType", "generated as soft clay"},
       {"unit weight in pcf", replaced(cantilever, "0.0694 0.0 30.0", "120 0.0 30.0"), "unit-weight-unit",
        "SOIL PROPERTIES AT LAYER TOP", "gamma", "lb/ft^3"},
       {"unit weight in g/cm^3 (SI)", replaced(si, "18.5 0 33.0", "1.85 0 33.0"), "unit-weight-unit",

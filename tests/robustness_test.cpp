@@ -133,13 +133,6 @@ TEST(Robustness, EveryStopNamesItsRecordAndLine) {
   };
   const char* sand = "sheet_pile_sand_static";  // wall record line 14, soil count 17, layer 18
   const StopCase cases[] = {
-      {"soil type 0", exampleWithLines(sand, {{18, "0 0.0 480.0"}}), "ERROR -- SOIL LAYER RECORD, LINE 18:",
-       "LAYER 1: SOIL TYPE 0 IS NONE OF THE SOIL MODELS: 1 SOFT CLAY, 2 STIFF CLAY WITH FREE WATER"},
-      {"soil type 99", exampleWithLines(sand, {{18, "99 0.0 480.0"}}), "ERROR -- SOIL LAYER RECORD, LINE 18:",
-       "SOIL TYPE 99 IS NONE OF THE SOIL MODELS: 1 SOFT CLAY, 2 STIFF CLAY WITH FREE WATER, 3 STIFF CLAY WITHOUT "
-       "FREE WATER, 4 SAND, 5 SILT, 6 STRONG ROCK, 7 WEAK ROCK (VALUE 1 OF 3, soilType)"},
-      {"soil type 8", exampleWithLines(sand, {{18, "8 0.0 480.0"}}), "ERROR -- SOIL LAYER RECORD, LINE 18:",
-       "SOIL TYPE 8 IS NONE OF THE SOIL MODELS"},
       {"surcharge count beyond the table", exampleWithLines(sand, {{16, "25"}}),
        "ERROR -- SURCHARGE COUNT RECORD, LINE 16:", "25 SURCHARGES GIVEN; THE TABLE HOLDS 0 TO 20"},
       {"soil layer count beyond the table", exampleWithLines(sand, {{17, "21 1 0"}}),

@@ -158,8 +158,9 @@ depth. Give the soil layers down to the toe.
 | 7 | weak rock | gamma, C, E50 (krm), KPY (rock modulus), RQD | PHI |
 
 For types 1 to 5 the sixth value is the optional active coefficient (0 =
-Rankine); for rock it is RQD in percent. Any other code is refused with a
-message naming the soil layer record and its line.
+Rankine); for rock it is RQD in percent. Any other code generates the
+layer as soft clay, with no type line in the echo; `torvek check` and the
+wall model warn of it.
 
 ### Cross sections
 

@@ -492,6 +492,13 @@ void ProblemChecks::soilRecords() {
   const auto bottoms = deck_.find(p, "soilBottom");
   for (size_t i = 0; i < layers.size(); ++i) {
     const int type = static_cast<int>(layers[i]->number("soilType"));
+    // The engine generates a code off the list as soft clay, and its echo
+    // names no soil: a mistyped code would pass unseen.
+    if (type < 1 || type > 7) {
+      add(layers[i], "soilType", "soil-type",
+          "soil type " + std::to_string(type) +
+              " is none of the soil models (1 to 7): the layer is generated as soft clay (type 1)");
+    }
     for (const DeckRecord* r : {i < tops.size() ? tops[i] : nullptr, i < bottoms.size() ? bottoms[i] : nullptr}) {
       if (r == nullptr) continue;
       const double g = r->number("gamma");

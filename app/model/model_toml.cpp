@@ -1755,7 +1755,8 @@ class ProblemBuilder {
     l.S1.i(0) = model;
     if (const MNode* m = soil.find("model")) addComment(l.S1, b_.commentAt(m->line));
     if (model < 1 || model > 7)
-      sr.error("model", "code " + std::to_string(model) + " is none of the soil models; the engine refuses it");
+      sr.error("model", "code " + std::to_string(model) +
+                            " is none of the soil models (1 to 7); the engine would generate the layer as soft clay");
     b_.field(sr, l.S1, 1, true);
     const bool haveBottom = soil.find("bottom") != nullptr;
     if (haveBottom) {

@@ -268,9 +268,9 @@ py::dict document(const RunResults& run) {
 // "hang:MARK" (several joined by ';') makes an analysis whose deck text holds
 // MARK do so. Read here only: the engine knows nothing of it.
 void testFault(const std::string& deck) {
-  static const char* spec = std::getenv("TORVEK_TEST_FAULT");
-  if (!spec) return;
-  std::istringstream all(spec);
+  static const char* faults = std::getenv("TORVEK_TEST_FAULT");
+  if (!faults) return;
+  std::istringstream all(faults);
   std::string one;
   while (std::getline(all, one, ';')) {
     const size_t colon = one.find(':');

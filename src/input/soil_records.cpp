@@ -1,6 +1,5 @@
 #include "input/soil_records.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -55,7 +54,7 @@ void zeroUnusedValues(SoilLayer& layer) {
         v->KPY = 0.0;
         break;
       case WeakRock: v->PHI = 0.0; break;
-      default: break;  // refused when read
+      default: break;  // generated as soft clay by the p-y generator, nothing zeroed
     }
   }
 }
@@ -70,20 +69,6 @@ void checkSoilValues(const SoilValues& v, std::string_view record, int layer, in
   if (!(v.PHI >= 0.0 && v.PHI <= 90.0)) {
     inputError(which, line, "FRICTION ANGLE " + shortValue(v.PHI) + " DEGREES IS OUTSIDE 0 TO 90 DEGREES");
   }
-}
-
-// The soil type codes as the input description lists them, for the message
-// that refuses a code off the list.
-std::string soilTypeCodes() {
-  std::string codes = "1 TO 7";
-  if (const CatalogueRecord* r = catalogueRecordForGroup(kSoilLayerGroup, 3)) {
-    for (const CatalogueField& f : r->fields) {
-      if (f.name != "soilType" || f.allowed.empty()) continue;
-      codes = f.allowed;
-      for (char& c : codes) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-  }
-  return codes;
 }
 
 void readSixValues(LineSource& in, std::string_view group, SoilValues& v) {
@@ -165,14 +150,6 @@ void readWallInformation(ProblemData& pd) {
     readFree(in, kSoilLayerGroup, {&layer.soilType, &layer.xTop, &layer.xBottom});
     const int layerLine = in.lineNumber();
     layer.line = layerLine;
-    // A code off the list has no soil model: the generators would take it
-    // for a soft clay and the earth pressure for an undrained soil, without
-    // a word to the engineer who mistyped it.
-    if (layer.soilType < SoftClay || layer.soilType > WeakRock) {
-      inputError(kSoilLayerGroup, layerLine,
-                 "LAYER " + std::to_string(l + 1) + ": SOIL TYPE " + std::to_string(layer.soilType) +
-                     " IS NONE OF THE SOIL MODELS: " + soilTypeCodes() + " (VALUE 1 OF 3, soilType)");
-    }
     // S2 and S3: gamma, C, PHI, E50, KPY, RQD at the top, then at the bottom.
     readSixValues(in, kSoilTopGroup, layer.top);
     const int topLine = in.lineNumber();
