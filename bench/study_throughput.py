@@ -78,7 +78,7 @@ def main() -> int:
     print(f"module: {mod.__file__} (engine {mod.version}); {os.cpu_count()} cores, {args.workers} workers")
 
     # 1. One analysis: the raw call against torvek.run, alternated so that a busy spell hits both.
-    deck, _, _ = deck_of(model)
+    deck, _, _, _ = deck_of(model)
     calls = {
         "engine API call (raw binding)": lambda: mod.analyse_only(deck),
         "torvek.run(deck text)": lambda: torvek.run(deck),

@@ -92,6 +92,11 @@ py::dict anchor(const AnchorResult& a) {
   d["angle"] = num(a.angle), d["area"] = num(a.area), d["depth"] = num(a.depth), d["forcePerAnchor"] = num(a.FA);
   d["forcePerStation"] = num(a.FS), d["horizontalForcePerStation"] = num(a.HF), d["number"] = a.number;
   d["prestress"] = num(a.prestress), d["spacing"] = num(a.spacing), d["station"] = a.station;
+  if (a.installDeflection) {
+    py::dict in;
+    in["deflection"] = num(*a.installDeflection), in["stage"] = a.installedInStage;
+    d["installation"] = in;
+  }
   if (a.wale.present) {
     py::dict w;
     w["distributedLoad"] = num(a.wale.q), w["horizontalReaction"] = num(a.wale.HR);
@@ -166,6 +171,13 @@ py::dict problem(const ProblemResults& p) {
   d["hasResults"] = p.hasResults;
   d["heading"] = text(p.heading);
   d["index"] = p.index;
+  if (p.robustIteration) {
+    const auto& r = *p.robustIteration;
+    py::dict it;
+    it["cyclesLeft"] = r.cyclesLeft, it["longestCycle"] = r.longestCycle, it["method"] = "robust";
+    it["shortenedSolves"] = r.shortenedSolves, it["solves"] = r.solves;
+    d["iteration"] = it;
+  }
   d["iterations"] = opt(p.iterations);
   d["kind"] = p.kind.empty() ? std::string("single") : p.kind;
   d["momentCurvature"] = array(p.momentCurvature, [](const MomentCurvatureResult& m) {
@@ -241,10 +253,43 @@ py::dict problem(const ProblemResults& p) {
   return d;
 }
 
+// The envelope over the stages of a run of construction stages; None for
+// any other run.
+py::object envelope(const Envelope& e) {
+  if (!e.present) return py::none();
+  py::dict d;
+  d["stages"] = array(e.stages, [](int s) { return s; });
+  py::dict st;
+  st["columns"] = columns({"station", "depth", "deflectionMax", "deflectionMaxStage", "deflectionMin",
+                           "deflectionMinStage", "momentMax", "momentMaxStage", "momentMin", "momentMinStage",
+                           "shearMax", "shearMaxStage", "shearMin", "shearMinStage", "soilReactionMax",
+                           "soilReactionMaxStage", "soilReactionMin", "soilReactionMinStage"});
+  st["rows"] = array(e.stations, [](const EnvelopeStation& s) {
+    py::list l(18);
+    l[0] = s.station, l[1] = num(s.depth);
+    size_t i = 2;
+    for (const EnvelopeValue* v : {&s.deflection, &s.moment, &s.shear, &s.soilReaction}) {
+      l[i++] = num(v->max), l[i++] = v->maxStage, l[i++] = num(v->min), l[i++] = v->minStage;
+    }
+    return l;
+  });
+  d["stations"] = st;
+  d["supports"] = array(e.supports, [](const EnvelopeSupport& s) {
+    py::dict o;
+    o["depth"] = num(s.depth), o["forcePerAnchor"] = num(s.FA), o["forcePerStation"] = num(s.FS);
+    o["horizontalForcePerStation"] = num(s.HF), o["kind"] = text(s.kind), o["stage"] = s.stage;
+    o["stagesPresent"] = array(s.stagesPresent, [](int k) { return k; });
+    o["station"] = s.station;
+    return o;
+  });
+  return d;
+}
+
 py::dict document(const RunResults& run) {
   py::dict d;
   d["base"] = text(run.base);
   d["endedNormally"] = run.endedNormally;
+  d["envelope"] = envelope(run.envelope);
   d["input"] = text(run.input);
   d["lastPressureProfile"] = array(run.pressureProfileFile, [](const ProfileFileRow& r) {
     py::list l(r.columns.size() + 1);
@@ -257,6 +302,7 @@ py::dict document(const RunResults& run) {
   d["readErrors"] = texts(run.readErrors);
   d["schema"] = "torvek-results";
   d["schemaVersion"] = kResultsSchemaVersion;
+  d["stagesCarried"] = run.stagesCarried;
   d["stops"] = texts(run.stops);
   d["warnings"] = texts(run.warnings);
   return d;
@@ -293,7 +339,7 @@ struct Outcome {
 // then the advice on likely mistakes added to the warnings. With a folder,
 // the engine's files and the results outputs are written there.
 Outcome analyseDeck(const std::string& deck, const std::string& base, const std::string& folder, bool html,
-                    bool advice) {
+                    bool advice, bool robust) {
   Outcome o;
   testFault(deck);
   torvek::api::AnalysisOptions options;
@@ -301,6 +347,7 @@ Outcome analyseDeck(const std::string& deck, const std::string& base, const std:
   if (!folder.empty()) options.folder = folder;
   options.base = base;
   options.versionText = kVersion;
+  if (robust) options.iteration = torvek::api::Iteration::Robust;
   o.analysis = torvek::api::analyseText(deck, options);
   o.status = static_cast<int>(o.analysis.status);
   if (o.analysis.status != torvek::api::AnalysisStatus::RunMade) return o;
@@ -328,13 +375,13 @@ PYBIND11_MODULE(_engine, m) {
   m.def(
       "analyse",
       [](const std::string& deck, const std::string& base, const std::string& folder, bool html, const std::string& input,
-         const std::string& advice) {
+         const std::string& advice, bool robust) {
         if (advice != "now" && advice != "later" && advice != "no")
           throw py::value_error("advice is 'now', 'later' or 'no', not '" + advice + "'");
         Outcome o;
         {
           py::gil_scoped_release release;
-          o = analyseDeck(deck, base, folder, html, advice == "now" || !folder.empty());
+          o = analyseDeck(deck, base, folder, html, advice == "now" || !folder.empty(), robust);
         }
         o.analysis.results.input = input;
         const bool made = o.status == 0;
@@ -356,8 +403,8 @@ PYBIND11_MODULE(_engine, m) {
         return py::make_tuple(o.status, doc, text(o.analysis.messages), text(o.outputError), later);
       },
       py::arg("deck"), py::arg("base") = "deck", py::arg("folder") = "", py::arg("html") = false,
-      py::arg("input") = "", py::arg("advice") = "now",
-      "Analyses a deck text. Returns (status, results document or None, engine messages, output error, "
+      py::arg("input") = "", py::arg("advice") = "now", py::arg("robust") = false,
+      "Analyses a deck text (with the robust iteration when robust is true). Returns (status, results document or None, engine messages, output error, "
       "advice): with a folder the engine's files and BASE.json (BASE.html with html) are written there. "
       "The warnings on likely mistakes in the deck, which the torvek command adds to the results, are "
       "added now (advice='now'), left out ('no'), or given by the returned function when asked ('later').");
@@ -398,8 +445,9 @@ PYBIND11_MODULE(_engine, m) {
         }
         if (!error.empty()) diag.errors.push_back(name + ": " + error);
         return py::make_tuple(ok, ok ? py::object(py::str(deckText)) : py::object(py::none()), texts(diag.errors),
-                              texts(diag.warnings));
+                              texts(diag.warnings), ok && deck.robustIteration);
       },
       py::arg("model"), py::arg("name") = "model.toml",
-      "Checks a wall model (TOML text) and writes its deck. Returns (ok, deck text or None, errors, warnings).");
+      "Checks a wall model (TOML text) and writes its deck. Returns (ok, deck text or None, errors, warnings, "
+      "whether the model asks for the robust iteration, which the deck does not carry).");
 }

@@ -292,3 +292,23 @@ def test_a_model_error_in_process_names_the_file_line_and_field(torvek_exe, tmp_
         torvek.run(bad, isolated=True)
     assert in_process.value.errors == isolated.value.errors
     assert f"{bad}:" in in_process.value.errors[0] and "unknown unit 'dog'" in in_process.value.errors[0]
+
+
+@pytest.mark.parametrize("how", ["argument", "model"])
+def test_robust_iteration_in_process_as_isolated(torvek_exe, how):
+    if how == "argument":
+        # The weak-rock shaft whose two-cycle grows back: the robust iteration closes it.
+        given = EXAMPLES.parent / "tests" / "iteration_walls" / "two_cycle_regrows_weak_rock_shaft.dat"
+        robust = True
+    else:
+        # A model asks for it by its own key, which its deck does not carry.
+        data = torvek.Model.load(MODELS / "demo.toml").to_dict()
+        data.setdefault("analysis", {})["iteration"] = "robust"
+        given, robust = torvek.Model.from_dict(data), False
+    in_process = torvek.run(given, robust=robust)
+    isolated = torvek.run(given, robust=robust, isolated=True)
+    assert in_process.problems[0].robust_iteration is not None
+    assert in_process.data["problems"] == isolated.data["problems"]
+    plain = torvek.run(given, isolated=False) if how == "argument" else None
+    if plain is not None:
+        assert plain.problems[0].robust_iteration is None

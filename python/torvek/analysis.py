@@ -67,48 +67,69 @@ def _is_path(model_or_deck: ModelOrDeck) -> bool:
     )
 
 
-def model_deck(text: str, name: str) -> str:
-    """The deck of a model given as TOML text, made in memory; ModelError names every error."""
+def model_deck_and_iteration(text: str, name: str) -> tuple[str, bool]:
+    """The deck of a model given as TOML text, made in memory, and whether the model asks for the
+    robust iteration (``[analysis] iteration``, which the deck does not carry); ModelError names
+    every error."""
     from .native import engine_module
 
-    ok, deck, errors, _warnings = engine_module().deck_from_model(text, name)
+    ok, deck, errors, _warnings, robust = engine_module().deck_from_model(text, name)
     if not ok:
         n = len(errors)
         summary = f"torvek: {n} {'error' if n == 1 else 'errors'} in the model; no deck written"
         raise ModelError("\n".join(errors + [summary]), list(errors))
-    return deck
+    return deck, bool(robust)
 
 
-def deck_of(model_or_deck: ModelOrDeck) -> tuple[str, str, str]:
-    """The deck text of a model or deck, its base name and the input it names (a path, or '')."""
+def model_deck(text: str, name: str) -> str:
+    """The deck of a model given as TOML text, made in memory; ModelError names every error."""
+    return model_deck_and_iteration(text, name)[0]
+
+
+def _model_case(text: str, shown: str, base: str, input_name: str) -> tuple[str, str, str, bool]:
+    deck, robust = model_deck_and_iteration(text, shown)
+    return deck, base, input_name, robust
+
+
+def deck_of(model_or_deck: ModelOrDeck) -> tuple[str, str, str, bool]:
+    """The deck text of a model or deck, its base name, the input it names (a path, or '') and
+    whether a model asks for the robust iteration."""
     if isinstance(model_or_deck, Model):
         name = _stem(model_or_deck.path.stem) if model_or_deck.path else "model"
         shown = str(model_or_deck.path) if model_or_deck.path else f"{name}.toml"
-        return model_deck(model_or_deck.dumps(), shown), name, ""
+        return _model_case(model_or_deck.dumps(), shown, name, "")
     if isinstance(model_or_deck, Mapping):
-        return model_deck(Model.from_dict(model_or_deck).dumps(), "model.toml"), "model", ""
+        return _model_case(Model.from_dict(model_or_deck).dumps(), "model.toml", "model", "")
     if _is_path(model_or_deck):
         src = Path(model_or_deck)
         if not src.is_file():
             raise FileNotFoundError(f"no model or deck at {src}")
         text = src.read_text(encoding="utf-8", errors="surrogateescape")
         if src.suffix.lower() == ".toml":
-            return model_deck(text, str(model_or_deck)), _stem(src.stem), str(model_or_deck)
-        return text, _stem(src.stem), str(model_or_deck)
+            return _model_case(text, str(model_or_deck), _stem(src.stem), str(model_or_deck))
+        return text, _stem(src.stem), str(model_or_deck), False
     if isinstance(model_or_deck, str):
         text = model_or_deck if model_or_deck.endswith("\n") else model_or_deck + "\n"
-        return text, "deck", ""
+        return text, "deck", "", False
     raise TypeError(f"run() takes a path, a Model, a dict or deck text, not {type(model_or_deck).__name__}")
 
 
 def analyse_deck(
-    deck: str, base: str, *, folder: Path | None = None, html: bool = False, input_name: str = "", advice: str = "later"
+    deck: str,
+    base: str,
+    *,
+    folder: Path | None = None,
+    html: bool = False,
+    input_name: str = "",
+    advice: str = "later",
+    robust: bool = False,
 ) -> Results:
-    """One analysis of a deck text in this process; the engine's files go to ``folder`` when given."""
+    """One analysis of a deck text in this process (with the robust iteration when ``robust``);
+    the engine's files go to ``folder`` when given."""
     from .native import engine_module
 
     status, doc, messages, output_error, later = engine_module().analyse(
-        deck, base, str(folder) if folder is not None else "", html, input_name, advice
+        deck, base, str(folder) if folder is not None else "", html, input_name, advice, robust
     )
     if status != 0 or doc is None:
         detail = messages.strip() or f"status {status}"
@@ -157,20 +178,20 @@ def run(
     instead of the specified one; ``Problem.robust_iteration`` then says what it
     did. A model's own ``[analysis] iteration = "robust"`` asks for it too.
     """
-    if robust:
-        raise NotImplementedError("robust iteration is not available in this build of torvek")
     if isolated is None:
         isolated = torvek is not None
     if isolated:
-        results = _run_isolated(model_or_deck, workdir, timeout=timeout, torvek=torvek, html=html)
+        results = _run_isolated(model_or_deck, workdir, timeout=timeout, torvek=torvek, html=html, robust=robust)
     else:
-        deck, base, input_name = deck_of(model_or_deck)
+        deck, base, input_name, model_robust = deck_of(model_or_deck)
         folder: Path | None = None
         if workdir is not None:
             folder = Path(workdir).resolve()
             folder.mkdir(parents=True, exist_ok=True)
             (folder / f"{base}.dat").write_text(deck, encoding="utf-8", errors="surrogateescape")
-        results = analyse_deck(deck, base, folder=folder, html=html, input_name=input_name, advice="later")
+        results = analyse_deck(
+            deck, base, folder=folder, html=html, input_name=input_name, advice="later", robust=robust or model_robust
+        )
     if check and results.stops:
         raise InputError("; ".join(results.stops), results.stops)
     return results
@@ -183,6 +204,7 @@ def _run_isolated(
     timeout: float | None,
     torvek: str | os.PathLike[str] | None,
     html: bool,
+    robust: bool,
 ) -> Results:
     with WorkFolder(None if workdir is None else workdir) as folder:
         placed = _place_input(model_or_deck, folder)

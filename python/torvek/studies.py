@@ -446,9 +446,10 @@ def run_cases_in_process(
     timeout: float | None,
     torvek: str | None,
     guard_key: str,
+    robust: bool = False,
 ) -> list[dict[str, Any]]:
     """A chunk of cases on one worker, each analysed in this process; one row per case."""
-    from .analysis import analyse_deck, model_deck
+    from .analysis import analyse_deck, model_deck_and_iteration
 
     guard = _guard(guard_key)
     timed_out, suspects = _marked(guard.folder)
@@ -459,7 +460,7 @@ def run_cases_in_process(
             continue
         if cid in suspects:
             # Its process died while analysing it: run it where a crash costs nothing more.
-            rows.append(run_case(cid, changes, model_text, outputs, timeout, torvek))
+            rows.append(run_case(cid, changes, model_text, outputs, timeout, torvek, robust))
             continue
         t0 = time.perf_counter()
         row: dict[str, Any] = {"case": cid}
@@ -468,10 +469,10 @@ def run_cases_in_process(
             for f, v in changes:
                 set_field(data, f, v)
             # The messages name the case's model "model", as the isolated runs do.
-            deck = model_deck(tomli_w.dumps(data), "model")
+            deck, model_robust = model_deck_and_iteration(tomli_w.dumps(data), "model")
             guard.begin(cid, timeout)
             try:
-                res = analyse_deck(deck, "case", advice="no")
+                res = analyse_deck(deck, "case", advice="no", robust=robust or model_robust)
             finally:
                 guard.end()
             row.update(_row_of(res, outputs))
@@ -492,9 +493,10 @@ def run_cases_isolated(
     outputs: Sequence[str],
     timeout: float | None,
     torvek: str | None,
+    robust: bool = False,
 ) -> list[dict[str, Any]]:
     """Each case in a `torvek` process of its own: for a chunk whose workers kept dying."""
-    return [run_case(cid, changes, model_text, outputs, timeout, torvek) for cid, changes in cases]
+    return [run_case(cid, changes, model_text, outputs, timeout, torvek, robust) for cid, changes in cases]
 
 
 def _drop_guard(key: str) -> None:
@@ -790,6 +792,7 @@ def _run_on_dask(
     total: int,
     chunk: int | None,
     isolated: bool,
+    robust: bool = False,
 ) -> None:
     """Runs the cases still to do and adds their rows to ``rows`` (and rows.jsonl); cleans up on any failure."""
     from distributed import as_completed
@@ -818,10 +821,11 @@ def _run_on_dask(
         keys = [f"torvek-cases-{fp[:16]}-{ch[0].id}" for ch in chunks]
         if isolated:
             futures = client.map(run_cases, args, model_text=model_future, outputs=outputs, timeout=timeout,
-                                 torvek=torvek_path, key=keys, pure=False)
+                                 torvek=torvek_path, robust=robust, key=keys, pure=False)
         else:
             futures = client.map(run_cases_in_process, args, model_text=model_future, outputs=outputs,
-                                 timeout=timeout, torvek=torvek_path, guard_key=guard_key, key=keys, pure=False)
+                                 timeout=timeout, torvek=torvek_path, guard_key=guard_key, robust=robust, key=keys,
+                                 pure=False)
         by_key = {f.key: ch for f, ch in zip(futures, chunks)}
         done = len(rows)
         pending = as_completed(futures)
@@ -835,7 +839,8 @@ def _run_on_dask(
                     # becomes the reason of its own row.
                     again = client.submit(run_cases_isolated, [(c.id, list(c.changes)) for c in ch],
                                           model_text=model_future, outputs=outputs, timeout=timeout,
-                                          torvek=torvek_path, key=f"torvek-isolated-{fut.key[13:]}", pure=False)
+                                          torvek=torvek_path, robust=robust, key=f"torvek-isolated-{fut.key[13:]}",
+                                          pure=False)
                     by_key[again.key] = ch
                     futures.append(again)
                     pending.add(again)
@@ -953,8 +958,6 @@ def study(
     fewer cases end unclosed for the iteration's sake rather than the wall's,
     so the study's failure counts are not swollen by numerical failures.
     """
-    if robust:
-        raise NotImplementedError("robust iteration is not available in this build of torvek")
     if isolated is None:
         isolated = torvek is not None
 
@@ -1007,7 +1010,7 @@ def study(
     if todo:
         _run_on_dask(
             todo, rows, model_text, outputs, fp, client, scheduler, workers, timeout, torvek_path, rows_path,
-            progress, len(cases), chunk, isolated,
+            progress, len(cases), chunk, isolated, robust,
         )
     table = _table(cases, inputs, rows)
     result = StudyResult(table, inputs, out_dir, limits or {})
