@@ -11,6 +11,7 @@ from __future__ import annotations
 import copy
 import os
 import re
+import tempfile
 import tomllib
 from collections.abc import Iterator, MutableMapping
 from pathlib import Path
@@ -101,9 +102,19 @@ class Model(MutableMapping[str, Any]):
     def save(self, path: str | os.PathLike[str]) -> Path:
         """Writes the model to ``path`` (through a temporary file, so a failed write leaves no short file)."""
         p = Path(path)
-        tmp = p.with_name(p.name + ".tmp-torvek")
-        tmp.write_text(self.dumps(), encoding="utf-8")
-        os.replace(tmp, p)
+        # A private name of its own: two saves to one path never write into one file.
+        fd, name = tempfile.mkstemp(prefix=f".{p.name}.", dir=p.parent)
+        tmp = Path(name)
+        try:
+            mask = os.umask(0)
+            os.umask(mask)
+            os.chmod(tmp, 0o666 & ~mask)  # the permissions of an ordinary new file
+            with os.fdopen(fd, "w", encoding="utf-8") as f:
+                f.write(self.dumps())
+            os.replace(tmp, p)
+        except BaseException:
+            tmp.unlink(missing_ok=True)
+            raise
         self.path = p
         return p
 
