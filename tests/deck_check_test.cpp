@@ -167,6 +167,9 @@ TEST(DeckWarnings, NoneOnTheExamplesButTheNilPressureAndCutLayerOnes) {
       {"layered_clay", {"cut-layer"}},
       {"soft_clay_anchored", {"cut-layer"}},
       {"two_stage_results", {"cut-layer"}},
+      // The carried-stage example's soft clay gains strength with depth, and
+      // each stage's excavation cuts it.
+      {"carried_strutted_clay", {"cut-layer"}},
   };
   for (const fs::path& deck : torvek::testing_support::exampleDecks()) {
     std::set<std::string> codes;

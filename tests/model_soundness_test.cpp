@@ -150,6 +150,12 @@ TEST(ModelEngineAgreement, WhatTheEngineWouldRefuseIsRefusedAtItsLineAndField) {
        "friction angle 100 degrees is outside 0 to 90"},
       {"cantilever_sand", "gamma = \"0.0694 pci\"", "gamma = \"-0.0694 pci\"", "gamma", "[[soil]] 1, gamma",
        "unit weight -0.0694 is negative"},
+      // What the generators refuse: no free height to lay earth pressure
+      // over, no width for the p-y curves.
+      {"cantilever_sand", "free_height = \"120 in\"", "free_height = \"0 in\"", "free_height",
+       "[wall], free_height", "the free height 0 is not greater than zero"},
+      {"sheet_pile_sand_static", "width_passive = \"12 in\"", "width_passive = \"0 in\"", "width_passive",
+       "[wall], width_passive", "the width resisting through the soil 0 is not greater than zero"},
       // Weak rock without a strain factor.
       {"shaft_weak_rock", "E50 = 0.0005", "E50 = 0", "E50", "[[soil]] 2, E50",
        "weak rock needs a strain factor krm greater than 0 (0)"},

@@ -177,6 +177,8 @@ TEST(Robustness, EveryStopNamesItsRecordAndLine) {
       {"soil movement with the excavation below the toe",
        exampleWithLines("soil_movement", {{3, "60 6.0 12.0 0.0001 1200.0 12.0 360.0 100 0 0 0"}}),
        "ERROR -- WALL GEOMETRY RECORD, LINE 3:", "THE EXCAVATION DEPTH LIES BELOW THE BOTTOM OF THE WALL"},
+      {"pressure table row below the toe", exampleWithLines("pressure_table_strip", {{17, "400.0 33.3"}}),
+       "ERROR -- SPECIFIED EARTH PRESSURE RECORD 3, LINE 17:", "THE ROW AT DEPTH 400.000 LIES BELOW THE TOE"},
   };
   const std::regex shape("^ERROR -- [A-Z0-9 -]+, LINE [1-9][0-9]*: ");
   for (const StopCase& c : cases) {
@@ -192,6 +194,22 @@ TEST(Robustness, EveryStopNamesItsRecordAndLine) {
     // run's normal end.
     EXPECT_LT(run.report.find(c.onErrorStream ? "RUN STOPPED" : c.located), run.report.rfind("END OF ANALYSIS"));
     EXPECT_NE(run.err.find(c.located), std::string::npos) << run.err;
+  }
+}
+
+// A stop the system writes in its own words keeps them, and the record and
+// line stand on the line under it.
+TEST(Robustness, SystemStopTextsKeepTheirLineAndNameTheRecordBelow) {
+  const std::pair<std::string, const char*> cases[] = {
+      {exampleWithLines("pressure_table_strip", {{17, "400.0 33.3"}}),
+       "\n\n     ERROR -- NON-ZERO TABLE 4 DATA BEYOND END\n     ERROR -- SPECIFIED EARTH PRESSURE RECORD 3, LINE 17: "},
+      {exampleWithLines("demo", {{31, "20 10 1 1"}}),
+       "\n\n     ERROR STOP -- STATIONS NOT IN ORDER\n     ERROR -- USER P-Y CURVE RECORD 2, LINE 31: "},
+  };
+  for (const auto& [input, lines] : cases) {
+    SCOPED_TRACE(lines);
+    const auto run = testing_support::runWholeText(input, "system-stop");
+    EXPECT_NE(run.report.find(lines), std::string::npos) << run.report.substr(run.report.size() - 1500);
   }
 }
 

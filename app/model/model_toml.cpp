@@ -1708,6 +1708,18 @@ class ProblemBuilder {
     if (!waterNode_)
       top_.error("water", "missing: the water table depths behind and in front of the wall are set there");
     if (std::fabs(p_.w1.r(7)) >= 90) er.error("backfill_slope", deckNumber(p_.w1.r(7)) + " deg is outside -90 to 90");
+    // What the generators refuse: earth pressure is laid over the free
+    // height and the surcharges scaled by it; every soil model's p-y curve
+    // takes the resisting width as its pile width.
+    if (control().i(cEarthPressure) >= 2 && !(p_.w1.r(0) > 0)) {
+      wr.error(wr.table().find("free_height") != nullptr ? "free_height" : "excavation",
+               "the free height " + deckNumber(p_.w1.r(0)) + " is not greater than zero: earth pressure is generated "
+               "over it");
+    }
+    if (control().i(cPyOption) == 2 && !(p_.w1.r(2) > 0)) {
+      wr.error("width_passive", "the width resisting through the soil " + deckNumber(p_.w1.r(2)) +
+                                    " is not greater than zero: p-y curves are generated for it");
+    }
   }
 
   // [[surcharge]]

@@ -180,7 +180,7 @@ def test_losing_a_worker_mid_study_loses_no_row(torvek_exe):
 
 
 def test_fields_varied_together(client):
-    """The toe and the bottom of the wall section move together; the toe alone above the section's bottom stops the run."""
+    """The toe and the bottom of the wall section move together; the toe alone above the section's bottom is a model error."""
     wall = MODELS.parent / "studies" / "cantilever_wall.toml"
     st = torvek.study(wall, vary={("wall.toe", "wall.section[0].bottom"): {"values": [24, 30], "unit": "ft"}},
                       client=client, outputs=["max_deflection", "toe_deflection"])
@@ -194,8 +194,9 @@ def test_fields_varied_together(client):
         res = torvek.run(m)
         assert res.stations["depth (ft)"].iloc[-1] == row["wall.toe (ft)"]
         assert row["toe_deflection (in)"] == res.stations["deflection (in)"].iloc[-1]
-    alone = torvek.study(wall, vary={"wall.toe": ["24 ft"]}, client=client)  # the section reaches past the toe
-    assert alone.table["outcome"].tolist() == ["stopped"]
+    # The section reaching past the toe: the model refuses it, at its line, before the engine runs.
+    alone = torvek.study(wall, vary={"wall.toe": ["24 ft"]}, client=client)
+    assert alone.table["outcome"].tolist() == ["model error"]
     with pytest.raises(StudyError, match="varied twice: wall.toe"):
         torvek.study(wall, vary={("wall.toe", "wall.toe"): ["30 ft"]}, client=object())
 
@@ -246,7 +247,7 @@ def test_a_study_on_a_running_scheduler(client, tmp_path):
 WALL = MODELS.parent / "studies" / "cantilever_wall.toml"
 CHUNK_CASES = [
     (0, [("wall.toe", "30 ft"), ("soil[0].phi", "30 deg")]),
-    (1, [("wall.toe", "24 ft"), ("soil[0].phi", "34 deg")]),  # the section reaches past the toe: stopped
+    (1, [("wall.excavation", "30 ft"), ("soil[0].phi", "34 deg")]),  # no soil below the excavation: stopped
     (2, [("wall.toe", "30 ft"), ("soil[0].gamma", "120 ft")]),  # a model error (a length for a unit weight)
     (3, [("wall.toe", "30 ft"), ("wall.section[0].cross_section.I", "1 in4")]),  # deflection exceeded
     (4, [("wall.toe", "30 ft"), ("soil[0].phi", "36 deg")]),
@@ -297,7 +298,7 @@ def test_a_study_gives_the_same_table_in_chunks_and_case_by_case(client):
     one = torvek.study(WALL, vary=vary, client=client, chunk=1)
     chunked = torvek.study(WALL, vary=vary, client=client, chunk=4)
     pd.testing.assert_frame_equal(chunked.table, one.table)
-    assert set(one.table["outcome"]) == {"completed", "stopped"}
+    assert set(one.table["outcome"]) == {"completed", "model error"}
 
 
 def _cluster(n: int):

@@ -4,6 +4,7 @@
 // for every problem that generates earth pressure.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace torvek {
 
@@ -80,6 +81,7 @@ struct EarthPressureData {
   // Pressure table of the problem (specified or read back), in the working storage.
   int32_t tableRows = 0;         // rows of the table in the working storage
   int32_t tableProblem = 0;      // problem number that filled the table (0 = none)
+  std::vector<int32_t> tableRowLines;  // input line of each row of a specified table
   double lastProfileLoad = 0.0;  // column 2 of the last row, before the multiplication by h
 };
 

@@ -12,6 +12,7 @@
 #include "pressure/soil_movement.h"
 #include "pressure/surcharge.h"
 #include "text/free_record.h"
+#include "text/number_text.h"
 #include "text/run_stop.h"
 #include "torvek/input_description.h"
 
@@ -165,8 +166,10 @@ void readSpecifiedPressureTable(ProblemData& pd) {
   std::vector<double>& c1 = tableColumn(pd, 1);
   std::vector<double>& c2 = tableColumn(pd, 2);
   std::vector<double>& c3 = tableColumn(pd, 3);
+  pd.earthPressure.tableRowLines.assign(static_cast<size_t>(n), 0);
   for (int k = 0; k < n; ++k) {
     readFree(in, kPressureGroup, {&c1[k], &c2[k]});
+    pd.earthPressure.tableRowLines[static_cast<size_t>(k)] = in.lineNumber();
     if (k > 0 && c1[k] < c1[k - 1]) {
       // The loads are interpolated between consecutive rows.
       inputError("SPECIFIED EARTH PRESSURE RECORD, LINE " + std::to_string(in.lineNumber()) +
@@ -224,6 +227,27 @@ bool addPressureToStations(ProblemData& pd, int firstLoadedStation) {
   return beyondEnd;
 }
 
+namespace {
+
+// The first row of this problem's specified table that lies below the toe,
+// as a message; empty when there is none.
+std::string tableRowBelowToe(const ProblemData& pd) {
+  const EarthPressureData& ep = pd.earthPressure;
+  if (pd.control.earthPressureOption != 1 || ep.tableProblem != pd.run.problemCounter) return {};
+  const double toe = pd.geometry.wallLength();
+  const std::vector<double>& z = pd.work.arrays[0];
+  const size_t rows = std::min({static_cast<size_t>(std::max(ep.tableRows, 0)), ep.tableRowLines.size(), z.size()});
+  for (size_t k = 0; k < rows; ++k) {
+    if (z[k] > toe) {
+      return errorMessage(std::string(kPressureGroup) + " " + std::to_string(k + 1), ep.tableRowLines[k],
+                          "THE ROW AT DEPTH " + fixedText(z[k], 3) + " LIES BELOW THE TOE OF THE WALL");
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 void applyEarthPressure(ProblemData& pd) {
   const int option = pd.control.earthPressureOption;
   EarthPressureData& ep = pd.earthPressure;
@@ -267,7 +291,12 @@ void applyEarthPressure(ProblemData& pd) {
                      pd.T[N + 2] + pd.R[N + 2] + pd.P[N + 2];
   if (sum != 0.0 || beyondEnd) {
     pd.files.report.write("(//'     ERROR -- NON-ZERO TABLE 4 DATA BEYOND END')");
-    endRun();
+    // The loads past the toe come from the pressure table: the first row of
+    // this problem's table below the toe is named on the line under it.
+    const std::string where = tableRowBelowToe(pd);
+    if (where.empty()) endRun();
+    pd.files.report.write("(5X,A)", {where});
+    throw RunStop{RunStop::Kind::EndRun, where, {}, true};
   }
 }
 

@@ -153,7 +153,7 @@ def with_change(path, value):
     ("analysis.increments", -3, "error", "outside 1 to 408"),
     ("wall.width", "abc", "error", "does not start with a number"),
     ("earth_pressure.option", "sideways", "error", ""),
-    ("soil.0.phi", "95 deg", "warning", "outside 0 to 90"),
+    ("soil.0.phi", "95 deg", "error", "outside 0 to 90"),  # the engine refuses it
     # Warnings of `torvek check` on the deck, carried back to the model's field.
     ("wall.free_height", "15 in", "warning", "free height"),
     ("soil.0.gamma", "110 pci", "warning", "unit weight"),
