@@ -59,12 +59,12 @@ def engine_module() -> ModuleType:
         if not path.is_file():
             tried.append(str(path))
             continue
-        spec = importlib.util.spec_from_file_location(_MODULE, path)
-        if spec is None or spec.loader is None:
+        found = importlib.util.spec_from_file_location(_MODULE, path)
+        if found is None or found.loader is None:
             tried.append(str(path))
             continue
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        module = importlib.util.module_from_spec(found)
+        found.loader.exec_module(module)
         sys.modules[_MODULE] = module
         _loaded = module
         return module
