@@ -21,9 +21,11 @@ demo: release
 	@echo "The demo's HTML report: $(CURDIR)/build/demo/demo.html"
 	@echo "The workbench in the browser: PYTHONPATH=python /usr/bin/python3 -m torvek serve (docs/workbench.md)"
 
-test: build
+# The optimised build comes first: the test that installs the Python package
+# with pip then finds its compiled module built, instead of building the
+# engine a third time while the other tests run.
+test: build release
 	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
-	$(MAKE) release
 	ctest --test-dir build/release --output-on-failure -j $(JOBS) -R Golden
 
 # Runs every verification case (verification/*) on the optimised build and
