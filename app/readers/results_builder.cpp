@@ -58,29 +58,12 @@ void mergePlot(ProblemResults& p, const ProblemPlot& pp) {
   // generated ones, five to a p-y layer (their header holds the depth X).
   if (pp.pyCurves.present) {
     const double h = p.incrementLength.value_or(0.0);
-    const bool generated = p.generatesPyCurves;
-    const int users =
-        generated ? (p.soilMovement ? 0 : p.numUserPyCurves) : static_cast<int>(pp.pyCurves.curves.size());
+    const int count = static_cast<int>(pp.pyCurves.curves.size());
     int index = 0;
     for (const auto& c : pp.pyCurves.curves) {
       PyCurveResult r;
-      r.index = ++index;
+      identifyPyCurve(p, ++index, count, c.position, h, div, r);
       r.y = c.y, r.p = c.p;
-      if (index <= users) {
-        r.source = "user";
-        // Alone, a user curve's header holds its station; beside generated
-        // curves it holds no value of the curve, and the report's echo tells.
-        const bool echoed = static_cast<int>(p.userCurveStations.size()) >= index;
-        r.station = generated && echoed ? p.userCurveStations[index - 1] : static_cast<int>(std::lround(c.position));
-        r.depth = r.station * h / div;
-      } else {
-        r.source = "generated";
-        const int g = index - users - 1;
-        r.layer = g / 5 + 1;
-        if (r.layer <= static_cast<int>(p.pyLayers.size())) r.model = p.pyLayers[r.layer - 1].model;
-        r.depth = c.position / div;
-        r.station = h > 0 ? static_cast<int>(std::lround(c.position / h)) : 0;
-      }
       p.pyCurves.push_back(std::move(r));
     }
   }

@@ -280,6 +280,35 @@ struct RunResults {
   std::optional<DesignChecks> checks;
 };
 
+// What the p-y block of the plot data tells of a problem's curve number
+// `index` (1-based) of `count`, whose header holds `position`: the user
+// curves come first (none when the soil movement replaces them), then the
+// generated ones, five to a p-y layer. `h` is the increment length, `div`
+// turns the header's length unit into the depth unit. Whoever fills a
+// ProblemResults (the engine, or a reader of a run's files) names its curves
+// with this.
+inline void identifyPyCurve(const ProblemResults& p, int index, int count, double position, double h, double div,
+                            PyCurveResult& r) {
+  const bool generated = p.generatesPyCurves;
+  const int users = generated ? (p.soilMovement ? 0 : p.numUserPyCurves) : count;
+  r.index = index;
+  if (index <= users) {
+    r.source = "user";
+    // Alone, a user curve's header holds its station; beside generated
+    // curves it holds the station's depth, and the curve's own station
+    // stands in the input.
+    const bool echoed = static_cast<int>(p.userCurveStations.size()) >= index;
+    r.station = generated && echoed ? p.userCurveStations[index - 1] : static_cast<int>(std::lround(position));
+    r.depth = r.station * h / div;
+  } else {
+    r.source = "generated";
+    r.layer = (index - users - 1) / 5 + 1;
+    if (r.layer <= static_cast<int>(p.pyLayers.size())) r.model = p.pyLayers[r.layer - 1].model;
+    r.depth = position / div;
+    r.station = h > 0 ? static_cast<int>(std::lround(position / h)) : 0;
+  }
+}
+
 // The values of a problem that follow from its stations and its earth-pressure
 // rows: each station's applied and net pressure (the load intensity linear
 // between the rows, zero outside them) and the four extremes (the signed value

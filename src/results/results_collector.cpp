@@ -237,30 +237,13 @@ void mergePlot(ProblemResults& p, PlotProblem& pp, const std::vector<std::option
   // layer (their header holds the depth X).
   if (pp.hasPyBlock) {
     const double h = p.incrementLength.value_or(0.0);
-    const bool generated = p.generatesPyCurves;
-    const int users = generated ? (p.soilMovement ? 0 : p.numUserPyCurves) : static_cast<int>(pp.curves.size());
+    const int count = static_cast<int>(pp.curves.size());
     int index = 0;
     p.pyCurves.reserve(p.pyCurves.size() + pp.curves.size());
     for (auto& c : pp.curves) {
       PyCurveResult r;
-      r.index = ++index;
+      identifyPyCurve(p, ++index, count, c.position, h, div, r);
       r.y = std::move(c.y), r.p = std::move(c.p);
-      if (index <= users) {
-        r.source = "user";
-        // Alone, a user curve's header holds its station; beside generated
-        // curves it holds the station's depth, and the curve's own station
-        // stands in the input.
-        const bool echoed = static_cast<int>(p.userCurveStations.size()) >= index;
-        r.station = generated && echoed ? p.userCurveStations[index - 1] : static_cast<int>(std::lround(c.position));
-        r.depth = r.station * h / div;
-      } else {
-        r.source = "generated";
-        const int g = index - users - 1;
-        r.layer = g / 5 + 1;
-        if (r.layer <= static_cast<int>(p.pyLayers.size())) r.model = p.pyLayers[r.layer - 1].model;
-        r.depth = c.position / div;
-        r.station = h > 0 ? static_cast<int>(std::lround(c.position / h)) : 0;
-      }
       p.pyCurves.push_back(std::move(r));
     }
   }
