@@ -207,7 +207,14 @@ std::optional<double> convertUnit(double value, std::string_view from, std::stri
   auto it = known.find(key);
   if (it == known.end()) {
     Known k;
-    k.factor = conversionFactor(from, to, k.error);
+    {
+      // UDUNITS-2 parses with state of its own that threads would share:
+      // one conversion is worked out at a time (the Python module converts
+      // models on several threads).
+      static std::mutex udunits;
+      std::lock_guard<std::mutex> lock(udunits);
+      k.factor = conversionFactor(from, to, k.error);
+    }
     if (!k.factor && unitSystem().system == nullptr) {
       error = k.error;  // the database did not load: nothing to remember
       return std::nullopt;
